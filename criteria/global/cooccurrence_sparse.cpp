@@ -1,0 +1,254 @@
+#include "criteria/global/cooccurrence_sparse.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvane {
+namespace {
+
+// Offset added to every logarithm argument, so that an entry of 0 contributes 0 to an entropy.
+constexpr double kLogOffset = 0.00001;
+
+double PLogP(double p, double arg) { return p * std::log10(arg + kLogOffset); }
+
+std::vector<int> UsedLevels(const std::vector<double>& marginal) {
+  std::vector<int> used;
+  for (int i = 0; i < static_cast<int>(marginal.size()); ++i) {
+    if (marginal[i] != 0.0) used.push_back(i);
+  }
+  return used;
+}
+
+}  // namespace
+
+std::vector<CoocEntry> NonZeroEntries(const double* const* P, int N) {
+  std::vector<CoocEntry> entries;
+  for (int i = 0; i < N; ++i) {
+    for (int j = 0; j < N; ++j) {
+      if (P[i][j] != 0.0) entries.push_back({i, j, P[i][j]});
+    }
+  }
+  return entries;
+}
+
+CoocSparse::CoocSparse(int n, const std::vector<CoocEntry>& entries)
+    : n_(std::max(n, 0)), entries_(entries), px_(n_, 0.0), py_(n_, 0.0) {
+  for (const CoocEntry& e : entries_) {
+    px_[e.i] += e.v;
+    py_[e.j] += e.v;
+  }
+  rowsUsed_ = UsedLevels(px_);
+  colsUsed_ = UsedLevels(py_);
+}
+
+double CoocSparse::Energy() const {
+  double sum = 0.0;
+  for (const CoocEntry& e : entries_) sum += e.v * e.v;
+  return sum;
+}
+
+double CoocSparse::Contrast() const {
+  const std::vector<double> d = DifferenceDistribution();
+  double sum = 0.0;
+  for (int k = 0; k < n_; ++k) sum += static_cast<double>(k * k) * d[k];
+  return sum;
+}
+
+double CoocSparse::Correlation() const {
+  double mu = 0.0;
+  double second = 0.0;
+  for (int i = 0; i < n_; ++i) mu += i * px_[i];
+  for (int i = 0; i < n_; ++i) second += static_cast<double>(i * i) * px_[i];
+  const double sigma = std::sqrt(std::fabs(second - mu * mu));
+  double cross = 0.0;
+  for (const CoocEntry& e : entries_) cross += static_cast<double>(e.i * e.j) * e.v;
+  // One level only, or rounding to no spread at all: the correlation is undefined and reads as 0.
+  if (rowsUsed_.size() < 2 || sigma * sigma == 0.0) return 0.0;
+  return (cross - mu * mu) / (sigma * sigma);
+}
+
+double CoocSparse::Variance() const {
+  double mu = 0.0;
+  for (const CoocEntry& e : entries_) mu += e.i * e.v;
+  double sum = 0.0;
+  for (const CoocEntry& e : entries_) sum += (e.i - mu) * (e.i - mu) * e.v;
+  return sum;
+}
+
+double CoocSparse::InverseDifferenceMoment() const {
+  double sum = 0.0;
+  for (const CoocEntry& e : entries_) sum += e.v / (1 + (e.i - e.j) * (e.i - e.j));
+  return sum;
+}
+
+std::vector<double> CoocSparse::SumDistribution() const {
+  std::vector<double> s(2 * static_cast<size_t>(n_) + 1, 0.0);
+  for (const CoocEntry& e : entries_) s[e.i + e.j + 2] += e.v;
+  return s;
+}
+
+std::vector<double> CoocSparse::DifferenceDistribution() const {
+  std::vector<double> d(n_, 0.0);
+  for (const CoocEntry& e : entries_) d[std::abs(e.i - e.j)] += e.v;
+  return d;
+}
+
+double CoocSparse::SumAverage() const {
+  const std::vector<double> s = SumDistribution();
+  double sum = 0.0;
+  for (int k = 2; k <= 2 * n_; ++k) sum += k * s[k];
+  return sum;
+}
+
+double CoocSparse::SumVariance(double c) const {
+  const std::vector<double> s = SumDistribution();
+  double sum = 0.0;
+  for (int k = 2; k <= 2 * n_; ++k) sum += (k - c) * (k - c) * s[k];
+  return sum;
+}
+
+double CoocSparse::SumEntropy() const {
+  const std::vector<double> s = SumDistribution();
+  double sum = 0.0;
+  for (int k = 2; k <= 2 * n_; ++k) sum += PLogP(s[k], s[k]);
+  return -sum;
+}
+
+double CoocSparse::Entropy() const {
+  double sum = 0.0;
+  for (const CoocEntry& e : entries_) sum += PLogP(e.v, e.v);
+  return -sum;
+}
+
+double CoocSparse::DifferenceVariance() const {
+  if (n_ == 0) return 0.0;
+  const std::vector<double> d = DifferenceDistribution();
+  double s1 = 0.0;
+  double s2 = 0.0;
+  for (int k = 0; k < n_; ++k) s1 += d[k];
+  for (int k = 0; k < n_; ++k) s2 += d[k] * d[k];
+  // N^2 and N^4 in double: N^4 overflows an int from N = 216 on.
+  const double n2 = static_cast<double>(n_) * n_;
+  return (n2 * s2 - s1 * s1) / (n2 * n2);
+}
+
+double CoocSparse::DifferenceEntropy() const {
+  const std::vector<double> d = DifferenceDistribution();
+  double sum = 0.0;
+  for (int k = 0; k < n_; ++k) sum += PLogP(d[k], d[k]);
+  return -sum;
+}
+
+double CoocSparse::MarginalEntropy(const std::vector<double>& p) const {
+  double sum = 0.0;
+  for (double v : p) sum += PLogP(v, v);
+  return -sum;
+}
+
+double CoocSparse::ProductEntropy() const {
+  double sum = 0.0;
+  for (int i : rowsUsed_) {
+    for (int j : colsUsed_) {
+      const double q = px_[i] * py_[j];
+      sum += PLogP(q, q);
+    }
+  }
+  return -sum;
+}
+
+double CoocSparse::InfoCorrelation1() const {
+  const double hxy = Entropy();
+  double sum = 0.0;
+  for (const CoocEntry& e : entries_) sum += PLogP(e.v, px_[e.i] * py_[e.j]);
+  const double hxy1 = -sum;
+  const double hx = MarginalEntropy(px_);
+  const double hy = MarginalEntropy(py_);
+  const double divisor = hx > hy ? hx : hy;
+  // Only an all-zero matrix has both marginal entropies 0: no information, measure 0.
+  if (divisor == 0.0) return 0.0;
+  return (hxy - hxy1) / divisor;
+}
+
+double CoocSparse::InfoCorrelation2() const {
+  const double hxy = Entropy();
+  const double hxy2 = ProductEntropy();
+  return std::sqrt(std::fabs(1.0 - std::exp(-2.0 * (hxy2 - hxy))));
+}
+
+double CoocSparse::Diagonal() const {
+  double sum = 0.0;
+  for (const CoocEntry& e : entries_) {
+    if (e.i == e.j) sum += e.v;
+  }
+  return sum;
+}
+
+double CoocSparse::AbsoluteCorrelation() const {
+  double mx = 0.0;
+  double my = 0.0;
+  double sx = 0.0;
+  double sy = 0.0;
+  for (int i = 0; i < n_; ++i) mx += (i + 1) * px_[i];
+  for (int i = 0; i < n_; ++i) sx += static_cast<double>((i + 1) * (i + 1)) * px_[i];
+  for (int j = 0; j < n_; ++j) my += (j + 1) * py_[j];
+  for (int j = 0; j < n_; ++j) sy += static_cast<double>((j + 1) * (j + 1)) * py_[j];
+  const double sigmaX = std::sqrt(std::fabs(sx - mx * mx));
+  const double sigmaY = std::sqrt(std::fabs(sy - my * my));
+  double s = 0.0;
+  for (const CoocEntry& e : entries_) s += static_cast<double>((e.i + 1) * (e.j + 1)) * e.v;
+  // A marginal on one level has no spread (rounding may leave a tiny one): undefined, read as 0.
+  if (rowsUsed_.size() < 2 || colsUsed_.size() < 2 || sigmaX * sigmaY == 0.0) return 0.0;
+  return std::fabs(s - mx * my) / (sigmaX * sigmaY);
+}
+
+double CoocSparse::MaxTriangleRowSum() const {
+  std::vector<double> partial(n_, 0.0);
+  for (const CoocEntry& e : entries_) {
+    if (e.j <= e.i) partial[e.i] += e.v;
+  }
+  double best = 0.0;
+  for (double v : partial) best = std::max(best, v);
+  return best;
+}
+
+double CoocSparse::NormalisedCorrelation() const {
+  const double t = 4.0 * n_ * n_;
+  if (t == 0.0) return 0.0;
+  double mx = 0.0;
+  double my = 0.0;
+  for (const CoocEntry& e : entries_) mx += (e.i + 1) * e.v / t;
+  for (const CoocEntry& e : entries_) my += (e.j + 1) * e.v / t;
+  double vx = 0.0;
+  double vy = 0.0;
+  double cross = 0.0;
+  for (const CoocEntry& e : entries_) {
+    const double dx = e.i + 1 - mx;
+    const double dy = e.j + 1 - my;
+    vx += dx * dx * e.v / t;
+    vy += dy * dy * e.v / t;
+    cross += dx * dy * e.v;
+  }
+  const double divisor = std::sqrt(vx) * std::sqrt(vy) * t;
+  if (divisor == 0.0) return 0.0;
+  return std::fabs(cross) / divisor;
+}
+
+void CoocSparse::Attributes(double* out) const {
+  out[0] = Energy();
+  out[1] = Contrast();
+  out[3] = Variance();
+  out[4] = InverseDifferenceMoment();
+  out[5] = SumAverage();
+  out[6] = SumVariance(out[5]);
+  out[7] = SumEntropy();
+  out[8] = Entropy();
+  out[9] = DifferenceVariance();
+  out[10] = DifferenceEntropy();
+  out[11] = InfoCorrelation1();
+  out[12] = InfoCorrelation2();
+  // A single non-zero entry gives exactly 0 for entry 12: its correlation is then 0.
+  out[2] = out[12] == 0.0 ? 0.0 : Correlation();
+  out[13] = Diagonal();
+}
+
+}  // namespace korvane
