@@ -1,0 +1,48 @@
+// Internal contrast of one region of a label image: the mean, over the region's pixels, of the largest
+// normalised grey-level difference between a pixel and the pixels of the same region in a window around it.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <vector>
+
+#include "image/image_gris.h"
+
+double ImageGris::ContrasteInterneLabel(const ImageGris& original, int label, int w) const {
+  const int count = CompterNiveau(label);
+  if (count <= 0) {
+    std::cout << "Probleme : pas de pixels du label demande..." << std::endl;
+    return 0.0;
+  }
+  std::vector<Pixel> list(static_cast<size_t>(count) + 1);
+  ListePixels(label, list.data());
+
+  int largest = 0;
+  for (int i = 1; i <= count; ++i) largest = std::max(largest, original.GetPixel(list[i].x, list[i].y));
+
+  // The window spans the columns x-h..x+h and the rows y-h..y+h-1 (the row y+h is left out). Clamping it to the
+  // image visits the same pixels as skipping those outside, without running over a huge window.
+  const int64_t h = w / 2;
+  double total = 0.0;
+  for (int i = 1; i <= count; ++i) {
+    const Pixel p = list[i];
+    const int grey = original.GetPixel(p.x, p.y);
+    const int64_t x0 = std::max<int64_t>(p.x - h, 0);
+    const int64_t x1 = std::min<int64_t>(p.x + h, GetLargeur() - 1);
+    const int64_t y0 = std::max<int64_t>(p.y - h, 0);
+    const int64_t y1 = std::min<int64_t>(p.y + h - 1, GetHauteur() - 1);
+    double contrast = 0.0;
+    for (int64_t x = x0; x <= x1; ++x) {
+      for (int64_t y = y0; y <= y1; ++y) {
+        const int nx = static_cast<int>(x);
+        const int ny = static_cast<int>(y);
+        if (GetPixel(nx, ny) != label) continue;
+        const double d =
+            largest == 0 ? 0.0 : std::abs(grey - original.GetPixel(nx, ny)) / static_cast<double>(largest);
+        contrast = std::max(contrast, d);
+      }
+    }
+    total += contrast;
+  }
+  return total / count;
+}

@@ -1,0 +1,10 @@
+// Refusals of the region criteria and label tools: a French message on standard error, then the process ends
+// with status 1 through korvane::EndProcess. One helper so that every refusal of this folder looks the same.
+#pragma once
+
+namespace korvane {
+
+// Writes `message` (which carries its own line end) on standard error and ends the process with status 1.
+[[noreturn]] void RefuserRegions(const char* message);
+
+}  // namespace korvane

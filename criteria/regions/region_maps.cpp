@@ -1,0 +1,50 @@
+// Label-map products saved as 8-bit BMP files: the frequency-order map of a segmentation and the map of region
+// means.
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "image/image_gris.h"
+
+namespace {
+
+// A blank image of the same size holding, at every pixel, value(grey level of `source` at that pixel).
+template <typename Value>
+std::unique_ptr<ImageGris> CarteParNiveau(const ImageGris& source, Value value) {
+  auto map = std::make_unique<ImageGris>(source.GetLargeur(), source.GetHauteur());
+  for (int x = 0; x < source.GetLargeur(); ++x) {
+    for (int y = 0; y < source.GetHauteur(); ++y) map->SetPixel(x, y, value(source.GetPixel(x, y)));
+  }
+  return map;
+}
+
+}  // namespace
+
+int ImageGris::SauverEtiquettes(const char* path) const {
+  // A fresh image (grey-ramp palette, default header) holding the grey levels, renumbered by frequency in place:
+  // 0 for the most frequent level, ties to the lower level; the result counts the levels present.
+  std::unique_ptr<ImageGris> map = CarteParNiveau(*this, [](int v) { return v; });
+  const int count = map->RenumeroterParFrequence();
+  map->WriteBmp(path);
+  return count;
+}
+
+std::unique_ptr<ImageGris> ImageGris::ImageMoyennesRegions(const ImageGris& original, const char* path) const {
+  std::array<int64_t, 256> count{};
+  std::array<int64_t, 256> sum{};
+  for (int x = 0; x < GetLargeur(); ++x) {
+    for (int y = 0; y < GetHauteur(); ++y) {
+      const int v = GetPixel(x, y);
+      ++count[v];
+      sum[v] += original.GetPixel(x, y);
+    }
+  }
+  // Only the labels above 220 carry the mean grey level of their region; the others map to 0.
+  std::array<int, 256> value{};
+  for (int v = 221; v < 256; ++v) {
+    if (count[v] > 0) value[v] = static_cast<int>(sum[v] / count[v]);
+  }
+  std::unique_ptr<ImageGris> map = CarteParNiveau(*this, [&value](int v) { return value[v]; });
+  map->WriteBmp(path);
+  return map;
+}
