@@ -43,7 +43,21 @@ class ImageCouleur : public EnteteBmp {
   void ApparierEtiquettes(const ImageCouleur& second, ImageCouleur& output) const;
 
  private:
-  int planeRowLength_ = 0;
+  // The part of the picture that both the header and the planes cover: biWidth x biHeight for every image the
+  // class makes; smaller only when a caller changed the public header fields.
+  int LargeurUtile() const;
+  int HauteurUtile() const;
+  // True when (x, y) is inside the header's size and the planes hold it.
+  bool Dedans(int x, int y) const;
+  // Value of the pixel at column x of plane row r (no check).
+  int ValeurPlan(int x, int r) const;
+  // Gives this image three new planes of `rows` rows of `rowLength` bytes, all 0.
+  void NouveauxPlans(int rowLength, int rows);
+  // Reads a 24-bit file into this image (both readers; see image/bmp24.cpp).
+  void Lire24(const char* path, bool validating);
+
+  int planeRowLength_ = 0;  // bytes per plane row (at least biWidth)
+  int planeRows_ = 0;       // rows per plane
   PlanOctets red_;
   PlanOctets green_;
   PlanOctets blue_;

@@ -78,6 +78,13 @@ class ImageGris : public EnteteBmp {
   unsigned char palette[256][4] = {};  // blue, green, red, reserved
 
  private:
-  int rowLength_ = 0;
+  // The part of the picture that both the header and the storage cover: biWidth x biHeight for every image the
+  // class makes; smaller only when a caller changed the public header fields (CopierEntete, direct writes).
+  int LargeurUtile() const;
+  int HauteurUtile() const;
+
+  int largeurPlan_ = 0;  // pixels per stored row
+  int rowLength_ = 0;    // padded length of the stored rows
+  int hauteurPlan_ = 0;  // number of stored rows
   PlanOctets rows_;
 };

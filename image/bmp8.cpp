@@ -1,0 +1,95 @@
+// 8-bit BMP files of ImageGris: the reading constructor, ReadBmp, WriteBmp and ReadBmpBitCount.
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "image/alloc_plan_internal.h"
+#include "image/bmp_file.h"
+#include "image/bmp_messages.h"
+#include "image/image_errors.h"
+#include "image/image_gris.h"
+
+namespace {
+
+constexpr uint32_t kDebutPixels8 = 14 + 40 + 256 * 4;  // 1078: header, then a full palette
+
+}  // namespace
+
+ImageGris::ImageGris(const char* path) { ReadBmp(path); }
+
+void ImageGris::ReadBmp(const char* path) {
+  using namespace korvane;
+  LecteurFichier file(path);
+  const EnteteFichier e = LireEnteteFichier(file);
+  if (e.champs.biBitCount != 8) ErreurImage(kMsgNon8Bits);
+  const int64_t rowLength = LongueurLigne8(e.largeur);
+  VerifierDisposition(e, rowLength, file.Longueur());
+
+  // Palette entries absent from the file keep the grey ramp of a blank image.
+  unsigned char pal[256][4];
+  for (int i = 0; i < 256; ++i) {
+    pal[i][0] = pal[i][1] = pal[i][2] = static_cast<unsigned char>(i);
+    pal[i][3] = 0;
+  }
+  const int entry = e.tailleEntreePalette;
+  std::vector<unsigned char> raw(static_cast<size_t>(e.entreesPalette * entry));
+  if (!file.Lire(e.debutPalette, raw.data(), static_cast<int64_t>(raw.size()))) ErreurImage(kMsgTronque);
+  for (int64_t i = 0; i < e.entreesPalette; ++i) {
+    std::memcpy(pal[i], raw.data() + i * entry, static_cast<size_t>(entry));
+    if (entry == 3) pal[i][3] = 0;
+  }
+
+  // Rows in file order: bottom row first, or top row first for a top-down file.
+  const int height = static_cast<int>(e.hauteur);
+  PlanOctets rows(AllocPlan64(rowLength, height, false));
+  if (!file.Aller(e.champs.bfOffBits)) ErreurImage(kMsgTronque);
+  for (int i = 0; i < height; ++i) {
+    unsigned char* row = rows.get()[e.hautEnBas ? i : height - 1 - i];
+    if (!file.LireSuite(row, rowLength)) ErreurImage(kMsgTronque);
+  }
+
+  // Nothing of this image changes before the whole file has been read.
+  static_cast<EnteteBmp&>(*this) = e.champs;
+  biHeight = height;
+  std::memcpy(palette, pal, sizeof palette);
+  largeurPlan_ = static_cast<int>(e.largeur);
+  rowLength_ = static_cast<int>(rowLength);
+  hauteurPlan_ = height;
+  rows_ = std::move(rows);
+}
+
+int ImageGris::WriteBmp(const char* path) const {
+  using namespace korvane;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out.is_open()) ErreurImage(kMsgEcriture8);
+
+  // The layout fields describe the bytes written; the others go out as they stand.
+  const int w = LargeurUtile();
+  const int h = HauteurUtile();
+  const int64_t rowLength = LongueurLigne8(w);
+  EnteteBmp header = *this;
+  header.bfOffBits = kDebutPixels8;
+  header.biSize = 40;
+  header.biWidth = w;
+  header.biHeight = h;
+  header.biBitCount = 8;
+  header.biCompression = 0;
+  header.biSizeImage = static_cast<uint32_t>(rowLength * h);
+  header.bfSize = kDebutPixels8 + header.biSizeImage;
+  header.biClrUsed = biClrUsed == 256 ? 256 : 0;  // both say "256 entries"
+  EcrireEnteteBmp(out, header);
+
+  out.write(reinterpret_cast<const char*>(palette), sizeof palette);
+  for (int i = 0; i < h; ++i) {
+    out.write(reinterpret_cast<const char*>(Ligne(h - 1 - i)), static_cast<std::streamsize>(rowLength));
+  }
+  out.close();
+  if (out.fail()) ErreurImage(kMsgEcriture8);
+  return 1;
+}
+
+int ImageGris::ReadBmpBitCount(const char* path) {
+  korvane::LecteurFichier file(path);
+  return korvane::LireEnteteFichier(file).champs.biBitCount;
+}

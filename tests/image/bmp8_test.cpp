@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "image/bmp_messages.h"
+#include "image/image_gris.h"
+#include "support/test_support.h"
+#include "bmp_bytes.h"
+
+using namespace bmp_bytes;
+using korvane_test::ReadFileBytes;
+using korvane_test::ScratchDir;
+using korvane_test::WriteFileBytes;
+
+namespace {
+
+// Regex matching exactly `message` and a newline on standard error.
+std::string Exact(const char* message) {
+  std::string re = "^";
+  for (const char* p = message; *p; ++p) {
+    if (std::string("\\^$.|?*+()[]{}").find(*p) != std::string::npos) re += '\\';
+    re += *p;
+  }
+  return re + "\n$";
+}
+
+void ExpectPattern(const ImageGris& img, int w, int h) {
+  ASSERT_EQ(img.GetLargeur(), w);
+  ASSERT_EQ(img.GetHauteur(), h);
+  for (int x = 0; x < w; ++x) {
+    for (int y = 0; y < h; ++y) ASSERT_EQ(img.GetPixel(x, y), Motif(x, y)) << x << "," << y;
+  }
+}
+
+TEST(Bmp8, ReadsTheHeaderPaletteAndRowsBottomUp) {
+  ScratchDir dir;
+  WriteFileBytes("a.bmp", File8(5, 3));
+  ImageGris img("a.bmp");
+  ExpectPattern(img, 5, 3);
+  EXPECT_EQ(img.bfSize, 1102u);
+  EXPECT_EQ(img.biSizeImage, 24u);
+  EXPECT_EQ(img.palette[10][0], 10);
+  EXPECT_EQ(img.palette[10][1], 245);
+  EXPECT_EQ(img.palette[10][2], 5);
+  EXPECT_EQ(img.palette[10][3], 7);
+  EXPECT_EQ(img.Ligne(0)[5], 'p');  // padding bytes kept
+}
+
+TEST(Bmp8, WriteThenReadGivesTheSameBytes) {
+  ScratchDir dir;
+  for (int w : {1, 2, 3, 4, 5, 8, 13}) {
+    const std::string original = File8(w, 3);
+    WriteFileBytes("in.bmp", original);
+    ImageGris img("in.bmp");
+    img.WriteBmp("out.bmp");
+    EXPECT_EQ(ReadFileBytes("out.bmp"), original) << w;
+  }
+  ImageGris blank(6, 2);
+  blank.SetPixel(5, 1, 42);
+  blank.WriteBmp("blank.bmp");
+  ImageGris again("blank.bmp");
+  again.WriteBmp("again.bmp");
+  EXPECT_EQ(ReadFileBytes("again.bmp"), ReadFileBytes("blank.bmp"));
+  EXPECT_EQ(ReadFileBytes("blank.bmp").size(), 1078u + 16u);
+  EXPECT_EQ(again.GetPixel(5, 1), 42);
+}
+
+TEST(Bmp8, ReadBmpReplacesEverything) {
+  ScratchDir dir;
+  WriteFileBytes("a.bmp", File8(7, 2));
+  ImageGris img(3, 9);
+  img.ReadBmp("a.bmp");
+  ExpectPattern(img, 7, 2);
+  EXPECT_EQ(img.LongueurLigne(), 8);
+  EXPECT_EQ(img.palette[1][3], 7);
+}
+
+TEST(Bmp8, TopDownFileIsHeldAsABottomUpImage) {
+  ScratchDir dir;
+  WriteFileBytes("td.bmp", HeaderBytes(Header8(5, -3)) + Palette(256) + Rows8(5, 3, true));
+  ImageGris img("td.bmp");
+  ExpectPattern(img, 5, 3);
+  EXPECT_EQ(img.biHeight, 3);
+  img.WriteBmp("out.bmp");
+  std::string expected = File8(5, 3);
+  EXPECT_EQ(ReadFileBytes("out.bmp"), expected);
+}
+
+TEST(Bmp8, ShortPaletteAndLongInfoHeaderAreFoundThroughTheHeader) {
+  ScratchDir dir;
+  // 4 palette entries, rows at 70.
+  EnteteBmp h = Header8(5, 3);
+  h.biClrUsed = 4;
+  h.bfOffBits = 54 + 16;
+  WriteFileBytes("p4.bmp", HeaderBytes(h) + Palette(4) + Rows8(5, 3));
+  ImageGris img("p4.bmp");
+  ExpectPattern(img, 5, 3);
+  EXPECT_EQ(img.palette[3][1], 252);
+  EXPECT_EQ(img.palette[4][1], 4);  // past the file's entries: grey ramp
+  EXPECT_EQ(img.biClrUsed, 4u);
+  // Written back with a full palette and a header that says so.
+  img.WriteBmp("out.bmp");
+  const std::string out = ReadFileBytes("out.bmp");
+  EXPECT_EQ(out.substr(10, 4), Le32(1078));
+  EXPECT_EQ(out.substr(46, 4), Le32(0));
+  ImageGris back("out.bmp");
+  ExpectPattern(back, 5, 3);
+
+  // A 124-byte info header, a gap after the palette, rows further on.
+  EnteteBmp v5 = Header8(5, 3);
+  v5.biSize = 124;
+  v5.biClrUsed = 2;
+  v5.bfOffBits = 14 + 124 + 8 + 6;
+  WriteFileBytes("v5.bmp", HeaderBytes(v5) + std::string(124 - 40, 'x') + Palette(2) + "gapgap" + Rows8(5, 3));
+  ImageGris img5("v5.bmp");
+  ExpectPattern(img5, 5, 3);
+  EXPECT_EQ(img5.palette[1][1], 254);
+  EXPECT_EQ(img5.biSize, 124u);
+  img5.WriteBmp("out5.bmp");
+  EXPECT_EQ(ReadFileBytes("out5.bmp").substr(14, 4), Le32(40));
+}
+
+TEST(Bmp8, Os2HeaderWithThreeBytePaletteEntries) {
+  ScratchDir dir;
+  std::string file = "BM" + Le32(0) + Le16(0) + Le16(0) + Le32(14 + 12 + 3 * 3);
+  file += Le32(12) + Le16(5) + Le16(3) + Le16(1) + Le16(8);
+  file += std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09", 9);
+  file += Rows8(5, 3);
+  WriteFileBytes("os2.bmp", file);
+  ImageGris img("os2.bmp");
+  ExpectPattern(img, 5, 3);
+  EXPECT_EQ(img.palette[2][0], 7);
+  EXPECT_EQ(img.palette[2][2], 9);
+  EXPECT_EQ(img.palette[2][3], 0);
+  EXPECT_EQ(img.palette[3][0], 3);
+}
+
+TEST(Bmp8, ReadBmpBitCount) {
+  ScratchDir dir;
+  WriteFileBytes("a.bmp", File8(2, 2));
+  WriteFileBytes("b.bmp", File24(2, 2));
+  EXPECT_EQ(ImageGris::ReadBmpBitCount("a.bmp"), 8);
+  EXPECT_EQ(ImageGris::ReadBmpBitCount("b.bmp"), 24);
+}
+
+struct BadFile {
+  const char* name;
+  std::string bytes;
+  const char* message;
+};
+
+std::vector<BadFile> BadFiles() {
+  std::vector<BadFile> cases;
+  auto with = [](EnteteBmp h, const std::string& rest) { return HeaderBytes(h) + rest; };
+  const std::string body = Palette(256) + Rows8(5, 3);
+  cases.push_back({"texte", "Ceci n'est pas une image.\n", korvane::kMsgNonBmp});
+  cases.push_back({"vide", "", korvane::kMsgNonBmp});
+  cases.push_back({"un octet", "B", korvane::kMsgNonBmp});
+  cases.push_back({"24 bits", File24(5, 3), korvane::kMsgNon8Bits});
+  cases.push_back({"en-tete coupe", File8(5, 3).substr(0, 30), korvane::kMsgTronque});
+  cases.push_back({"signature seule", "BM", korvane::kMsgTronque});
+  cases.push_back({"lignes manquantes", File8(5, 3).substr(0, 1078 + 20), korvane::kMsgTronque});
+  cases.push_back({"palette coupee", File8(5, 3).substr(0, 600), korvane::kMsgTronque});
+  EnteteBmp h = Header8(5, 3);
+  h.biCompression = 1;
+  cases.push_back({"rle8", with(h, body), korvane::kMsgCompresse});
+  h = Header8(5, 3);
+  h.biWidth = 0;
+  cases.push_back({"largeur nulle", with(h, body), korvane::kMsgDimensions});
+  h.biWidth = -5;
+  cases.push_back({"largeur negative", with(h, body), korvane::kMsgDimensions});
+  h = Header8(5, 3);
+  h.biHeight = 0;
+  cases.push_back({"hauteur nulle", with(h, body), korvane::kMsgDimensions});
+  h.biHeight = INT_MIN;
+  cases.push_back({"hauteur INT_MIN", with(h, body), korvane::kMsgDimensions});
+  h = Header8(5, 3);
+  h.biWidth = 100000;
+  h.biHeight = 100000;
+  cases.push_back({"trop grande pour le fichier", with(h, body), korvane::kMsgTronque});
+  h.biWidth = INT_MAX;
+  h.biHeight = INT_MAX;
+  cases.push_back({"tailles maximales", with(h, body), korvane::kMsgTronque});
+  h.biHeight = -INT_MAX;
+  cases.push_back({"tailles maximales haut en bas", with(h, body), korvane::kMsgTronque});
+  h = Header8(5, 3);
+  h.bfOffBits = 500;
+  cases.push_back({"pixels dans la palette", with(h, body), korvane::kMsgPositionPixels});
+  h.bfOffBits = 20;
+  cases.push_back({"pixels dans l'en-tete", with(h, body), korvane::kMsgPositionPixels});
+  h.bfOffBits = 4000000000u;
+  cases.push_back({"pixels apres la fin", with(h, body), korvane::kMsgTronque});
+  h = Header8(5, 3);
+  h.biSize = 24;
+  cases.push_back({"en-tete inconnu", with(h, body), korvane::kMsgEntete});
+  h.biSize = 0xFFFFFFF0u;
+  cases.push_back({"en-tete immense", with(h, body), korvane::kMsgPositionPixels});
+  return cases;
+}
+
+TEST(Bmp8DeathTest, BadFilesAreRefusedWithAClearMessage) {
+  ScratchDir dir;
+  for (const BadFile& c : BadFiles()) {
+    WriteFileBytes("bad.bmp", c.bytes);
+    EXPECT_EXIT(ImageGris("bad.bmp"), testing::ExitedWithCode(1), Exact(c.message)) << c.name;
+  }
+}
+
+TEST(Bmp8DeathTest, UnopenableFiles) {
+  ScratchDir dir;
+  const std::string re = Exact(korvane::kMsgOuverture);
+  EXPECT_EXIT(ImageGris("absent.bmp"), testing::ExitedWithCode(1), re);
+  EXPECT_EXIT(ImageGris("."), testing::ExitedWithCode(1), re);
+  EXPECT_EXIT(ImageGris::ReadBmpBitCount("absent.bmp"), testing::ExitedWithCode(1), re);
+  ImageGris img(2, 2);
+  EXPECT_EXIT(img.ReadBmp("."), testing::ExitedWithCode(1), re);
+}
+
+TEST(Bmp8DeathTest, WriteFailures) {
+  ScratchDir dir;
+  ImageGris img(3, 3);
+  const std::string re = Exact(korvane::kMsgEcriture8);
+  EXPECT_EXIT(img.WriteBmp("no/such/dir/x.bmp"), testing::ExitedWithCode(1), re);
+  EXPECT_EXIT(img.WriteBmp("."), testing::ExitedWithCode(1), re);
+  // A device that accepts the open but not the bytes: the failure is not reported as success.
+  if (korvane_test::FileExists("/dev/full")) {
+    EXPECT_EXIT(img.WriteBmp("/dev/full"), testing::ExitedWithCode(1), re);
+  }
+}
+
+TEST(Bmp8, WriterDescribesWhatItWritesAfterAHeaderCopy) {
+  ScratchDir dir;
+  ImageGris big(40, 30);
+  ImageGris small(3, 2);
+  small.SetPixel(2, 1, 8);
+  small.CopierEntete(big);
+  small.WriteBmp("s.bmp");
+  ImageGris back("s.bmp");
+  EXPECT_EQ(back.GetLargeur(), 3);
+  EXPECT_EQ(back.GetHauteur(), 2);
+  EXPECT_EQ(back.GetPixel(2, 1), 8);
+  EXPECT_EQ(ReadFileBytes("s.bmp").size(), 1078u + 8u);
+}
+
+}  // namespace
