@@ -1,0 +1,52 @@
+// The body of the Korvane contrast criterion, shared by every entry point that computes it
+// (ImageGris::CritereKorvane, ImageGris::CritereKorvaneEtiquettes, ImageGris::CritereKorvaneGris).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "criteria/contrast/region_decomposition.h"
+
+// The largest entry of a w x w int matrix indexed [a][b], starting from 0, so never below 0 (w <= 0 gives 0).
+int maxWindow(const int* const* m, int w);
+
+namespace korvane {
+
+// Size of the padded images of a width x height segmentation with window w: (width + w - 1) x (height + w - 1),
+// computed in 64 bits.
+struct PaddedSize {
+  int64_t width;
+  int64_t height;
+};
+PaddedSize PaddedSizeFor(int width, int height, int w);
+
+// Refuses, ending the process (status 1, message on standard error), what the criterion cannot evaluate:
+// - an empty segmentation (width or height 0 or less): "CritereKorvane: segmentation vide...";
+// - a window size of 0 or less: "Probleme acces pixels hors limites" (the padded images would be smaller than the
+//   segmentation);
+// - a window so large that a padded image side exceeds the int range, or that the padded label map's 24-bit BMP
+//   file would not fit the 32-bit bfSize field: "Pas assez de memoire pour (%d x %d)" with the padded plane's row
+//   length (padded width rounded up to a multiple of 4) and the padded height.
+// The same limits hold whether or not the label map is written, so that every entry point accepts the same inputs.
+void CheckKorvaneArguments(int width, int height, int w);
+
+// The grey levels of `original` under a width x height segmentation, (x, y) at index y * width + x; pixels outside
+// `original` read 0 (ImageGris::GetPixel). An empty extent gives an empty buffer.
+std::vector<unsigned char> GreyLevelsUnder(const ImageGris& original, int width, int height);
+
+// Writes the padded label map for window w to `path` as a 24-bit BMP (ImageCouleur::WriteBmp): (W + w - 1) x
+// (H + w - 1) pixels, label of (x, y) at (x + r, y + r) with r = (w - 1) / 2, padding at label 0. Expects a window
+// that passed CheckKorvaneArguments. A file that cannot be created ends the process (ImageCouleur::WriteBmp).
+void WriteLabelMap(const FrequencyLabels& labels, int w, const char* path);
+
+// The Korvane criterion of `segmentation` (W x H, grey levels as region labels) over the original grey levels
+// `grey` (W x H bytes, (x, y) at y * W + x) with window size w. Writes the padded label map to `labelMapPath`
+// first, unless it is nullptr. Returns the size-weighted mean of the region scores, summed in increasing label order
+// and divided by W x H; sets the precision of std::cout to 20 significant digits before returning and touches no
+// other process-wide state. Bad arguments end the process (CheckKorvaneArguments; a `grey` of the wrong size:
+// "Probleme acces pixels hors limites"); an allocation failure of the working tables ends it with
+// "Pas assez de memoire pour (%d x %d)" and the padded size.
+double KorvaneCriterion(const ImageGris& segmentation, const std::vector<unsigned char>& grey, int w,
+                        const char* labelMapPath);
+
+}  // namespace korvane

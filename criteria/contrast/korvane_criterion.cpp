@@ -1,0 +1,50 @@
+// The contrast criterion as operations of the segmented image.
+#include <vector>
+
+#include "criteria/contrast/contrast_failures.h"
+#include "criteria/contrast/korvane_core.h"
+#include "image/image_couleur.h"
+#include "image/image_gris.h"
+
+namespace {
+
+constexpr const char* kLabelMapFile = "toto.bmp";
+
+// Whether a w x h segmentation lies inside an image of the given size.
+bool Fits(int width, int height, int w, int h) { return width <= w && height <= h; }
+
+}  // namespace
+
+// Returns the Korvane criterion of this segmentation over the top-left W x H part of `original` with window size w,
+// writes the padded label map to "toto.bmp" and leaves std::cout at 20 significant digits. A segmentation wider or
+// taller than `original` ends the process with "Probleme acces pixels hors limites" before anything is written;
+// the other refusals are those of korvane::KorvaneCriterion.
+double ImageGris::CritereKorvane(const ImageGris& original, int w) const {
+  const int width = GetLargeur();
+  const int height = GetHauteur();
+  if (!Fits(width, height, original.GetLargeur(), original.GetHauteur())) korvane::FailContrastPixelRange();
+  return korvane::KorvaneCriterion(*this, korvane::GreyLevelsUnder(original, width, height), w, kLabelMapFile);
+}
+
+// Returns the Korvane criterion of this segmentation over the grey levels held in `greyMap` (read at the pixels of
+// this segmentation's extent), writes "toto.bmp" and leaves std::cout at 20 significant digits. A grey map smaller
+// than the segmentation ends the process with "Probleme acces pixels hors limites", a value outside 0..255 with
+// "CritereKorvaneEtiquettes: niveau de gris hors de 0..255..."; the other refusals are those of
+// korvane::KorvaneCriterion.
+double ImageGris::CritereKorvaneEtiquettes(const ImageCouleur& greyMap, int w) const {
+  const int width = GetLargeur();
+  const int height = GetHauteur();
+  std::vector<unsigned char> grey;
+  if (width > 0 && height > 0) {
+    if (!Fits(width, height, greyMap.GetLargeur(), greyMap.GetHauteur())) korvane::FailContrastPixelRange();
+    grey.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int x = 0; x < width; ++x) {
+      for (int y = 0; y < height; ++y) {
+        const int level = greyMap.GetPixel(x, y);
+        if (level > 255) korvane::FailContrastGreyLevel();
+        grey[static_cast<size_t>(y) * width + x] = static_cast<unsigned char>(level);
+      }
+    }
+  }
+  return korvane::KorvaneCriterion(*this, grey, w, kLabelMapFile);
+}
