@@ -7,7 +7,9 @@
 #include <new>
 
 #include "criteria/contrast/contrast_failures.h"
+#include "image/bmp_messages.h"
 #include "image/image_couleur.h"
+#include "image/image_errors.h"
 #include "image/image_gris.h"
 
 int maxWindow(const int* const* m, int w) {
@@ -28,7 +30,7 @@ constexpr int64_t kMaxSide = std::numeric_limits<int>::max();
 int64_t PlaneRowLength(int64_t width) { return (width + 3) / 4 * 4; }
 
 [[noreturn]] void FailPaddedMemory(const PaddedSize& padded) {
-  FailContrastMemory(PlaneRowLength(padded.width), padded.height);
+  ErreurMemoire(PlaneRowLength(padded.width), padded.height);
 }
 
 // Largest same-region and other-region contrasts in the window around p (image coordinates). Window cells
@@ -109,7 +111,7 @@ PaddedSize PaddedSizeFor(int width, int height, int w) {
 
 void CheckKorvaneArguments(int width, int height, int w) {
   if (width <= 0 || height <= 0) FailContrastEmptySegmentation();
-  if (w <= 0) FailContrastPixelRange();
+  if (w <= 0) ErreurImage(kMsgHorsLimites);
   const PaddedSize padded = PaddedSizeFor(width, height, w);
   if (padded.width > kMaxSide || padded.height > kMaxSide) FailPaddedMemory(padded);
   // 24-bit rows: 3 bytes per pixel plus (width mod 4) padding bytes.
@@ -144,7 +146,7 @@ double KorvaneCriterion(const ImageGris& segmentation, const std::vector<unsigne
   const int height = segmentation.GetHauteur();
   CheckKorvaneArguments(width, height, w);
   const int64_t pixelCount = int64_t{width} * height;
-  if (grey.size() != static_cast<size_t>(pixelCount)) FailContrastPixelRange();
+  if (grey.size() != static_cast<size_t>(pixelCount)) ErreurImage(kMsgHorsLimites);
 
   try {
     const FrequencyLabels labels = LabelByFrequency(segmentation);

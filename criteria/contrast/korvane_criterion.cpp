@@ -3,15 +3,19 @@
 
 #include "criteria/contrast/contrast_failures.h"
 #include "criteria/contrast/korvane_core.h"
+#include "image/bmp_messages.h"
 #include "image/image_couleur.h"
+#include "image/image_errors.h"
 #include "image/image_gris.h"
 
 namespace {
 
 constexpr const char* kLabelMapFile = "toto.bmp";
 
-// Whether a w x h segmentation lies inside an image of the given size.
-bool Fits(int width, int height, int w, int h) { return width <= w && height <= h; }
+// Ends the process unless a width x height segmentation lies inside an image of size w x h.
+void RequireInside(int width, int height, int w, int h) {
+  if (width > w || height > h) korvane::ErreurImage(korvane::kMsgHorsLimites);
+}
 
 }  // namespace
 
@@ -22,7 +26,7 @@ bool Fits(int width, int height, int w, int h) { return width <= w && height <= 
 double ImageGris::CritereKorvane(const ImageGris& original, int w) const {
   const int width = GetLargeur();
   const int height = GetHauteur();
-  if (!Fits(width, height, original.GetLargeur(), original.GetHauteur())) korvane::FailContrastPixelRange();
+  RequireInside(width, height, original.GetLargeur(), original.GetHauteur());
   return korvane::KorvaneCriterion(*this, korvane::GreyLevelsUnder(original, width, height), w, kLabelMapFile);
 }
 
@@ -36,7 +40,7 @@ double ImageGris::CritereKorvaneEtiquettes(const ImageCouleur& greyMap, int w) c
   const int height = GetHauteur();
   std::vector<unsigned char> grey;
   if (width > 0 && height > 0) {
-    if (!Fits(width, height, greyMap.GetLargeur(), greyMap.GetHauteur())) korvane::FailContrastPixelRange();
+    RequireInside(width, height, greyMap.GetLargeur(), greyMap.GetHauteur());
     grey.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
     for (int x = 0; x < width; ++x) {
       for (int y = 0; y < height; ++y) {
