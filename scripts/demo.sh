@@ -12,6 +12,8 @@ cd build/demo
 for name in camera coins cell; do
   for seg in otsu2 otsu4 slic; do
     printf '%-8s %-6s ' "$name" "$seg"
-    ../korvane "../../examples/$name.bmp" "../../examples/${name}_$seg.bmp" 7 </dev/null | head -n 1
+    # Keep the result line only; the pause lines follow it.
+    out="$(../korvane "../../examples/$name.bmp" "../../examples/${name}_$seg.bmp" 7 </dev/null)"
+    printf '%s\n' "${out%%$'\n'*}"
   done
 done
