@@ -1,0 +1,249 @@
+#include "numeric/pca.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "numeric/fatal_expect.h"
+#include "numeric/matrix_fixture.h"
+
+namespace {
+
+using korvane_test::ExpectMatrixNear;
+using korvane_test::Matrix;
+using korvane_test::OwnedVector;
+
+struct Eigen {
+  Matrix z;
+  OwnedVector d;
+  explicit Eigen(const Matrix& a) : z(a.rows(), a.rows()), d(1, a.rows()) {
+    const int m = a.rows();
+    korvane_test::CopyInto(a, z);
+    const OwnedVector e(1, m);
+    Reduction_Tridiagonale(z.get(), m, d.get(), e.get());
+    Valeurs_Propres_Tridiagonale(d.get(), e.get(), m, z.get());
+  }
+};
+
+// A . z_k = d_k . z_k for every k, and the z_k are orthonormal.
+void ExpectEigenPairs(const Matrix& a) {
+  const int m = a.rows();
+  const Eigen eigen(a);
+  const double scale = std::max(1.0, korvane_test::MaxAbs(a));
+  for (int k = 1; k <= m; ++k) {
+    for (int i = 1; i <= m; ++i) {
+      double az = 0.0;
+      for (int j = 1; j <= m; ++j) az += a[i][j] * eigen.z[j][k];
+      EXPECT_NEAR(az, eigen.d[k] * eigen.z[i][k], 1e-12 * scale) << "k = " << k << ", i = " << i;
+    }
+  }
+  std::vector<int> all;
+  for (int k = 1; k <= m; ++k) all.push_back(k);
+  EXPECT_LT(korvane_test::OrthonormalityError(eigen.z, all), 1e-12);
+  double trace = 0.0;
+  double sum = 0.0;
+  for (int k = 1; k <= m; ++k) {
+    trace += a[k][k];
+    sum += eigen.d[k];
+  }
+  EXPECT_NEAR(sum, trace, 1e-12 * scale * m);
+}
+
+void FillRandomSymmetric(const Matrix& a, std::mt19937& rng) {
+  korvane_test::FillRandom(a, rng, -4.0, 4.0);
+  for (int i = 1; i <= a.rows(); ++i) {
+    for (int j = 1; j < i; ++j) a[i][j] = a[j][i];
+  }
+}
+
+TEST(SymmetricEigen, RandomMatricesOfEverySizeGiveEigenPairs) {
+  std::mt19937 rng(31);
+  for (int m = 1; m <= 10; ++m) {
+    for (int trial = 0; trial < 4; ++trial) {
+      SCOPED_TRACE(testing::Message() << "m = " << m << " trial " << trial);
+      Matrix a(m, m);
+      FillRandomSymmetric(a, rng);
+      ExpectEigenPairs(a);
+    }
+  }
+}
+
+TEST(SymmetricEigen, StructuredMatrices) {
+  const Matrix cases[] = {
+      Matrix{{2, 1, 1}, {1, 2, 1}, {1, 1, 2}},                  // repeated eigenvalue 1, and 4
+      Matrix{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},                  // identity
+      Matrix{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},                  // zero
+      Matrix{{5, 0, 0, 0}, {0, -3, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 7}},  // diagonal
+      Matrix{{0, 0, 0, 1}, {0, 0, 1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}},   // zero leading parts of rows
+      Matrix{{1e8, 1}, {1, 1e-8}},                               // wide range
+  };
+  for (const Matrix& a : cases) ExpectEigenPairs(a);
+}
+
+TEST(SymmetricEigen, TridiagonalFormReproducesTheMatrix) {
+  std::mt19937 rng(8);
+  for (int m = 1; m <= 7; ++m) {
+    Matrix a(m, m);
+    FillRandomSymmetric(a, rng);
+    Matrix q(m, m);
+    korvane_test::CopyInto(a, q);
+    const OwnedVector d(1, m);
+    const OwnedVector e(1, m);
+    Reduction_Tridiagonale(q.get(), m, d.get(), e.get());
+    EXPECT_EQ(e[1], 0.0);
+    Matrix t(m, m);
+    for (int i = 1; i <= m; ++i) {
+      t[i][i] = d[i];
+      if (i > 1) t[i][i - 1] = t[i - 1][i] = e[i];
+    }
+    // Q . T . Q^T = A
+    Matrix qt(m, m);
+    korvane_test::Multiply(q, t, qt);
+    Matrix rebuilt(m, m);
+    for (int i = 1; i <= m; ++i) {
+      for (int j = 1; j <= m; ++j) {
+        double sum = 0.0;
+        for (int k = 1; k <= m; ++k) sum += qt[i][k] * q[j][k];
+        rebuilt[i][j] = sum;
+      }
+    }
+    EXPECT_LT(korvane_test::MaxAbsDifference(rebuilt, a), 1e-12) << "m = " << m;
+  }
+}
+
+TEST(SymmetricEigenDeathTest, ValuesThatAreNotNumbersStopAfterThirtySweeps) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  Matrix z{{1, 0}, {0, 1}};
+  const OwnedVector d(1, 2);
+  const OwnedVector e(1, 2);
+  d[1] = nan;
+  d[2] = 1.0;
+  e[2] = 1.0;
+  EXPECT_FATAL(Valeurs_Propres_Tridiagonale(d.get(), e.get(), 2, z.get()),
+               "no convergence in 30 Valeurs_Propres_Tridiagonale iterations");
+}
+
+TEST(VariableMatrices, CorrelationCovarianceAndCrossProducts) {
+  // Column 2 is twice column 1, column 3 is constant.
+  Matrix data{{1, 2, 5}, {2, 4, 5}, {3, 6, 5}, {4, 8, 5}};
+  Matrix out(3, 3);
+  Matrice_Produits_Croises(data.get(), 4, 3, out.get());
+  ExpectMatrixNear(out, {{30, 60, 50}, {60, 120, 100}, {50, 100, 100}}, 0.0);
+  ExpectMatrixNear(data, {{1, 2, 5}, {2, 4, 5}, {3, 6, 5}, {4, 8, 5}}, 0.0);
+
+  Matrix centred{{1, 2, 5}, {2, 4, 5}, {3, 6, 5}, {4, 8, 5}};
+  Matrice_Covariance_Colonnes(centred.get(), 4, 3, out.get());
+  ExpectMatrixNear(centred, {{-1.5, -3, 0}, {-0.5, -1, 0}, {0.5, 1, 0}, {1.5, 3, 0}}, 0.0);
+  ExpectMatrixNear(out, {{5, 10, 0}, {10, 20, 0}, {0, 0, 0}}, 1e-12);
+
+  Matrix standard{{1, 2, 5}, {2, 4, 5}, {3, 6, 5}, {4, 8, 5}};
+  Matrice_Correlation(standard.get(), 4, 3, out.get());
+  // Perfectly correlated columns correlate to 1; the constant column (sigma taken as 1) to 0, with a unit diagonal.
+  ExpectMatrixNear(out, {{1, 1, 0}, {1, 1, 0}, {0, 0, 1}}, 1e-12);
+  const double s = std::sqrt(4.0) * std::sqrt(1.25);  // sqrt(n) . sigma of column 1
+  EXPECT_NEAR(standard[1][1], -1.5 / s, 1e-15);
+  EXPECT_EQ(standard[1][3], 0.0);
+}
+
+TEST(PrincipalComponents, PerfectlyCorrelatedPairHasEigenvaluesZeroAndTwo) {
+  Matrix data{{1, 3}, {2, 5}, {4, 9}};
+  Matrix out(2, 2);
+  Matrice_Correlation(data.get(), 3, 2, out.get());
+  const Eigen eigen(out);
+  const double low = std::min(eigen.d[1], eigen.d[2]);
+  const double high = std::max(eigen.d[1], eigen.d[2]);
+  EXPECT_NEAR(low, 0.0, 1e-12);
+  EXPECT_NEAR(high, 2.0, 1e-12);
+}
+
+// Cross products diag(9, 4, 1): the QL step leaves a diagonal matrix as it is, and components are counted from
+// index m down, so the smallest eigenvalue comes first.
+TEST(PrincipalComponents, CountsFromTheLastEigenvalueAsLeftUnsorted) {
+  const struct {
+    double threshold;
+    int kept;
+  } cases[] = {{-1.0, 0}, {0.0, 0}, {0.05, 1}, {1.0 / 14.0, 1}, {0.3, 2}, {0.357, 2}, {0.5, 3}, {1.0, 3}, {2.0, 3}};
+  for (const auto& c : cases) {
+    Matrix data{{3, 0, 0}, {0, 2, 0}, {0, 0, 1}};
+    const int kept = Analyse_Composantes_Principales(data.get(), 3, 3, 'S', c.threshold);
+    EXPECT_EQ(kept, c.kept) << "threshold " << c.threshold;
+    if (kept >= 1) {
+      // Component 1 is the eigenvector of eigenvalue 1, the third variable (up to sign).
+      EXPECT_EQ(std::fabs(data[3][1]), 1.0);
+      EXPECT_EQ(data[1][1], 0.0);
+    }
+  }
+}
+
+TEST(PrincipalComponents, ScoresAreAnOrthogonalChangeOfBasis) {
+  std::mt19937 rng(4);
+  for (char method : {'S', 'V', 'R'}) {
+    const int n = 12;
+    const int m = 4;
+    Matrix data(n, m);
+    korvane_test::FillRandom(data, rng, 0.0, 10.0);
+    Matrix prepared(n, m);
+    korvane_test::CopyInto(data, prepared);
+    Matrix unused(m, m);
+    if (method == 'V') Matrice_Covariance_Colonnes(prepared.get(), n, m, unused.get());
+    if (method == 'R') Matrice_Correlation(prepared.get(), n, m, unused.get());
+    const int kept = Analyse_Composantes_Principales(data.get(), n, m, method, 1.5);
+    ASSERT_EQ(kept, m);
+    for (int i = 1; i <= n; ++i) {
+      double before = 0.0;
+      double after = 0.0;
+      for (int k = 1; k <= m; ++k) {
+        before += prepared[i][k] * prepared[i][k];
+        after += data[i][k] * data[i][k];
+      }
+      EXPECT_NEAR(after, before, 1e-10 * std::max(1.0, before)) << method << " row " << i;
+    }
+  }
+}
+
+TEST(PrincipalComponents, ThresholdZeroKeepsThePreparedValues) {
+  Matrix data{{1, 2}, {3, 1}, {5, 6}};
+  EXPECT_EQ(Analyse_Composantes_Principales(data.get(), 3, 2, 'V', 0.0), 0);
+  ExpectMatrixNear(data, {{-2, -1}, {0, -2}, {2, 3}}, 1e-15);
+}
+
+TEST(PrincipalComponents, MethodLettersAreCaseInsensitive) {
+  for (char upper : {'R', 'V', 'S'}) {
+    const char lower = static_cast<char>(upper - 'A' + 'a');
+    Matrix a{{1, 2, 0}, {3, 1, 1}, {5, 6, 2}, {0, 1, 7}};
+    Matrix b{{1, 2, 0}, {3, 1, 1}, {5, 6, 2}, {0, 1, 7}};
+    const int ka = Analyse_Composantes_Principales(a.get(), 4, 3, upper, 0.8);
+    const int kb = Analyse_Composantes_Principales(b.get(), 4, 3, lower, 0.8);
+    EXPECT_EQ(ka, kb);
+    EXPECT_EQ(korvane_test::MaxAbsDifference(a, b), 0.0) << upper;
+  }
+}
+
+TEST(PrincipalComponents, NoVariationKeepsNoComponent) {
+  // An unknown method letter leaves the matrix at zero; so do constant columns under V.
+  Matrix data{{1, 2}, {3, 4}};
+  EXPECT_EQ(Analyse_Composantes_Principales(data.get(), 2, 2, 'X', 0.9), 0);
+  ExpectMatrixNear(data, {{1, 2}, {3, 4}}, 0.0);
+  Matrix constant{{7, 7}, {7, 7}, {7, 7}};
+  EXPECT_EQ(Analyse_Composantes_Principales(constant.get(), 3, 2, 'V', 0.9), 0);
+  ExpectMatrixNear(constant, {{0, 0}, {0, 0}, {0, 0}}, 0.0);
+  for (int i = 1; i <= 3; ++i) {
+    for (int j = 1; j <= 2; ++j) EXPECT_FALSE(std::isnan(constant[i][j]));
+  }
+}
+
+TEST(PrincipalComponents, ConstantColumnUnderCorrelationStaysFinite) {
+  Matrix data{{1, 4}, {2, 4}, {3, 4}, {6, 4}};
+  const int kept = Analyse_Composantes_Principales(data.get(), 4, 2, 'R', 2.0);
+  EXPECT_EQ(kept, 2);
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_TRUE(std::isfinite(data[i][1]));
+    EXPECT_TRUE(std::isfinite(data[i][2]));
+  }
+}
+
+}  // namespace
