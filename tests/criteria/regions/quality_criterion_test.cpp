@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "criteria/regions/region_test_util.h"
+#include "support/test_support.h"
+
+using korvane_test::ScratchDir;
+using regions_test::CaptureOut;
+using regions_test::FloodFillLabels;
+using regions_test::GreyFromRows;
+using regions_test::RandomGrey;
+using regions_test::Rows;
+
+namespace {
+
+// The criterion written out directly from its definition: connected regions from a flood fill, one full scan
+// per region for its single-precision sum and its squared error, and a count of equal areas by pairs.
+double SlowQuality(const ImageGris& original, const ImageGris& segmentation) {
+  const Rows labels = FloodFillLabels(segmentation);
+  const int w = segmentation.GetLargeur(), h = segmentation.GetHauteur();
+  int regions = 0;
+  for (const auto& row : labels) {
+    for (int v : row) regions = std::max(regions, v + 1);
+  }
+  std::vector<int> area(regions, 0);
+  for (int x = 0; x < w; ++x) {
+    for (int y = 0; y < h; ++y) ++area[labels[y][x]];
+  }
+  double total = 0.0;
+  int pixels = 0;
+  for (int i = 0; i < regions; ++i) {
+    float sum = 0.0f;
+    for (int x = 0; x < w; ++x) {
+      for (int y = 0; y < h; ++y) {
+        if (labels[y][x] == i) sum += static_cast<float>(original.GetPixel(x, y));
+      }
+    }
+    const float mean = sum / static_cast<float>(area[i]);
+    double error = 0.0;
+    for (int x = 0; x < w; ++x) {
+      for (int y = 0; y < h; ++y) {
+        if (labels[y][x] != i) continue;
+        const double d = original.GetPixel(x, y) - static_cast<double>(mean);
+        error += d * d;
+      }
+    }
+    int sameArea = 0;
+    for (int j = 0; j < regions; ++j) sameArea += (area[j] == area[i]) ? 1 : 0;
+    const double ratio = static_cast<double>(sameArea) / area[i];
+    total += error / (1.0 + std::log(static_cast<double>(area[i]))) + ratio * ratio;
+    pixels += area[i];
+  }
+  return total * std::sqrt(static_cast<double>(regions)) / (pixels * 10000.0);
+}
+
+TEST(CritereQualiteRegions, OneRegionOfFourPixels) {
+  ScratchDir dir;
+  auto segmentation = GreyFromRows({{3, 3}, {3, 3}});
+  auto original = GreyFromRows({{0, 0}, {2, 2}});
+  double q = 0.0;
+  EXPECT_EQ(CaptureOut([&] { q = original->CritereQualiteRegions(*segmentation); }), "Nombre de classes : 1\n");
+  const double term = 4.0 / (1.0 + std::log(4.0)) + 0.25 * 0.25;
+  EXPECT_EQ(q, term / 40000.0);
+  EXPECT_NEAR(q, 4.3468478e-5, 1e-12);
+  EXPECT_EQ(std::cout.precision(), 20);
+}
+
+TEST(CritereQualiteRegions, TwoRegionsOfEqualArea) {
+  ScratchDir dir;
+  auto segmentation = GreyFromRows({{0, 0}, {1, 1}});
+  auto original = GreyFromRows({{10, 20}, {30, 30}});
+  double q = 0.0;
+  EXPECT_EQ(CaptureOut([&] { q = original->CritereQualiteRegions(*segmentation); }), "Nombre de classes : 2\n");
+  EXPECT_EQ(q, ((50.0 / (1.0 + std::log(2.0)) + 1.0) + 1.0) * std::sqrt(2.0) / 40000.0);
+  EXPECT_NEAR(q, 0.0011147823, 1e-10);
+}
+
+TEST(CritereQualiteRegions, SeparatePatchesOfOneLevelAreSeparateRegions) {
+  ScratchDir dir;
+  auto segmentation = GreyFromRows({{5, 0, 5, 0, 5, 0, 5, 0, 5, 0, 5, 0}});
+  auto original = GreyFromRows({{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}});
+  EXPECT_EQ(CaptureOut([&] { original->CritereQualiteRegions(*segmentation); }), "Nombre de classes : 12\n");
+}
+
+TEST(CritereQualiteRegions, MatchesTheDefinitionOnSeededRandomImages) {
+  ScratchDir dir;
+  std::mt19937 rng(99);
+  const int sizes[][2] = {{1, 1}, {5, 1}, {1, 6}, {9, 7}, {40, 31}, {64, 64}};
+  for (const auto& size : sizes) {
+    for (int levels : {1, 2, 3, 6}) {
+      SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1] << ", " << levels << " levels");
+      auto segmentation = RandomGrey(rng, size[0], size[1], levels, 40);
+      auto original = RandomGrey(rng, size[0], size[1], 256);
+      double q = 0.0;
+      CaptureOut([&] { q = original->CritereQualiteRegions(*segmentation); });
+      EXPECT_EQ(q, SlowQuality(*original, *segmentation));
+    }
+  }
+}
+
+// A single region of 300 x 300 bright pixels: its single-precision sum rounds, so the value depends on the
+// order of summation, which must be the whole-image scan.
+TEST(CritereQualiteRegions, LargeRegionKeepsItsSinglePrecisionSumInScanOrder) {
+  ScratchDir dir;
+  std::mt19937 rng(5);
+  ImageGris segmentation(300, 300);
+  auto original = RandomGrey(rng, 300, 300, 56);
+  for (int x = 0; x < 300; ++x) {
+    for (int y = 0; y < 300; ++y) original->SetPixel(x, y, 200 + original->GetPixel(x, y));
+  }
+  double q = 0.0;
+  CaptureOut([&] { q = original->CritereQualiteRegions(segmentation); });
+  EXPECT_EQ(q, SlowQuality(*original, segmentation));
+}
+
+TEST(CritereQualiteRegions, SmallerOriginalReadsZeroOutsideIt) {
+  ScratchDir dir;
+  auto segmentation = GreyFromRows({{1, 1, 1, 1}});
+  auto original = GreyFromRows({{8, 8}});
+  auto padded = GreyFromRows({{8, 8, 0, 0}});
+  double small = 0.0, full = 0.0;
+  CaptureOut([&] {
+    small = original->CritereQualiteRegions(*segmentation);
+    full = padded->CritereQualiteRegions(*segmentation);
+  });
+  EXPECT_EQ(small, full);
+}
+
+TEST(CritereQualiteRegionsDeath, EmptySegmentationIsRefused) {
+  ScratchDir dir;
+  ImageGris segmentation(0, 0);
+  ImageGris original(2, 2);
+  EXPECT_EXIT(original.CritereQualiteRegions(segmentation), testing::ExitedWithCode(1),
+              "^CritereQualiteRegions: segmentation vide\\.\\.\\.\n$");
+}
+
+}  // namespace
