@@ -96,10 +96,11 @@ double Moyenne_Fenetre(const ImageGris& image, int a, int b, int n, int c, int d
 }
 
 double Ecart_Type_Fenetre(const ImageGris& image, int a, int b, int n, int c, int d) {
+  // Dividing by n^2 (rather than multiplying by a rounded 1 / n^2) keeps a uniform block at exactly 0.
   const std::vector<int> values = ValeursBloc(image, a, b, n, c, d);
-  const double e = 1.0 / static_cast<double>(values.size());
-  const double mean = e * Somme(values);
-  return RacinePositive(e * SommeCarres(values) - mean * mean);
+  const double count = static_cast<double>(values.size());
+  const double mean = Somme(values) / count;
+  return RacinePositive(SommeCarres(values) / count - mean * mean);
 }
 
 double Moment3_Fenetre(const ImageGris& image, int a, int b, int n, int c, int d) {

@@ -16,8 +16,8 @@ void Statistiques_Classes(double** stats, int n, const ImageGris& labels, const 
 // process ends with status 1 and no message. Pixels are read as signed bytes (grey levels 128..255 count as
 // -128..-1).
 double Moyenne_Fenetre(const ImageGris& image, int a, int b, int n, int c, int d);
-// Population standard deviation sqrt(e * sum(v^2) - (e * sum(v))^2) with e = 1 / n^2; a difference that
-// rounding leaves below zero counts as 0.
+// Population standard deviation sqrt(sum(v^2) / n^2 - (sum(v) / n^2)^2), each v^2 formed as an integer (a
+// uniform block gives exactly 0); a difference that rounding leaves below zero counts as 0.
 double Ecart_Type_Fenetre(const ImageGris& image, int a, int b, int n, int c, int d);
 // Third and fourth central moments of the block, sum((v - m)^k) / n^2 with m the block mean, multiplied by
 // 10^12 (the scale the texture features expect from these two).

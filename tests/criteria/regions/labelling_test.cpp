@@ -72,8 +72,8 @@ TEST(ResolveEquivalences, LabelsBeyondTheTableAreCountedButNeverWritten) {
   EXPECT_EQ(table, (std::vector<int>{0, 1, 2, 1}));
 }
 
-// The resolution by sorting and merging the pair list, written out literally: the reference for the table,
-// the count and the printed trace.
+// The resolution by sorting and merging the pair list, written out literally (but for self-pairs, see below):
+// the reference for the table, the count and the printed trace.
 int ResolveBySortingAndMerging(const std::vector<EquivalencePair>& recorded, std::vector<int>& table) {
   const auto sorted = [](const std::vector<EquivalencePair>& in, bool dropDeleted) {
     std::vector<int> taken(in.size(), -1);
@@ -105,6 +105,11 @@ int ResolveBySortingAndMerging(const std::vector<EquivalencePair>& recorded, std
     if (!grouped) break;
     list = sorted(list, true);
   }
+  // The merge pass looks pairs up with pairRecorded, whose scan stops at the first deleted pair: it can miss a
+  // pair and rewrite (M, h), (M, h) into the self-pair (h, h), which merges nothing. Only real merges count and
+  // print.
+  list.erase(std::remove_if(list.begin(), list.end(), [](const EquivalencePair& p) { return p.larger == p.smaller; }),
+             list.end());
   for (size_t i = 0; i < list.size(); ++i) {
     for (size_t j = i + 1; j < list.size(); ++j) {
       if (list[j].smaller == list[i].larger) list[j].smaller = list[i].smaller;
@@ -250,14 +255,14 @@ TEST(EtiqueterRegions, PrintsTheRepresentativeOfEveryMergedLabelAboveTenThousand
 }
 
 TEST(EtiqueterRegions, LargeNoiseImageWithTensOfThousandsOfRegionsMatchesAFloodFill) {
-  // Binary noise of 700 x 500 pixels: tens of thousands of regions and equivalences, past any fixed table.
+  // Noise of 700 x 500 pixels over 4 levels: tens of thousands of regions and equivalences.
   ScratchDir dir;
   std::mt19937 rng(7);
-  auto source = RandomGrey(rng, 700, 500, 2);
+  auto source = RandomGrey(rng, 700, 500, 4);
   ImageCouleur target(700, 500);
   CaptureOut([&] { source->EtiqueterRegions(target); });
   const Rows expected = FloodFillLabels(*source);
-  EXPECT_GT(CountRegions(expected), 10000);
+  EXPECT_GT(CountRegions(expected), 20000);
   EXPECT_EQ(RowsOf(target), expected);
 }
 
