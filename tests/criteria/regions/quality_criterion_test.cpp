@@ -132,7 +132,7 @@ TEST(CritereQualiteRegions, SmallerOriginalReadsZeroOutsideIt) {
 
 TEST(CritereQualiteRegionsDeath, EmptySegmentationIsRefused) {
   ScratchDir dir;
-  ImageGris segmentation(0, 0);
+  ImageGris segmentation(0, 3);  // rows present: a zero-row image at process end looks leaked to the sanitizer
   ImageGris original(2, 2);
   EXPECT_EXIT(original.CritereQualiteRegions(segmentation), testing::ExitedWithCode(1),
               "^CritereQualiteRegions: segmentation vide\\.\\.\\.\n$");
