@@ -1,0 +1,18 @@
+// The Korvane contrast criterion on grey-level working images: the same computation as CritereKorvane, reading
+// the original directly (0 where the segmentation reaches beyond it) and writing no label map.
+#include <string>
+
+#include "criteria/contrast/korvane_core.h"
+#include "criteria/regions/region_errors.h"
+#include "image/image_gris.h"
+
+double ImageGris::CritereKorvaneGris(const ImageGris& original, int w) const {
+  // The padded working images would be smaller than the segmentation: refused before any work.
+  if (w <= 0) {
+    const std::string message =
+        "CritereKorvaneGris: taille de fenetre incorrecte (" + std::to_string(w) + "), 1 au moins...\n";
+    korvane::RefuserRegions(message.c_str());
+  }
+  return korvane::KorvaneCriterion(*this, korvane::GreyLevelsUnder(original, GetLargeur(), GetHauteur()), w,
+                                   nullptr);
+}

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "criteria/regions/region_test_util.h"
+#include "support/test_support.h"
+
+using korvane_test::ExamplePath;
+using korvane_test::FileExists;
+using korvane_test::ScratchDir;
+using regions_test::CaptureOut;
+using regions_test::GreyFromRows;
+using regions_test::RandomGrey;
+
+namespace {
+
+// CritereKorvane's value, with the "toto.bmp" that it writes removed again.
+double Reference(const ImageGris& segmentation, const ImageGris& original, int w) {
+  const double value = segmentation.CritereKorvane(original, w);
+  std::remove("toto.bmp");
+  return value;
+}
+
+// Both values on the same input, CritereKorvaneGris first so that a file left behind is its own.
+void ExpectSameAsCritereKorvane(const ImageGris& segmentation, const ImageGris& original, int w) {
+  const double grey = segmentation.CritereKorvaneGris(original, w);
+  EXPECT_FALSE(FileExists("toto.bmp"));
+  EXPECT_EQ(std::cout.precision(), 20);
+  std::cout.precision(6);
+  EXPECT_EQ(grey, Reference(segmentation, original, w));
+}
+
+TEST(CritereKorvaneGris, WorkedExamples) {
+  ScratchDir dir;
+  auto halves = GreyFromRows({{0, 0, 255, 255}, {0, 0, 255, 255}, {0, 0, 255, 255}, {0, 0, 255, 255}});
+  auto halvesOriginal = GreyFromRows({{10, 10, 50, 50}, {10, 10, 50, 50}, {10, 10, 50, 50}, {10, 10, 50, 50}});
+  EXPECT_EQ(halves->CritereKorvaneGris(*halvesOriginal, 3), Reference(*halves, *halvesOriginal, 3));
+  EXPECT_NEAR(halves->CritereKorvaneGris(*halvesOriginal, 3), 580.0 / 441.0, 1e-12);
+
+  auto ring = GreyFromRows({{0, 0, 0, 0, 0}, {0, 200, 200, 200, 0}, {0, 200, 200, 200, 0}, {0, 200, 200, 200, 0},
+                            {0, 0, 0, 0, 0}});
+  auto ringOriginal = GreyFromRows({{20, 20, 20, 20, 20}, {20, 100, 100, 100, 20}, {20, 100, 110, 100, 20},
+                                    {20, 100, 100, 100, 20}, {20, 20, 20, 20, 20}});
+  ExpectSameAsCritereKorvane(*ring, *ringOriginal, 3);
+  EXPECT_NEAR(ring->CritereKorvaneGris(*ringOriginal, 3), (16 * 80.0 / 19 + 9 * 0.875) / 25, 1e-12);
+}
+
+TEST(CritereKorvaneGris, EqualsCritereKorvaneOnSeededRandomInputs) {
+  ScratchDir dir;
+  std::mt19937 rng(1234);
+  const int sizes[][2] = {{1, 1}, {1, 7}, {6, 1}, {2, 2}, {5, 4}, {9, 9}, {16, 11}, {23, 17}};
+  for (const auto& size : sizes) {
+    for (int levels : {1, 2, 3, 7}) {
+      for (int w : {1, 2, 3, 4, 5, 9, 31}) {
+        SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1] << ", " << levels << " levels, w " << w);
+        auto segmentation = RandomGrey(rng, size[0], size[1], levels, 36);
+        // Originals that are dark (grey 0 and 1 regions), full-range, and larger than the segmentation.
+        auto dark = RandomGrey(rng, size[0], size[1], 2);
+        auto full = RandomGrey(rng, size[0] + 3, size[1] + 2, 256);
+        ExpectSameAsCritereKorvane(*segmentation, *dark, w);
+        ExpectSameAsCritereKorvane(*segmentation, *full, w);
+      }
+    }
+  }
+}
+
+TEST(CritereKorvaneGris, EqualsCritereKorvaneWithAll256Levels) {
+  ScratchDir dir;
+  std::mt19937 rng(256);
+  ImageGris segmentation(16, 16);
+  for (int v = 0; v < 256; ++v) segmentation.SetPixel(v % 16, v / 16, (v * 7) % 256);
+  auto original = RandomGrey(rng, 16, 16, 256);
+  ExpectSameAsCritereKorvane(segmentation, *original, 3);
+}
+
+TEST(CritereKorvaneGris, EqualsCritereKorvaneOnTheBundledImages) {
+  ScratchDir dir;
+  struct Case {
+    const char* original;
+    const char* segmentation;
+    int w;
+  };
+  const Case cases[] = {
+      {"coins.bmp", "coins_otsu2.bmp", 3},   {"coins.bmp", "coins_otsu4.bmp", 5},
+      {"coins.bmp", "coins_slic.bmp", 3},    {"mosaic.bmp", "mosaic_truth.bmp", 7},
+      {"camera.bmp", "camera_otsu2.bmp", 3}, {"cell.bmp", "cell_otsu4.bmp", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.segmentation);
+    ImageGris original(ExamplePath(c.original).c_str());
+    ImageGris segmentation(ExamplePath(c.segmentation).c_str());
+    ExpectSameAsCritereKorvane(segmentation, original, c.w);
+  }
+}
+
+TEST(CritereKorvaneGris, SegmentationLargerThanTheOriginalReadsZeroBeyondIt) {
+  ScratchDir dir;
+  std::mt19937 rng(77);
+  auto segmentation = RandomGrey(rng, 9, 8, 3, 50);
+  auto original = RandomGrey(rng, 6, 5, 256);
+  ImageGris padded(9, 8);  // the original with zeros where it has no pixel
+  for (int x = 0; x < 6; ++x) {
+    for (int y = 0; y < 5; ++y) padded.SetPixel(x, y, original->GetPixel(x, y));
+  }
+  EXPECT_EQ(segmentation->CritereKorvaneGris(*original, 3), Reference(*segmentation, padded, 3));
+  EXPECT_FALSE(FileExists("toto.bmp"));
+}
+
+TEST(CritereKorvaneGrisDeath, WindowOfZeroOrLessIsRefused) {
+  ScratchDir dir;
+  ImageGris segmentation(4, 4);
+  ImageGris original(4, 4);
+  EXPECT_EXIT(segmentation.CritereKorvaneGris(original, 0), testing::ExitedWithCode(1),
+              "^CritereKorvaneGris: taille de fenetre incorrecte \\(0\\), 1 au moins\\.\\.\\.\n$");
+  EXPECT_EXIT(segmentation.CritereKorvaneGris(original, -5), testing::ExitedWithCode(1),
+              "^CritereKorvaneGris: taille de fenetre incorrecte \\(-5\\), 1 au moins\\.\\.\\.\n$");
+}
+
+}  // namespace
