@@ -46,7 +46,7 @@ void Produit_Matrices(double** A, double** B, double** Z, int r, int k, int c) {
 
 long double Produit_Scalaire(const double* x, const double* y, int n) {
   long double sum = 0.0L;
-  for (int i = 1; i <= n; ++i) sum += static_cast<long double>(x[i]) * y[i];
+  for (int i = 1; i <= n; ++i) sum += x[i] * y[i];  // double products, long double sum
   return sum;
 }
 

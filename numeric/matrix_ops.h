@@ -17,7 +17,7 @@ void Difference_Matrices(double** X, double** Y, double** Z, int r, int c);
 // shapes allow it).
 void Produit_Matrices(double** A, double** B, double** Z, int r, int k, int c);
 
-// Returns sum over i = 1..n of x[i] * y[i], accumulated in long double; 0 when n <= 0.
+// Returns sum over i = 1..n of x[i] * y[i] (each product a double), accumulated in long double; 0 when n <= 0.
 long double Produit_Scalaire(const double* x, const double* y, int n);
 
 // y[j] = sum over i = 1..r of x[i] * M[i][j], for j = 1..c (row vector times matrix); y may be x.

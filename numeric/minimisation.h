@@ -5,8 +5,9 @@
 // with parabolic extrapolation (reaching at most bx + 100 . (cx - bx); the parabola's denominator |q - r| is
 // rounded to single precision and kept at least 1e-20 in magnitude), until bx lies between ax and cx with
 // f(bx) <= f(ax) and f(bx) < f(cx). fa, fb and fc receive f at ax, bx and cx. The two starting points are
-// exchanged first when f(bx) > f(ax). A function without a minimum in the downhill direction (or that returns
-// values that are not numbers) makes it search without end: the caller chooses a function with a minimum.
+// exchanged first when f(bx) > f(ax). The search stops as soon as f(cx) is no longer below f(bx), so a function
+// that keeps decreasing (or returns values that are not numbers) ends it without a true bracket: at the latest
+// when the abscissas overflow to infinity (about 800 evaluations for f(x) = -x).
 void Encadrement_Minimum(double& ax, double& bx, double& cx, double& fa, double& fb, double& fc, double (*f)(double));
 
 // Brent's method (golden-section steps, fraction 0.381966, with parabolic interpolation) on the bracket

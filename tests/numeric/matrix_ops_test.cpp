@@ -184,7 +184,8 @@ TEST(MatrixSquareRoot, SquaresBackToRandomSymmetricPositiveDefiniteMatrices) {
     korvane_test::Multiply(root, root, square);
     EXPECT_LT(MaxAbsDifference(square, a), 10 * kRootTolerance * korvane_test::MaxAbs(a)) << "n = " << n;
     for (int i = 1; i <= n; ++i) {
-      for (int j = 1; j <= n; ++j) EXPECT_NEAR(root[i][j], root[j][i], kRootTolerance);  // symmetric, as the principal root
+      // Symmetric, as the principal root of a symmetric matrix is.
+      for (int j = 1; j <= n; ++j) EXPECT_NEAR(root[i][j], root[j][i], kRootTolerance);
     }
   }
 }

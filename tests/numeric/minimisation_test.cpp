@@ -49,6 +49,14 @@ TEST(Bracketing, EnclosesTheMinimumInEitherDirection) {
   ExpectValidBracket(BracketFrom(0.0, 0.5, Cosine), Cosine, M_PI);
 }
 
+double Downhill(double x) { return -x; }
+
+TEST(Bracketing, EndsForAFunctionWithoutMinimum) {
+  const Bracket b = BracketFrom(0.0, 1.0, Downhill);
+  EXPECT_TRUE(std::isinf(b.cx));
+  EXPECT_FALSE(b.fb > b.fc);
+}
+
 TEST(Brent, FindsMinimaToTheRequestedTolerance) {
   double xmin = 0.0;
   const double value = Minimisation_Brent(0.0, 1.0, 5.0, ShiftedSquare2, 1e-6, xmin);
