@@ -14,6 +14,7 @@
 #include "criteria/contrast/reference_korvane.h"
 #include "image/image_couleur.h"
 #include "image/image_gris.h"
+#include "numeric/process_exit.h"
 #include "support/test_support.h"
 
 namespace {
@@ -287,6 +288,35 @@ TEST_F(CritereKorvaneDeathTest, GreyMapValueAboveAByteIsRefused) {
 
 // ----- Refused inputs: exact message, status 1, no "toto.bmp"
 
+// How a call ended when the process-ending handler throws instead of exiting (as in fuzz builds): every working
+// table must be released on the way out.
+struct ProcessEnded {
+  int status;
+};
+[[noreturn]] void ThrowProcessEnded(int status) { throw ProcessEnded{status}; }
+
+struct Ending {
+  bool ended = false;
+  int status = 0;
+  std::string err;
+};
+
+template <typename Call>
+Ending RunUntilProcessEnd(Call call) {
+  const korvane::ExitHandler previous = korvane::SetExitHandler(&ThrowProcessEnded);
+  testing::internal::CaptureStderr();
+  Ending ending;
+  try {
+    call();
+  } catch (const ProcessEnded& end) {
+    ending.ended = true;
+    ending.status = end.status;
+  }
+  ending.err = testing::internal::GetCapturedStderr();
+  korvane::SetExitHandler(previous);
+  return ending;
+}
+
 struct RefusedCase {
   const char* name;
   int segWidth;
@@ -294,32 +324,55 @@ struct RefusedCase {
   int origWidth;
   int origHeight;
   int w;
-  const char* stderrPattern;
+  const char* err;
 };
 
-const char* const kOutOfRange = "^Probleme acces pixels hors limites\n$";
+const char* const kOutOfRange = "Probleme acces pixels hors limites\n";
+const char* const kEmpty = "CritereKorvane: segmentation vide...\n";
 
-TEST_F(CritereKorvaneDeathTest, RefusedInputs) {
+TEST(CritereKorvane, RefusedInputs) {
   const RefusedCase cases[] = {
       {"segmentation wider", 5, 3, 4, 3, 3, kOutOfRange},
       {"segmentation taller", 4, 4, 4, 3, 3, kOutOfRange},
+      {"segmentation wider and empty", 5, 0, 4, 3, 3, kOutOfRange},
       {"window 0", 4, 3, 4, 3, 0, kOutOfRange},
       {"window -1", 4, 3, 4, 3, -1, kOutOfRange},
       {"window -2 on a 1 x 1 image", 1, 1, 1, 1, -2, kOutOfRange},
       {"window INT_MIN", 4, 3, 4, 3, INT_MIN, kOutOfRange},
-      {"padded width beyond int", 4, 3, 4, 3, INT_MAX, "^Pas assez de memoire pour \\(2147483652 x 2147483649\\)\n$"},
-      {"label map beyond 4 GiB", 4, 3, 4, 3, 40000, "^Pas assez de memoire pour \\(40004 x 40002\\)\n$"},
-      {"empty segmentation", 0, 3, 4, 3, 3, "^CritereKorvane: segmentation vide\\.\\.\\.\n$"},
-      {"empty segmentation, window 0", 4, 0, 4, 3, 0, "^CritereKorvane: segmentation vide\\.\\.\\.\n$"},
+      {"padded width beyond int", 4, 3, 4, 3, INT_MAX, "Pas assez de memoire pour (2147483652 x 2147483649)\n"},
+      {"padded height beyond int", 1, 3, 1, 3, INT_MAX - 1, "Pas assez de memoire pour (2147483648 x 2147483648)\n"},
+      {"label map beyond 4 GiB", 4, 3, 4, 3, 40000, "Pas assez de memoire pour (40004 x 40002)\n"},
+      {"empty segmentation", 0, 3, 4, 3, 3, kEmpty},
+      {"empty segmentation, window 0", 4, 0, 4, 3, 0, kEmpty},
+      {"empty segmentation, huge window", 0, 0, 0, 0, INT_MAX, kEmpty},
   };
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir scratch;
-    const auto segmentation = std::make_unique<ImageGris>(c.segWidth, c.segHeight);
-    const auto original = std::make_unique<ImageGris>(c.origWidth, c.origHeight);
-    EXPECT_EXIT(segmentation->CritereKorvane(*original, c.w), testing::ExitedWithCode(1), c.stderrPattern);
+    const ImageGris segmentation(c.segWidth, c.segHeight);
+    const ImageGris original(c.origWidth, c.origHeight);
+    const Ending ending = RunUntilProcessEnd([&] { segmentation.CritereKorvane(original, c.w); });
+    EXPECT_TRUE(ending.ended);
+    EXPECT_EQ(ending.status, 1);
+    EXPECT_EQ(ending.err, c.err);
     EXPECT_FALSE(FileExists("toto.bmp"));
   }
+}
+
+TEST_F(CritereKorvaneDeathTest, RefusalsEndTheProcess) {
+  ScratchDir scratch;
+  const auto segmentation = Filled(5, 3, 1);
+  const auto original = Filled(4, 3, 1);
+  EXPECT_EXIT(segmentation->CritereKorvane(*original, 3), testing::ExitedWithCode(1),
+              "^Probleme acces pixels hors limites\n$");
+  EXPECT_EXIT(original->CritereKorvane(*original, 0), testing::ExitedWithCode(1),
+              "^Probleme acces pixels hors limites\n$");
+  EXPECT_EXIT(original->CritereKorvane(*original, INT_MAX), testing::ExitedWithCode(1),
+              "^Pas assez de memoire pour \\(2147483652 x 2147483649\\)\n$");
+  const ImageGris empty(0, 3);
+  EXPECT_EXIT(empty.CritereKorvane(*original, 3), testing::ExitedWithCode(1),
+              "^CritereKorvane: segmentation vide\\.\\.\\.\n$");
+  EXPECT_FALSE(FileExists("toto.bmp"));
 }
 
 TEST_F(CritereKorvaneDeathTest, LabelMapSizeLimitIsTheBmpFileSizeField) {
