@@ -181,12 +181,25 @@ TEST(Tool, FailuresEndWithTheirMessageAndStatusOne) {
   WriteGrey("wide.bmp", Rows(4, {1, 2, 3, 4, 5}));
   WriteFileBytes("text.bmp", "Ceci n'est pas une image.\n");
   WriteFileBytes("colour.bmp", GreyBmp(Rows(4, {1, 2, 3, 4}), 24));
+  std::string compressed = GreyBmp(Rows(4, {1, 2, 3, 4}));
+  compressed[30] = 1;  // biCompression: 8-bit run-length encoding
+  WriteFileBytes("compressed.bmp", compressed);
+  const std::string whole = GreyBmp(Rows(4, {1, 2, 3, 4}));
+  WriteFileBytes("truncated.bmp", whole.substr(0, whole.size() - 3));
+  std::string flat = GreyBmp(Rows(4, {1, 2, 3, 4}));
+  flat[22] = 0;  // biHeight 0
+  WriteFileBytes("zero-height.bmp", flat);
   const char* const range = "Probleme acces pixels hors limites\n";
   const std::vector<FailureCase> cases = {
       {"missing original", {"missing.bmp", "{S}", "3"}, "ReadBmp: Erreur d'ouverture de fichier...\n", false},
       {"missing segmentation", {"{O}", "missing.bmp", "3"}, "ReadBmp: Erreur d'ouverture de fichier...\n", false},
       {"text file", {"text.bmp", "{S}", "3"}, "ReadBmp: Fichier non bmp...\n", false},
       {"24-bit segmentation", {"{O}", "colour.bmp", "3"}, "ReadBmp: Fichier non 8bits...\n", false},
+      {"compressed original", {"compressed.bmp", "{S}", "3"}, "ReadBmp: Fichier compresse non supporte...\n",
+       false},
+      {"truncated segmentation", {"{O}", "truncated.bmp", "3"}, "ReadBmp: Fichier tronque...\n", false},
+      {"segmentation of height 0", {"{O}", "zero-height.bmp", "3"},
+       "ReadBmp: Dimensions de l'image invalides...\n", false},
       {"original smaller", {"small.bmp", "{S}", "3"}, range, false},
       {"segmentation wider", {"{O}", "wide.bmp", "3"}, range, false},
       {"segmentation taller", {"{O}", "tall.bmp", "3"}, range, false},
