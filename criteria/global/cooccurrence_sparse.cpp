@@ -11,6 +11,9 @@ constexpr double kLogOffset = 0.00001;
 
 double PLogP(double p, double arg) { return p * std::log10(arg + kLogOffset); }
 
+// p log(p + eps), skipped for p = 0: the term would be a zero, which leaves any sum unchanged.
+double PLogPNonZero(double p) { return p == 0.0 ? 0.0 : PLogP(p, p); }
+
 std::vector<int> UsedLevels(const std::vector<double>& marginal) {
   std::vector<int> used;
   for (int i = 0; i < static_cast<int>(marginal.size()); ++i) {
@@ -18,6 +21,26 @@ std::vector<int> UsedLevels(const std::vector<double>& marginal) {
   }
   return used;
 }
+
+// The distinct values of a marginal over its used levels, and the position of each used level's value among
+// them. ok is false when a value is NaN (no order to sort by).
+struct DistinctValues {
+  DistinctValues(const std::vector<double>& marginal, const std::vector<int>& used) {
+    for (int i : used) {
+      if (std::isnan(marginal[i])) return;
+      values.push_back(marginal[i]);
+    }
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    for (int i : used) {
+      ids.push_back(static_cast<int>(std::lower_bound(values.begin(), values.end(), marginal[i]) - values.begin()));
+    }
+    ok = true;
+  }
+  std::vector<double> values;
+  std::vector<int> ids;
+  bool ok = false;
+};
 
 }  // namespace
 
@@ -47,8 +70,9 @@ double CoocSparse::Energy() const {
   return sum;
 }
 
-double CoocSparse::Contrast() const {
-  const std::vector<double> d = DifferenceDistribution();
+double CoocSparse::Contrast() const { return ContrastOf(DifferenceDistribution()); }
+
+double CoocSparse::ContrastOf(const std::vector<double>& d) const {
   double sum = 0.0;
   for (int k = 0; k < n_; ++k) sum += static_cast<double>(k * k) * d[k];
   return sum;
@@ -93,24 +117,27 @@ std::vector<double> CoocSparse::DifferenceDistribution() const {
   return d;
 }
 
-double CoocSparse::SumAverage() const {
-  const std::vector<double> s = SumDistribution();
+double CoocSparse::SumAverage() const { return SumAverageOf(SumDistribution()); }
+
+double CoocSparse::SumAverageOf(const std::vector<double>& s) const {
   double sum = 0.0;
   for (int k = 2; k <= 2 * n_; ++k) sum += k * s[k];
   return sum;
 }
 
-double CoocSparse::SumVariance(double c) const {
-  const std::vector<double> s = SumDistribution();
+double CoocSparse::SumVariance(double c) const { return SumVarianceOf(SumDistribution(), c); }
+
+double CoocSparse::SumVarianceOf(const std::vector<double>& s, double c) const {
   double sum = 0.0;
   for (int k = 2; k <= 2 * n_; ++k) sum += (k - c) * (k - c) * s[k];
   return sum;
 }
 
-double CoocSparse::SumEntropy() const {
-  const std::vector<double> s = SumDistribution();
+double CoocSparse::SumEntropy() const { return SumEntropyOf(SumDistribution()); }
+
+double CoocSparse::SumEntropyOf(const std::vector<double>& s) const {
   double sum = 0.0;
-  for (int k = 2; k <= 2 * n_; ++k) sum += PLogP(s[k], s[k]);
+  for (int k = 2; k <= 2 * n_; ++k) sum += PLogPNonZero(s[k]);
   return -sum;
 }
 
@@ -120,9 +147,10 @@ double CoocSparse::Entropy() const {
   return -sum;
 }
 
-double CoocSparse::DifferenceVariance() const {
+double CoocSparse::DifferenceVariance() const { return DifferenceVarianceOf(DifferenceDistribution()); }
+
+double CoocSparse::DifferenceVarianceOf(const std::vector<double>& d) const {
   if (n_ == 0) return 0.0;
-  const std::vector<double> d = DifferenceDistribution();
   double s1 = 0.0;
   double s2 = 0.0;
   for (int k = 0; k < n_; ++k) s1 += d[k];
@@ -132,20 +160,43 @@ double CoocSparse::DifferenceVariance() const {
   return (n2 * s2 - s1 * s1) / (n2 * n2);
 }
 
-double CoocSparse::DifferenceEntropy() const {
-  const std::vector<double> d = DifferenceDistribution();
+double CoocSparse::DifferenceEntropy() const { return DifferenceEntropyOf(DifferenceDistribution()); }
+
+double CoocSparse::DifferenceEntropyOf(const std::vector<double>& d) const {
   double sum = 0.0;
-  for (int k = 0; k < n_; ++k) sum += PLogP(d[k], d[k]);
+  for (int k = 0; k < n_; ++k) sum += PLogPNonZero(d[k]);
   return -sum;
 }
 
-double CoocSparse::MarginalEntropy(const std::vector<double>& p) const {
+double CoocSparse::MarginalEntropy(const std::vector<double>& p, const std::vector<int>& used) const {
   double sum = 0.0;
-  for (double v : p) sum += PLogP(v, v);
+  for (int i : used) sum += PLogP(p[i], p[i]);
   return -sum;
 }
 
 double CoocSparse::ProductEntropy() const {
+  // A term depends only on the two marginal values: it is computed once for every distinct pair of values met,
+  // then the terms are added in row-major order, so the sum is that of the plain double loop.
+  const DistinctValues rows(px_, rowsUsed_);
+  const DistinctValues cols(py_, colsUsed_);
+  if (!rows.ok || !cols.ok) return DirectProductEntropy();
+  const size_t width = cols.values.size();
+  std::vector<double> terms(rows.values.size() * width);
+  for (size_t a = 0; a < rows.values.size(); ++a) {
+    for (size_t b = 0; b < width; ++b) {
+      const double q = rows.values[a] * cols.values[b];
+      terms[a * width + b] = PLogP(q, q);
+    }
+  }
+  double sum = 0.0;
+  for (int rowId : rows.ids) {
+    const double* row = &terms[static_cast<size_t>(rowId) * width];
+    for (int colId : cols.ids) sum += row[colId];
+  }
+  return -sum;
+}
+
+double CoocSparse::DirectProductEntropy() const {
   double sum = 0.0;
   for (int i : rowsUsed_) {
     for (int j : colsUsed_) {
@@ -156,21 +207,23 @@ double CoocSparse::ProductEntropy() const {
   return -sum;
 }
 
-double CoocSparse::InfoCorrelation1() const {
-  const double hxy = Entropy();
+double CoocSparse::InfoCorrelation1() const { return InfoCorrelation1Of(Entropy()); }
+
+double CoocSparse::InfoCorrelation1Of(double hxy) const {
   double sum = 0.0;
   for (const CoocEntry& e : entries_) sum += PLogP(e.v, px_[e.i] * py_[e.j]);
   const double hxy1 = -sum;
-  const double hx = MarginalEntropy(px_);
-  const double hy = MarginalEntropy(py_);
+  const double hx = MarginalEntropy(px_, rowsUsed_);
+  const double hy = MarginalEntropy(py_, colsUsed_);
   const double divisor = hx > hy ? hx : hy;
   // Only an all-zero matrix has both marginal entropies 0: no information, measure 0.
   if (divisor == 0.0) return 0.0;
   return (hxy - hxy1) / divisor;
 }
 
-double CoocSparse::InfoCorrelation2() const {
-  const double hxy = Entropy();
+double CoocSparse::InfoCorrelation2() const { return InfoCorrelation2Of(Entropy()); }
+
+double CoocSparse::InfoCorrelation2Of(double hxy) const {
   const double hxy2 = ProductEntropy();
   return std::sqrt(std::fabs(1.0 - std::exp(-2.0 * (hxy2 - hxy))));
 }
@@ -197,7 +250,7 @@ double CoocSparse::AbsoluteCorrelation() const {
   double s = 0.0;
   for (const CoocEntry& e : entries_) s += static_cast<double>((e.i + 1) * (e.j + 1)) * e.v;
   // A marginal on one level has no spread (rounding may leave a tiny one): undefined, read as 0.
-  if (rowsUsed_.size() < 2 || colsUsed_.size() < 2 || sigmaX * sigmaY == 0.0) return 0.0;
+  if (!HasSpread() || sigmaX * sigmaY == 0.0) return 0.0;
   return std::fabs(s - mx * my) / (sigmaX * sigmaY);
 }
 
@@ -234,18 +287,20 @@ double CoocSparse::NormalisedCorrelation() const {
 }
 
 void CoocSparse::Attributes(double* out) const {
+  const std::vector<double> s = SumDistribution();
+  const std::vector<double> d = DifferenceDistribution();
   out[0] = Energy();
-  out[1] = Contrast();
+  out[1] = ContrastOf(d);
   out[3] = Variance();
   out[4] = InverseDifferenceMoment();
-  out[5] = SumAverage();
-  out[6] = SumVariance(out[5]);
-  out[7] = SumEntropy();
+  out[5] = SumAverageOf(s);
+  out[6] = SumVarianceOf(s, out[5]);
+  out[7] = SumEntropyOf(s);
   out[8] = Entropy();
-  out[9] = DifferenceVariance();
-  out[10] = DifferenceEntropy();
-  out[11] = InfoCorrelation1();
-  out[12] = InfoCorrelation2();
+  out[9] = DifferenceVarianceOf(d);
+  out[10] = DifferenceEntropyOf(d);
+  out[11] = InfoCorrelation1Of(out[8]);
+  out[12] = InfoCorrelation2Of(out[8]);
   // A single non-zero entry gives exactly 0 for entry 12: its correlation is then 0.
   out[2] = out[12] == 0.0 ? 0.0 : Correlation();
   out[13] = Diagonal();

@@ -41,14 +41,26 @@ class CoocSparse {
   double MaxTriangleRowSum() const;
   double NormalisedCorrelation() const;
 
+  // True when both marginals have at least two non-zero levels: the correlations are then defined.
+  bool HasSpread() const { return rowsUsed_.size() >= 2 && colsUsed_.size() >= 2; }
+
   // The 14 attributes in their fixed order (see cooccurrence_attributes.h).
   void Attributes(double* out) const;
 
  private:
   std::vector<double> SumDistribution() const;         // s(k) at index k, k = 2..2N; 2N + 1 entries
   std::vector<double> DifferenceDistribution() const;  // d(k) at index k, k = 0..N-1
-  double MarginalEntropy(const std::vector<double>& p) const;
+  double ContrastOf(const std::vector<double>& d) const;
+  double SumAverageOf(const std::vector<double>& s) const;
+  double SumVarianceOf(const std::vector<double>& s, double c) const;
+  double SumEntropyOf(const std::vector<double>& s) const;
+  double DifferenceVarianceOf(const std::vector<double>& d) const;
+  double DifferenceEntropyOf(const std::vector<double>& d) const;
+  double InfoCorrelation1Of(double hxy) const;
+  double InfoCorrelation2Of(double hxy) const;
+  double MarginalEntropy(const std::vector<double>& p, const std::vector<int>& used) const;
   double ProductEntropy() const;  // HXY2
+  double DirectProductEntropy() const;
 
   int n_;
   const std::vector<CoocEntry>& entries_;

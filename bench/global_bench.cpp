@@ -1,0 +1,91 @@
+// Time of the global criterion on the bundled mosaic and on a large synthetic segmentation. Run by hand, under
+// /usr/bin/time -v for the peak memory:
+//   global_bench mosaic <examples dir> <window> [truth|threshold]
+//   global_bench synthetic <side> <classes> <window>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "criteria/global/global_criterion.h"
+#include "image/image_gris.h"
+
+namespace {
+
+// Two classes split at the image's mean grey level: a deliberately poor segmentation.
+std::unique_ptr<ImageGris> Threshold(const ImageGris& image) {
+  const int w = image.GetLargeur();
+  const int h = image.GetHauteur();
+  double sum = 0.0;
+  for (int x = 0; x < w; ++x) {
+    for (int y = 0; y < h; ++y) sum += image.GetPixel(x, y);
+  }
+  const double mean = sum / (static_cast<double>(w) * h);
+  auto out = std::make_unique<ImageGris>(w, h);
+  for (int x = 0; x < w; ++x) {
+    for (int y = 0; y < h; ++y) out->SetPixel(x, y, image.GetPixel(x, y) >= mean ? 255 : 0);
+  }
+  return out;
+}
+
+// A side x side image cut into `classes` vertical bands; even bands are flat grey with slight noise, odd bands a
+// noisy stripe texture. Returns the image and fills `truth` with the band map.
+std::unique_ptr<ImageGris> Synthetic(int side, int classes, std::unique_ptr<ImageGris>& truth) {
+  std::mt19937 rng(2026);
+  std::normal_distribution<double> noise(0.0, 3.0);
+  auto image = std::make_unique<ImageGris>(side, side);
+  truth = std::make_unique<ImageGris>(side, side);
+  for (int x = 0; x < side; ++x) {
+    const int band = x * classes / side;
+    for (int y = 0; y < side; ++y) {
+      double g = 40.0 + 15.0 * band;
+      if (band % 2 == 1) g += 40.0 * std::sin((x + 2 * y) * 0.7 + band);
+      g += noise(rng);
+      image->SetPixel(x, y, static_cast<int>(std::lround(std::fmin(255.0, std::fmax(0.0, g)))));
+      truth->SetPixel(x, y, band * 20);
+    }
+  }
+  return image;
+}
+
+void Run(std::unique_ptr<ImageGris> original, std::unique_ptr<ImageGris> label, std::unique_ptr<ImageGris> classes,
+         int window) {
+  const auto start = std::chrono::steady_clock::now();
+  Critere_Global(std::move(original), std::move(label), std::move(classes), window, 0, 1);
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  std::cerr << "time " << elapsed.count() << " s" << std::endl;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "mosaic" && argc >= 4) {
+    const std::string dir = argv[2];
+    const std::string mosaic = dir + "/mosaic.bmp";
+    auto original = std::make_unique<ImageGris>(mosaic.c_str());
+    auto label = std::make_unique<ImageGris>(mosaic.c_str());
+    std::unique_ptr<ImageGris> classes;
+    if (argc >= 5 && std::string(argv[4]) == "threshold") {
+      classes = Threshold(*original);
+    } else {
+      classes = std::make_unique<ImageGris>((dir + "/mosaic_truth.bmp").c_str());
+    }
+    Run(std::move(original), std::move(label), std::move(classes), std::atoi(argv[3]));
+    return 0;
+  }
+  if (mode == "synthetic" && argc >= 5) {
+    std::unique_ptr<ImageGris> truth;
+    auto original = Synthetic(std::atoi(argv[2]), std::atoi(argv[3]), truth);
+    auto label = std::make_unique<ImageGris>(original->GetLargeur(), original->GetHauteur());
+    original->Copier(*label);
+    Run(std::move(original), std::move(label), std::move(truth), std::atoi(argv[4]));
+    return 0;
+  }
+  std::cerr << "usage: global_bench mosaic <examples dir> <window> [truth|threshold]\n"
+               "       global_bench synthetic <side> <classes> <window>\n";
+  return 2;
+}

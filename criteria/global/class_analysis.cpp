@@ -1,0 +1,153 @@
+#include "criteria/global/class_analysis.h"
+
+#include <cmath>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "criteria/global/class_tables.h"
+#include "criteria/global/class_windows.h"
+#include "criteria/global/cooccurrence_attributes.h"
+#include "criteria/global/pooled_cooccurrence.h"
+#include "criteria/global/window_cooccurrence.h"
+#include "segmentation/bounded_arrays.h"
+#include "segmentation/clustering.h"
+
+namespace {
+
+// Components of a window vector that the analysis uses: every attribute but the diagonal sum.
+constexpr int kWindowComponents = 13;
+// 1 / 127.5: a standard deviation over half the grey range.
+constexpr double kInverseHalfRange = 0.00784313725490196;
+// Window side of ContrasteInterneLabel when it serves as homogeneity.
+constexpr int kInternalContrastWindow = 3;
+
+// verbose 1: `line` and a flushed line end; any other value: a progress dot.
+void Report(unsigned char verbose, const std::string& line) {
+  if (verbose == 1) {
+    std::cout << line << std::endl;
+  } else {
+    std::cout << "." << std::flush;
+  }
+}
+
+// Fills windowTable[k] from the accepted windows; returns their number and the mean diagonal sum over all
+// windows and directions (0 without window).
+int DescribeWindows(int k, int a, const ImageGris& classImage, const ImageGris& labelImage,
+                    const std::vector<korvane::WindowPosition>& windows, double** table, const int* levelTable, int n,
+                    double& uniformity) {
+  static const int kAngles[4] = {0, 45, 90, 135};
+  double diagonalSum = 0.0;
+  int j = 0;
+  for (const korvane::WindowPosition& w : windows) {
+    for (int angle : kAngles) {
+      double record[kNombreAttributsCooc + 1] = {};
+      int pairs = 0;
+      Matrice_Cooc_Fenetre(labelImage, classImage, angle, 1, w.P, w.R, a, 1, k, pairs, levelTable, n, record);
+      for (int c = 0; c < kWindowComponents; ++c) table[j][c] += record[c];
+      diagonalSum += record[kDiagonale];
+    }
+    for (int c = 0; c < kWindowComponents; ++c) table[j][c] *= 0.25;
+    ++j;
+  }
+  uniformity = j > 0 ? diagonalSum / (4 * j) : 0.0;
+  return j;
+}
+
+// Variation of a textured class with j >= 2 windows: standardises them, stores the signature, splits them in
+// two clusters and compares the centres' distance with the clusters' mean spreads.
+double TexturedVariation(double** windows, int j, double* signature, unsigned char verbose) {
+  Standardiser_Vecteurs(windows, kWindowComponents, j);
+  for (int c = 0; c < kWindowComponents; ++c) {
+    double sum = 0.0;
+    for (int w = 0; w < j; ++w) sum += windows[w][c];
+    signature[c] = sum / j;
+  }
+  korvane::MatriceDouble centres(1, 2, 0, kNombreAttributsCooc - 1);
+  korvane::VecteurInt labels(0, j - 1);
+  korvane::MatriceInt members(1, 2, 0, j);
+  korvane::VecteurDouble spreads(1, 2);
+  Classification_Nuees_Dynamiques(windows, kWindowComponents, j, labels.get(), 2, centres.get(), 1, verbose);
+  Listes_Classes(2, labels.get(), j, members.get());
+  Distance_Moyenne_Classes(2, windows, kWindowComponents, spreads.get(), members.get(), centres.get());
+  const double gap = Distance_Euclidienne(centres[1], centres[2], kWindowComponents) - spreads[1] - spreads[2];
+  return gap >= 0.0 ? 1.0 : 0.0;
+}
+
+}  // namespace
+
+void Boite_Englobante_Classe(int k, int& minY, int& maxY, int& minX, int& maxX, const int* const* pixelLists, int W,
+                             int H, const double* const* statistics) {
+  minY = minX = W * H;
+  maxY = maxX = 0;
+  const int count = static_cast<int>(statistics[1][k]);
+  for (int e = 0; e < count; ++e) {
+    const int v = pixelLists[k][e];
+    const int x = v % W;
+    const int y = v / W;
+    if (x < minX) minX = x;
+    if (x > maxX) maxX = x;
+    if (y < minY) minY = y;
+    if (y > maxY) maxY = y;
+  }
+}
+
+void Analyser_Classe(int k, int a, const ImageGris& classImage, const ImageGris& originalImage,
+                     const ImageGris& labelImage, const int* const* pixelLists, double*** windowTable,
+                     int* windowCounts, double** signatures, const int* levelTable, int n, double** statistics,
+                     int* texturedFlags, int homogeneityMode, unsigned char verbose) {
+  const int W = classImage.GetLargeur();
+  const int H = classImage.GetHauteur();
+  if (verbose == 1) {
+    std::cout << std::endl << "Region " << k << " :" << std::endl << "Calcul attributs matrice cooccurrence" << std::endl;
+  } else {
+    std::cout << "." << std::flush;
+  }
+  const std::vector<korvane::WindowPosition> windows =
+      korvane::AcceptedWindows(k, a, classImage, pixelLists, W, H, statistics);
+  double uniformity = 0.0;
+  const int j = DescribeWindows(k, a, classImage, labelImage, windows, windowTable[k], levelTable, n, uniformity);
+  windowCounts[k] = j;
+  if (verbose == 1) {
+    std::cout << "Determination du maximum de variations region " << k << std::endl
+              << "Valeur d'uniformite : " << uniformity * 100 << " % " << std::endl;
+  } else {
+    std::cout << "." << std::flush;
+  }
+  const int pixels = static_cast<int>(statistics[1][k]);
+  if (Test_Uniformite_Classe(originalImage, classImage, k) == 1.0) {
+    texturedFlags[k] = 0;
+    Report(verbose, "<< Classe " + std::to_string(k) + " consideree comme uniforme >>");
+    statistics[4][k] = homogeneityMode == 0
+                           ? std::sqrt(statistics[3][k]) * kInverseHalfRange
+                           : classImage.ContrasteInterneLabel(labelImage, k, kInternalContrastWindow);
+    if (verbose == 1) {
+      std::cout << "Nombre de pixels : " << pixels << std::endl << "Homogeneite : " << statistics[4][k] << std::endl;
+    } else {
+      std::cout << "." << std::flush;
+    }
+    return;
+  }
+  Report(verbose, "<< Classe " + std::to_string(k) + " consideree comme texturee >>");
+  texturedFlags[k] = 1;
+  const double variation = j <= 1 ? 1.0 : TexturedVariation(windowTable[k], j, signatures[k], verbose);
+  Report(verbose, "Variations des statistiques de la region " + std::to_string(k));
+  statistics[4][k] = variation;
+  if (verbose == 1) {
+    std::cout << "Nombre de pixels : " << pixels << std::endl << "Variation : " << variation << std::endl;
+  } else {
+    std::cout << "." << std::flush;
+  }
+}
+
+void Analyser_Classes(int a, double*** windowTable, int* windowCounts, int* texturedFlags, int** pixelLists, int K,
+                      int W, const ImageGris& classImage, const ImageGris& originalImage,
+                      const ImageGris& labelImage, const int* levelTable, int n, double** statistics,
+                      double** signatures, int homogeneityMode, unsigned char verbose) {
+  (void)W;  // the lists are indexed with the class image's own width
+  Listes_Pixels_Classes(classImage, pixelLists, K);
+  for (int k = 0; k < K; ++k) {
+    Analyser_Classe(k, a, classImage, originalImage, labelImage, pixelLists, windowTable, windowCounts, signatures,
+                    levelTable, n, statistics, texturedFlags, homogeneityMode, verbose);
+  }
+}

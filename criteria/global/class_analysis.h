@@ -1,0 +1,36 @@
+// Uniform or textured analysis of the classes of a segmentation.
+//
+// The tables are those of class_tables.h, plus: the window attribute table (windowTable[k][w][0..13], the
+// four-direction mean attributes of the w-th accepted window of class k, components 0..12 used), the window
+// counts and textured flags (int vectors, bounds 0..K-1), and the texture signatures (doubles, rows 0..K-1,
+// columns 0..13: the mean standardised window vector of a textured class with at least two windows, else 0).
+// verbose 1 prints the full report (each line end flushes), any other value one "." per step.
+#pragma once
+
+#include "image/image_gris.h"
+
+// Builds the class pixel lists (Listes_Pixels_Classes) and runs Analyser_Classe for k = 0..K-1.
+void Analyser_Classes(int a, double*** windowTable, int* windowCounts, int* texturedFlags, int** pixelLists, int K,
+                      int W, const ImageGris& classImage, const ImageGris& originalImage,
+                      const ImageGris& labelImage, const int* levelTable, int n, double** statistics,
+                      double** signatures, int homogeneityMode, unsigned char verbose);
+
+// Analyses class k with a x a windows: accepts the windows of its bounding box that hold more than (a - 1)^2 of
+// its pixels, describes each by its 13 co-occurrence attributes averaged over the directions 0, 45, 90 and 135
+// at distance 1, and tests the class's uniformity (Test_Uniformite_Classe on the original image). A uniform
+// class gets as intra-class term (statistics row 4) its homogeneity: with homogeneityMode 0 its standard
+// deviation divided by 127.5 (half the grey range), otherwise ContrasteInterneLabel of the class in the label
+// image with window 3. A textured class gets its variation: 1 with fewer than two windows; otherwise its
+// standardised windows are split into two clusters (Classification_Nuees_Dynamiques, farthest-member split) and
+// the variation is 1 when the centres lie at least as far apart as the sum of the clusters' mean spreads, else 0.
+// windowTable[k] must hold the accepted windows. Fills windowTable[k], windowCounts[k], texturedFlags[k],
+// signatures[k] and statistics[4][k].
+void Analyser_Classe(int k, int a, const ImageGris& classImage, const ImageGris& originalImage,
+                     const ImageGris& labelImage, const int* const* pixelLists, double*** windowTable,
+                     int* windowCounts, double** signatures, const int* levelTable, int n, double** statistics,
+                     int* texturedFlags, int homogeneityMode, unsigned char verbose);
+
+// Bounding box of class k over the first n_k entries of its pixel list (n_k = statistics[1][k]), each index
+// decoded as x = v mod W, y = v div W. A class without pixels gives minima W H and maxima 0.
+void Boite_Englobante_Classe(int k, int& minY, int& maxY, int& minX, int& maxX, const int* const* pixelLists, int W,
+                             int H, const double* const* statistics);

@@ -1,0 +1,64 @@
+#include "criteria/global/class_windows.h"
+
+#include <cmath>
+#include <new>
+
+#include "criteria/global/class_analysis.h"
+#include "criteria/global/cooccurrence_attributes.h"
+#include "numeric/fatal.h"
+
+namespace korvane {
+
+std::vector<WindowPosition> AcceptedWindows(int k, int a, const ImageGris& classImage, const int* const* pixelLists,
+                                            int W, int H, const double* const* statistics) {
+  std::vector<WindowPosition> accepted;
+  int minY = 0, maxY = 0, minX = 0, maxX = 0;
+  Boite_Englobante_Classe(k, minY, maxY, minX, maxX, pixelLists, W, H, statistics);
+  if (maxY < a) maxY = a;
+  if (maxX < a) maxX = a;
+  const double limitY = maxY - a / 2.0;
+  const double limitX = maxX - a / 2.0;
+  if (a < 1 || minY > limitY || minX > limitX) return accepted;
+  const int lastP = static_cast<int>(std::floor(limitY));
+  const int lastR = static_cast<int>(std::floor(limitX));
+  // Summed-area table of the class's pixels over every window the scan visits.
+  const int sw = lastR - minX + a;
+  const int sh = lastP - minY + a;
+  std::vector<int> sums(static_cast<size_t>(sw + 1) * (sh + 1), 0);
+  auto at = [&sums, sw](int x, int y) -> int& { return sums[static_cast<size_t>(y) * (sw + 1) + x]; };
+  for (int y = 0; y < sh; ++y) {
+    for (int x = 0; x < sw; ++x) {
+      const int inClass = classImage.GetPixel(minX + x, minY + y) == k ? 1 : 0;
+      at(x + 1, y + 1) = inClass + at(x, y + 1) + at(x + 1, y) - at(x, y);
+    }
+  }
+  const long long threshold = static_cast<long long>(a - 1) * (a - 1);
+  for (int P = minY; P <= lastP; ++P) {
+    for (int R = minX; R <= lastR; ++R) {
+      const int x = R - minX;
+      const int y = P - minY;
+      const int count = at(x + a, y + a) - at(x, y + a) - at(x + a, y) + at(x, y);
+      if (count > threshold) accepted.push_back({P, R});
+    }
+  }
+  return accepted;
+}
+
+WindowTable::WindowTable(const std::vector<int>& capacities) {
+  try {
+    blocks_.resize(capacities.size());
+    rows_.resize(capacities.size());
+    classes_.resize(capacities.size());
+    for (size_t k = 0; k < capacities.size(); ++k) {
+      const size_t count = static_cast<size_t>(capacities[k]);
+      blocks_[k].assign(count * kNombreAttributsCooc, 0.0);
+      rows_[k].resize(count);
+      for (size_t w = 0; w < count; ++w) rows_[k][w] = blocks_[k].data() + w * kNombreAttributsCooc;
+      classes_[k] = rows_[k].data();
+    }
+  } catch (const std::bad_alloc&) {
+    Erreur_Fatale("allocation failure 3 in Alloc_Matrice_Double().");
+  }
+}
+
+}  // namespace korvane

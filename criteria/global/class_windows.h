@@ -1,0 +1,37 @@
+// Internal: the analysis windows of a class, and the storage of their attribute vectors.
+#pragma once
+
+#include <vector>
+
+#include "image/image_gris.h"
+
+namespace korvane {
+
+// Top row P and left column R of an a x a window.
+struct WindowPosition {
+  int P;
+  int R;
+};
+
+// The windows that the analysis of class k accepts, in scan order (P outer, R inner): every position of the
+// class's bounding box (its maxima raised to a, positions up to max - a / 2) whose window holds more than
+// (a - 1)^2 pixels of class k, pixels outside the image reading as class 0.
+std::vector<WindowPosition> AcceptedWindows(int k, int a, const ImageGris& classImage, const int* const* pixelLists,
+                                            int W, int H, const double* const* statistics);
+
+// The window attribute table, sized class by class to the windows the class accepts: get()[k][w][0..13], all 0
+// at creation, for w below capacities[k]. A class cannot accept more windows than its bounding box has
+// positions, and for a window side other than 2 no position is accepted by two classes, so the table holds at
+// most one vector per pixel in all. Allocation failure ends the process as the array allocators do.
+class WindowTable {
+ public:
+  explicit WindowTable(const std::vector<int>& capacities);
+  double*** get() { return classes_.data(); }
+
+ private:
+  std::vector<std::vector<double>> blocks_;
+  std::vector<std::vector<double*>> rows_;
+  std::vector<double**> classes_;
+};
+
+}  // namespace korvane

@@ -1,0 +1,182 @@
+#include "criteria/global/global_criterion.h"
+
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <vector>
+
+#include "criteria/global/class_analysis.h"
+#include "criteria/global/class_tables.h"
+#include "criteria/global/class_windows.h"
+#include "criteria/global/cooccurrence_attributes.h"
+#include "criteria/regions/image_statistics.h"
+#include "numeric/process_exit.h"
+#include "segmentation/bounded_arrays.h"
+#include "segmentation/clustering.h"
+
+namespace {
+
+// Components of a texture signature.
+constexpr int kSignatureComponents = 13;
+// 1 / 255: a difference of class means over the grey range.
+constexpr double kInverseGreyRange = 0.00392156862745098;
+
+// A window larger than the image cannot be analysed (class 0 would accept windows of outside pixels).
+[[noreturn]] void RefuseWindowSize(int a, int width, int height) {
+  std::fprintf(stderr, "Critere_Global : fenetre de taille %d plus grande que l'image (%d x %d)\n", a, width,
+               height);
+  korvane::EndProcess(1);
+}
+
+// Disparity between class k and its neighbour l.
+double PairDisparity(int k, int l, const double* const* statistics, const int* texturedFlags,
+                     const double* const* signatures, const int* windowCounts) {
+  switch (texturedFlags[k] + texturedFlags[l]) {
+    case 1:
+      return 1.0;
+    case 0:
+      return std::fabs(statistics[2][k] - statistics[2][l]) * kInverseGreyRange;
+    default: {
+      if (windowCounts[k] < 2) return 0.0;
+      const double norms = Norme_Euclidienne(signatures[k], kSignatureComponents) +
+                           Norme_Euclidienne(signatures[l], kSignatureComponents);
+      if (norms == 0.0) return 0.0;
+      return Distance_Euclidienne(signatures[k], signatures[l], kSignatureComponents) / norms;
+    }
+  }
+}
+
+// Sizes the window table to the windows each class will accept.
+std::vector<int> WindowCapacities(int K, int a, const ImageGris& classImage, int** pixelLists, double** statistics) {
+  const int W = classImage.GetLargeur();
+  const int H = classImage.GetHauteur();
+  Listes_Pixels_Classes(classImage, pixelLists, K);
+  std::vector<int> capacities(K, 0);
+  for (int k = 0; k < K; ++k) {
+    capacities[k] = static_cast<int>(korvane::AcceptedWindows(k, a, classImage, pixelLists, W, H, statistics).size());
+  }
+  return capacities;
+}
+
+// Class pixel lists, row k sized to the class's pixel count (row K, always empty, kept for the table's shape).
+class PixelLists {
+ public:
+  PixelLists(int K, const double* const* statistics) : rows_(K + 1), pointers_(K + 1) {
+    for (int k = 0; k <= K; ++k) {
+      rows_[k].assign(k < K ? static_cast<size_t>(statistics[1][k]) : 0, 0);
+      pointers_[k] = rows_[k].data();
+    }
+  }
+  int** get() { return pointers_.data(); }
+
+ private:
+  std::vector<std::vector<int>> rows_;
+  std::vector<int*> pointers_;
+};
+
+void Analyse(const ImageGris& originalImage, const ImageGris& labelImage, const ImageGris& classImage, int a,
+             int homogeneityMode, unsigned char verbose, int K, double** statistics, const int* levelTable, int n) {
+  const int W = classImage.GetLargeur();
+  const int H = classImage.GetHauteur();
+  PixelLists pixelLists(K, statistics);
+  korvane::WindowTable windowTable(WindowCapacities(K, a, classImage, pixelLists.get(), statistics));
+  korvane::VecteurInt windowCounts(0, K - 1);
+  korvane::VecteurInt texturedFlags(0, K - 1);
+  korvane::MatriceDouble signatures(0, K - 1, 0, kNombreAttributsCooc - 1);
+  Statistiques_Classes(statistics, K, classImage, originalImage);
+  Analyser_Classes(a, windowTable.get(), windowCounts.get(), texturedFlags.get(), pixelLists.get(), K, W,
+                   classImage, originalImage, labelImage, levelTable, n, statistics, signatures.get(),
+                   homogeneityMode, verbose);
+  double criterion = 0.0;
+  Critere_Global_Classes(K, statistics, texturedFlags.get(), pixelLists.get(), W, H, classImage, signatures.get(),
+                         criterion, windowCounts.get(), windowTable.get(), verbose);
+}
+
+}  // namespace
+
+int Classes_Voisines(int k, const int* const* pixelLists, const double* const* statistics, int W, int H,
+                     const ImageGris& classImage, int K, int* neighboursOut) {
+  static const int kOffsets[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+  const int count = static_cast<int>(statistics[1][k]);
+  int m = 0;
+  for (const auto& offset : kOffsets) {
+    for (int e = 0; e < count; ++e) {
+      const int v = pixelLists[k][e];
+      const int x = v % W + offset[0];
+      const int y = v / W + offset[1];
+      if (x < 0 || x >= W || y < 0 || y >= H) continue;
+      const int c = classImage.GetPixel(x, y);
+      if (c == k || c >= K) continue;
+      bool known = false;
+      for (int i = 0; i < m && !known; ++i) known = neighboursOut[i] == c;
+      if (!known) neighboursOut[m++] = c;
+    }
+  }
+  return m;
+}
+
+void Critere_Global_Classes(int K, double** statistics, const int* texturedFlags, const int* const* pixelLists,
+                            int W, int H, const ImageGris& classImage, double* const* signatures,
+                            double& criterionOut, const int* windowCounts, double*** windowTable,
+                            unsigned char verbose) {
+  (void)windowTable;  // the disparities use the signatures drawn from it
+  if (verbose == 1) {
+    std::cout << ">>>>>>>> Calcul des variances inter-classes" << std::endl;
+  } else {
+    std::cout << "." << std::flush;
+  }
+  double inter = 0.0;
+  double intra = 0.0;
+  int total = 0;
+  std::vector<int> neighbours(K > 0 ? K : 1, 0);
+  for (int k = 0; k < K; ++k) {
+    const int m = Classes_Voisines(k, pixelLists, statistics, W, H, classImage, K, neighbours.data());
+    double sum = 0.0;
+    for (int i = 0; i < m; ++i) {
+      sum += PairDisparity(k, neighbours[i], statistics, texturedFlags, signatures, windowCounts);
+    }
+    statistics[5][k] = m == 0 ? 0.0 : sum / m;
+    const double size = statistics[1][k];
+    inter += statistics[5][k] * size;
+    total = static_cast<int>(total + size);
+    intra += statistics[4][k] * size;
+    if (verbose == 1) {
+      std::cout << "Homogeneite interclasse Cooccurrence region" << k << " : " << statistics[5][k] << std::endl;
+    } else {
+      std::cout << "." << std::flush;
+    }
+  }
+  if (total != 0) {
+    inter = inter * (1.0 / total);
+    intra = intra * (1.0 / total);
+  }
+  const double criterion = ((inter - intra) + 1) * 0.5;
+  criterionOut = criterion;
+  if (verbose == 1) {
+    std::cout << std::endl << ">>>>>>>> Variance intra-classes globale : " << intra << std::endl;
+    std::cout << std::endl << ">>>>>>>> Variance inter-classes globale : " << inter << std::endl;
+    std::cout << std::endl << ">>>>>>>> Critere global : " << criterion << std::endl;
+  } else {
+    std::cout << "." << std::endl << criterion << std::endl;
+  }
+}
+
+void Critere_Global(std::unique_ptr<ImageGris> originalImage, std::unique_ptr<ImageGris> labelImage,
+                    std::unique_ptr<ImageGris> classImage, int a, int homogeneityMode, unsigned char verbose) {
+  std::cout.precision(20);
+  korvane::VecteurInt levelTable(0, 256);
+  korvane::MatriceDouble statistics(0, 5, 0, 256);
+  int n = 0;
+  int K = 0;
+  Lister_Niveaux(levelTable.get(), *labelImage, n, verbose);
+  Renumeroter_Classes(statistics.get(), *classImage, K, verbose);
+  if (K < 2) {
+    std::cout << "Critere global : " << 0 << std::endl;
+    return;
+  }
+  const int width = classImage->GetLargeur();
+  const int height = classImage->GetHauteur();
+  if (a > width || a > height) RefuseWindowSize(a, width, height);
+  Analyse(*originalImage, *labelImage, *classImage, a, homogeneityMode, verbose, K, statistics.get(),
+          levelTable.get(), n);
+}

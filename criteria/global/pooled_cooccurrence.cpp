@@ -1,0 +1,152 @@
+#include "criteria/global/pooled_cooccurrence.h"
+
+#include <cstdio>
+#include <iostream>
+#include <vector>
+
+#include "criteria/global/cooccurrence_sparse.h"
+#include "numeric/process_exit.h"
+
+namespace {
+
+// A pooled matrix: its level count and its non-zero entries (row-major), already normalised.
+struct PooledMatrix {
+  int n = 0;
+  double pairs = 0.0;
+  std::vector<korvane::CoocEntry> entries;
+};
+
+constexpr int kNoClass = -1;  // count every pixel of the image
+
+bool Counted(const ImageGris* classImage, int c, int x, int y) {
+  return classImage == nullptr || classImage->GetPixel(x, y) == c;
+}
+
+// The pooled matrix of the pixels of class c (every pixel when classImage is null).
+PooledMatrix BuildPooled(const ImageGris& image, const ImageGris* classImage, int c) {
+  const int w = image.GetLargeur();
+  const int h = image.GetHauteur();
+  std::vector<int> number(256, 0);
+  std::vector<bool> present(256, false);
+  for (int x = 0; x < w; ++x) {
+    for (int y = 0; y < h; ++y) {
+      if (Counted(classImage, c, x, y)) present[image.GetPixel(x, y)] = true;
+    }
+  }
+  PooledMatrix m;
+  for (int g = 0; g < 256; ++g) {
+    if (present[g]) number[g] = m.n++;
+  }
+  std::vector<double> counts(static_cast<size_t>(m.n) * m.n, 0.0);
+  const int dx[4] = {0, 1, 1, 1};
+  const int dy[4] = {-1, -1, 0, 1};
+  for (int x = 0; x < w; ++x) {
+    for (int y = 0; y < h; ++y) {
+      if (!Counted(classImage, c, x, y)) continue;
+      const int i = number[image.GetPixel(x, y)];
+      for (int d = 0; d < 4; ++d) {
+        const int u = x + dx[d];
+        const int v = y + dy[d];
+        if (u < 0 || u >= w || v < 0 || v >= h || !Counted(classImage, c, u, v)) continue;
+        counts[static_cast<size_t>(i) * m.n + number[image.GetPixel(u, v)]] += 1.0;
+      }
+    }
+  }
+  for (double v : counts) m.pairs += v;
+  const double scale = m.pairs == 0.0 ? 0.0 : 1.0 / m.pairs;
+  for (int i = 0; i < m.n; ++i) {
+    for (int j = 0; j < m.n; ++j) {
+      const double v = counts[static_cast<size_t>(i) * m.n + j];
+      if (v != 0.0) m.entries.push_back({i, j, v * scale});
+    }
+  }
+  return m;
+}
+
+// Attribute `number` (1..14) of a matrix; 0.0 for any other number. guardCorrelation: number 3 is 0 when the
+// second information measure is exactly 0.
+double AttributeByNumber(const korvane::CoocSparse& m, int number, bool guardCorrelation) {
+  switch (number) {
+    case 1: return m.Energy();
+    case 2: return m.Contrast();
+    case 3:
+      if (guardCorrelation && m.InfoCorrelation2() == 0.0) return 0.0;
+      return m.AbsoluteCorrelation();
+    case 4: return m.Variance();
+    case 5: return m.InverseDifferenceMoment();
+    case 6: return m.SumAverage();
+    case 7: return m.SumVariance(m.SumAverage());
+    case 8: return m.SumEntropy();
+    case 9: return m.Entropy();
+    case 10: return m.DifferenceVariance();
+    case 11: return m.DifferenceEntropy();
+    case 12: return m.InfoCorrelation1();
+    case 13: return m.InfoCorrelation2();
+    case 14: return m.Diagonal();
+    default: return 0.0;
+  }
+}
+
+double ImageAttribute(const ImageGris& image, int number) {
+  const PooledMatrix m = BuildPooled(image, nullptr, kNoClass);
+  return AttributeByNumber(korvane::CoocSparse(m.n, m.entries), number, true);
+}
+
+// The uniformity test met a class it cannot examine: tell the user, wait for a key, end with a failure status.
+[[noreturn]] void AbsentClass() {
+  std::cout << "erreur" << std::flush;
+  std::getchar();
+  korvane::EndProcess(1);
+}
+
+// Correlations below this value call a class uniform (its neighbouring levels are nearly independent).
+constexpr double kUniformityThreshold = 0.1;
+
+}  // namespace
+
+double Diagonale_Cooc_Image(const ImageGris& image) { return ImageAttribute(image, 14); }
+
+double Attribut_Cooc_Image(const ImageGris& image, int number) { return ImageAttribute(image, number); }
+
+double Test_Uniformite_Classe(const ImageGris& image, const ImageGris& classImage, int c) {
+  if (classImage.GetLargeur() < 1 || classImage.CompterNiveau(c) == 0) AbsentClass();
+  const PooledMatrix m = BuildPooled(image, &classImage, c);
+  if (m.pairs == 0.0) return 0.0;
+  const korvane::CoocSparse matrix(m.n, m.entries);
+  // A single level on either side leaves the correlation undefined: such a class is textured.
+  if (!matrix.HasSpread()) return 0.0;
+  return matrix.AbsoluteCorrelation() < kUniformityThreshold ? 1.0 : 0.0;
+}
+
+int Carte_Uniformite(const ImageGris& image, const char* path, int size) {
+  const int w = image.GetLargeur();
+  const int h = image.GetHauteur();
+  ImageGris map(w, h);
+  const int half = size / 2;
+  if (half <= 0) {
+    std::cerr << "erreur" << std::flush;
+  } else {
+    const int side = 2 * half + 1;
+    ImageGris window(side, side);
+    for (int x = half; x + half < w; ++x) {
+      for (int y = half; y + half < h; ++y) {
+        for (int u = x - half; u <= x + half; ++u) {
+          for (int v = y - half; v <= y + half; ++v) window.SetPixel(u - x + half, v - y + half, image.GetPixel(u, v));
+        }
+        if (Attribut_Cooc_Image(window, 3) < kUniformityThreshold) map.SetPixel(x, y, 255);
+      }
+    }
+  }
+  return map.WriteBmp(path);
+}
+
+double Attribut_Cooc_Regions(const ImageGris& image, int number, ImageGris& classImage) {
+  const int classes = classImage.RenumeroterParFrequence();
+  double result = 0.0;
+  for (int L = 0; L < classes; ++L) {
+    const PooledMatrix m = BuildPooled(image, &classImage, L);
+    std::cout << "C" << L << " ";
+    result = AttributeByNumber(korvane::CoocSparse(m.n, m.entries), number, false);
+  }
+  return result;
+}

@@ -1,0 +1,40 @@
+// Pooled co-occurrence matrices (four directions counted together, over a whole image or over one class) and the
+// uniformity test of a class.
+//
+// A pooled matrix numbers the grey levels present among the counted pixels 0..n-1 in increasing order and adds,
+// for every counted pixel (x, y), one to [level(x, y)][level(neighbour)] for the neighbours (x, y - 1),
+// (x + 1, y - 1), (x + 1, y) and (x + 1, y + 1) that lie inside the image (and, in the class forms, carry the
+// class too); it is not made symmetric. Its entries are then multiplied by 1 / (number of pairs). Without any
+// pair the matrix stays all zero and every attribute is that of an all-zero matrix.
+//
+// Attribute numbers are the attribute vector's indices plus one (1 energy ... 14 diagonal sum); the correlation
+// (number 3) of a pooled matrix is Correlation_Absolue_Cooc.
+#pragma once
+
+#include "image/image_gris.h"
+
+// Diagonal sum of the pooled matrix of the whole image.
+double Diagonale_Cooc_Image(const ImageGris& image);
+
+// Attribute `number` (1..14) of the pooled matrix of the whole image; 0.0 for any other number. Number 3 is 0
+// when the second information measure is exactly 0 (one level only), Correlation_Absolue_Cooc otherwise.
+double Attribut_Cooc_Image(const ImageGris& image, int number);
+
+// 1.0 when class c of classImage is uniform in `image` (the absolute correlation of its pooled matrix is below
+// 0.1), 0.0 when it is textured. A class without any pair of neighbouring pixels, or whose pairs show a single
+// grey level on either side (no spread, undefined correlation), is textured. A class image of width below 1 or
+// without any pixel of class c prints "erreur" on standard output, reads one character from standard input and
+// ends the process with status 1.
+double Test_Uniformite_Classe(const ImageGris& image, const ImageGris& classImage, int c);
+
+// Writes to `path` a map of the image's size where 255 marks the pixels whose centred window of side
+// 2 (size / 2) + 1 lies inside the image and has an attribute 3 below 0.1, every other pixel 0, and returns the
+// result of WriteBmp. A size below 2 prints "erreur" on standard error and writes the all-zero map. An even
+// size uses the odd window one larger than it.
+int Carte_Uniformite(const ImageGris& image, const char* path, int size);
+
+// Renumbers classImage by frequency (RenumeroterParFrequence) and computes attribute `number` of the pooled
+// matrix of each class L = 0..K-1 in turn, printing "C", L and " " on standard output for each; number 3 is
+// Correlation_Absolue_Cooc without guard. Returns the last class's value (0.0 without class or for a number
+// outside 1..14).
+double Attribut_Cooc_Regions(const ImageGris& image, int number, ImageGris& classImage);
