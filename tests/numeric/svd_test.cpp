@@ -16,9 +16,11 @@ using korvane_test::ExpectMatrixNear;
 using korvane_test::Matrix;
 using korvane_test::OwnedVector;
 
-// The rotations use the single-precision ratio of Hypotenuse, so the factors are accurate to about 1e-8
-// relative.
+// The rotations use the single-precision ratio of Hypotenuse, so each one is accurate to about 1e-8 relative,
+// and the errors add up with the number of rotations, which grows with the size.
 constexpr double kTolerance = 1e-7;
+
+double ToleranceFor(int m, int n) { return std::max(kTolerance, 2e-8 * (m + n)); }
 
 struct Factors {
   Matrix u;
@@ -36,6 +38,7 @@ void ExpectValidDecomposition(const Matrix& a) {
   const int m = a.rows();
   const int n = a.cols();
   const Factors f(a);
+  const double tolerance = ToleranceFor(m, n);
   const double scale = std::max(1.0, korvane_test::MaxAbs(a));
   double largest = 0.0;
   for (int j = 1; j <= n; ++j) {
@@ -50,15 +53,15 @@ void ExpectValidDecomposition(const Matrix& a) {
       rebuilt[i][j] = sum;
     }
   }
-  EXPECT_LT(korvane_test::MaxAbsDifference(rebuilt, a), kTolerance * scale);
+  EXPECT_LT(korvane_test::MaxAbsDifference(rebuilt, a), tolerance * scale);
   std::vector<int> all;
   std::vector<int> significant;
   for (int j = 1; j <= n; ++j) {
     all.push_back(j);
     if (f.w[j] > 1e-9 * largest) significant.push_back(j);
   }
-  EXPECT_LT(korvane_test::OrthonormalityError(f.v, all), kTolerance);
-  EXPECT_LT(korvane_test::OrthonormalityError(f.u, m >= n ? all : significant), kTolerance);
+  EXPECT_LT(korvane_test::OrthonormalityError(f.v, all), tolerance);
+  EXPECT_LT(korvane_test::OrthonormalityError(f.u, m >= n ? all : significant), tolerance);
   // The squares of the singular values add up to the squared Frobenius norm.
   double squares = 0.0;
   double frobenius = 0.0;
@@ -66,7 +69,7 @@ void ExpectValidDecomposition(const Matrix& a) {
   for (int i = 1; i <= m; ++i) {
     for (int j = 1; j <= n; ++j) frobenius += a[i][j] * a[i][j];
   }
-  EXPECT_NEAR(squares, frobenius, kTolerance * std::max(1.0, frobenius));
+  EXPECT_NEAR(squares, frobenius, tolerance * std::max(1.0, frobenius));
 }
 
 struct Shape {
@@ -78,7 +81,7 @@ struct Shape {
 TEST(Svdcmp, DecomposesEveryShapeOfRandomMatrices) {
   const Shape shapes[] = {{1, 1, 0}, {2, 2, 0}, {3, 3, 0}, {5, 5, 0}, {8, 8, 0}, {6, 3, 0}, {9, 2, 0},
                           {4, 1, 0}, {3, 6, 0}, {2, 5, 0}, {1, 4, 0}, {5, 4, 2}, {4, 4, 1}, {6, 6, 3},
-                          {3, 5, 1}, {7, 3, 1}};
+                          {3, 5, 1}, {7, 3, 1}, {30, 20, 0}, {20, 30, 0}, {25, 25, 0}, {12, 12, 5}};
   std::mt19937 rng(2024);
   for (const Shape& s : shapes) {
     for (int trial = 0; trial < 5; ++trial) {
@@ -110,6 +113,20 @@ TEST(Svdcmp, DecomposesStructuredMatrices) {
       Matrix{{2, -1, 0, 0}, {-1, 2, -1, 0}, {0, -1, 2, -1}, {0, 0, -1, 2}},
   };
   for (const Matrix& a : cases) ExpectValidDecomposition(a);
+
+  // Ill-conditioned: the Hilbert matrix of order 6 (condition about 1.5e7).
+  Matrix hilbert(6, 6);
+  for (int i = 1; i <= 6; ++i) {
+    for (int j = 1; j <= 6; ++j) hilbert[i][j] = 1.0 / (i + j - 1);
+  }
+  ExpectValidDecomposition(hilbert);
+}
+
+TEST(Svdcmp, OrthogonalMatrixHasAllSingularValuesOne) {
+  Matrix h{{0.5, 0.5, 0.5, 0.5}, {0.5, -0.5, 0.5, -0.5}, {0.5, 0.5, -0.5, -0.5}, {0.5, -0.5, -0.5, 0.5}};
+  ExpectValidDecomposition(h);
+  const Factors f(h);
+  for (int j = 1; j <= 4; ++j) EXPECT_NEAR(f.w[j], 1.0, kTolerance);
 }
 
 TEST(Svdcmp, DiagonalAndOneByOneCases) {
