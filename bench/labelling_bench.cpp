@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <random>
+#include <sstream>
 
 #include "image/image_couleur.h"
 #include "image/image_gris.h"
@@ -33,19 +34,25 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The large-label trace (one number per merged label above 10000) is kept aside and only measured.
+  std::ostringstream trace;
+  std::streambuf* console = std::cout.rdbuf(trace.rdbuf());
   ImageCouleur labels(size, size);
   auto start = std::chrono::steady_clock::now();
   segmentation.EtiqueterRegions(labels);
   const double labelling = SecondsSince(start);
+  std::cout.rdbuf(console);
   int regions = 0;
   for (int x = 0; x < size; ++x) {
     for (int y = 0; y < size; ++y) regions = std::max(regions, labels.GetPixel(x, y) + 1);
   }
-  std::cout << "\nEtiqueterRegions " << size << " x " << size << ": " << regions << " regions in " << labelling
-            << " s" << std::endl;
+  std::cout << "EtiqueterRegions " << size << " x " << size << ": " << regions << " regions in " << labelling
+            << " s (trace of " << trace.str().size() << " characters)" << std::endl;
 
+  std::cout.rdbuf(trace.rdbuf());
   start = std::chrono::steady_clock::now();
   const double q = original.CritereQualiteRegions(segmentation);
+  std::cout.rdbuf(console);
   std::cout << "CritereQualiteRegions = " << q << " in " << SecondsSince(start) << " s" << std::endl;
   return 0;
 }
