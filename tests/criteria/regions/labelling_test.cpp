@@ -234,8 +234,8 @@ TEST(EtiqueterRegions, MatchesAFloodFillOnSeededRandomImages) {
   }
 }
 
-// Isolated pixels of level 1 on a background of 0 use up more than 10000 provisional labels; a V of level 2
-// below them has two arms whose labels merge, so its representative is printed once.
+// Isolated pixels of level 1 on a background of 0 use up more than 10000 provisional labels; below them a W of
+// level 2 has three arms whose labels merge into the first one, which is printed once per merged label.
 TEST(EtiqueterRegions, PrintsTheRepresentativeOfEveryMergedLabelAboveTenThousand) {
   ScratchDir dir;
   const int width = 210, height = 216;
@@ -243,14 +243,16 @@ TEST(EtiqueterRegions, PrintsTheRepresentativeOfEveryMergedLabelAboveTenThousand
   for (int y = 0; y < 210; y += 2) {
     for (int x = 0; x < width; x += 2) source.SetPixel(x, y, 1);
   }
-  source.SetPixel(100, 212, 2);
-  source.SetPixel(102, 212, 2);
-  source.SetPixel(101, 213, 2);
+  for (int x : {100, 102, 104}) source.SetPixel(x, 212, 2);
+  for (int x : {101, 103}) source.SetPixel(x, 213, 2);
   ImageCouleur target(width, height);
   const std::string out = CaptureOut([&] { source.EtiqueterRegions(target); });
-  const int representative = ImageCouleur("./ImageTmp.bmp").GetPixel(100, 212);
+  ImageCouleur provisional("./ImageTmp.bmp");
+  const int representative = provisional.GetPixel(100, 212);
   ASSERT_GT(representative, 10000);
-  EXPECT_EQ(out, std::to_string(representative) + " ");
+  EXPECT_GT(provisional.GetPixel(104, 212), provisional.GetPixel(102, 212));
+  EXPECT_GT(provisional.GetPixel(102, 212), representative);
+  EXPECT_EQ(out, std::to_string(representative) + " " + std::to_string(representative) + " ");
   EXPECT_EQ(RowsOf(target), FloodFillLabels(source));
 }
 
