@@ -1,0 +1,58 @@
+// Sizes announced by a file are never trusted into an allocation: a header that promises far more pixels than
+// the file holds is refused before anything of that size is allocated. The tool runs under an address-space
+// limit well below the announced size, so an early allocation would end in the allocation message instead.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/crafted_bmp.h"
+#include "support/test_support.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVANE_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVANE_TEST_ASAN 1
+#endif
+#endif
+
+namespace {
+
+using korvane_test::ProcessResult;
+
+// Runs the tool under a limit of `kilobytes` of address space.
+ProcessResult RunToolLimited(long kilobytes, const std::string& a, const std::string& b, const std::string& w,
+                             const std::string& dir) {
+  const std::string script = "ulimit -v " + std::to_string(kilobytes) + " && exec \"$0\" \"$1\" \"$2\" \"$3\"";
+  return korvane_test::RunProcess("/bin/sh", {"-c", script, KORVANE_TOOL_PATH, a, b, w}, "\n", dir);
+}
+
+TEST(ResourceLimits, AnnouncedSizeBeyondTheFileIsRefusedBeforeAllocation) {
+#ifdef KORVANE_TEST_ASAN
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+  korvane_test::ScratchDir scratch;
+  // 20000 x 20000 announced (400 MB of pixels), one row present; the tool may use 64 MiB.
+  korvane_test::CraftedBmp file = korvane_test::Grey8(20000, 1, {1, 2, 3});
+  file.header.biHeight = 20000;
+  const std::string path = scratch.path() + "/liar.bmp";
+  file.Write(path);
+  const ProcessResult r = RunToolLimited(64 * 1024, path, path, "3", scratch.path());
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "ReadBmp: Fichier tronque...\n");
+}
+
+TEST(ResourceLimits, TheLimitItselfLeavesRoomForAnOrdinaryEvaluation) {
+#ifdef KORVANE_TEST_ASAN
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+  // Guards the test above: under the same limit a real evaluation still succeeds, so the refusal is the reader's.
+  korvane_test::ScratchDir scratch;
+  const ProcessResult r = RunToolLimited(64 * 1024, korvane_test::ExamplePath("coins.bmp"),
+                                         korvane_test::ExamplePath("coins_otsu2.bmp"), "3", scratch.path());
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("Korvane = ", 0), 0u);
+}
+
+}  // namespace
