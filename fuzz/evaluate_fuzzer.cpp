@@ -38,6 +38,10 @@ struct Reader {
   std::vector<uint8_t> Rest() const { return std::vector<uint8_t>(data + pos, data + size); }
 };
 
+std::string WriteFile(const std::string& name, const std::string& bytes) {
+  return korvane_fuzz::WriteInput(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
 void Evaluate(const std::string& originalPath, const std::string& segmentedPath, int window) {
   korvane_fuzz::RunGuarded([&] {
     ImageGris original(originalPath.c_str());
@@ -68,18 +72,16 @@ void BuiltMode(Reader& in, int window) {
   std::vector<uint8_t> labels(rest.begin() + std::min(rest.size(), originalCount), rest.end());
   for (uint8_t& level : labels) level &= mask;
 
-  korvane_test::Grey8(width, height, grey).Write("original.bmp");
-  korvane_test::Grey8(segWidth, segHeight, labels).Write("segmented.bmp");
-  Evaluate("original.bmp", "segmented.bmp", window);
+  Evaluate(WriteFile("original.bmp", korvane_test::Grey8(width, height, grey).Bytes()),
+           WriteFile("segmented.bmp", korvane_test::Grey8(segWidth, segHeight, labels).Bytes()), window);
 }
 
 void RawMode(Reader& in, int window) {
   const size_t split = in.Next() | (static_cast<size_t>(in.Next()) << 8);
   const std::vector<uint8_t> rest = in.Rest();
   const size_t cut = rest.empty() ? 0 : split % (rest.size() + 1);
-  korvane_fuzz::WriteInput("original.bmp", rest.data(), cut);
-  korvane_fuzz::WriteInput("segmented.bmp", rest.data() + cut, rest.size() - cut);
-  Evaluate("original.bmp", "segmented.bmp", window);
+  Evaluate(korvane_fuzz::WriteInput("original.bmp", rest.data(), cut),
+           korvane_fuzz::WriteInput("segmented.bmp", rest.data() + cut, rest.size() - cut), window);
 }
 
 }  // namespace

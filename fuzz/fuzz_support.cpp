@@ -1,5 +1,6 @@
 #include "fuzz_support.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,7 +24,6 @@ std::string g_scratch;
 void RemoveScratch() {
   if (g_scratch.empty()) return;
   std::error_code ec;
-  fs::current_path(fs::temp_directory_path(ec), ec);
   fs::remove_all(g_scratch, ec);
 }
 
@@ -37,9 +37,23 @@ void Setup() {
     std::abort();
   }
   g_scratch = pattern;
-  fs::current_path(g_scratch);
   std::atexit(RemoveScratch);
   korvane::SetExitHandler(&ThrowOnExit);
+}
+
+InScratch::InScratch() : previous_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  if (previous_ < 0 || chdir(g_scratch.c_str()) != 0) {
+    std::perror("korvane fuzz: cannot enter the scratch directory");
+    std::abort();
+  }
+}
+
+InScratch::~InScratch() {
+  if (fchdir(previous_) != 0) {
+    std::perror("korvane fuzz: cannot leave the scratch directory");
+    std::abort();
+  }
+  close(previous_);
 }
 
 std::string WriteInput(const std::string& name, const uint8_t* data, size_t size) {

@@ -19,15 +19,28 @@ struct ProcessEnded {
   int status;
 };
 
-// Creates the scratch directory, makes it the working directory (removed again at exit), and installs the
-// throwing exit handler. Idempotent; every target calls it first.
+// Creates the scratch directory (removed again at exit) and installs the throwing exit handler. Idempotent;
+// every target calls it first.
 void Setup();
 
 // Writes `size` bytes to `name` in the scratch directory and returns the file's path.
 std::string WriteInput(const std::string& name, const uint8_t* data, size_t size);
 
-// Runs `body`, turning a library-requested process end into a return. A status other than 1 is a finding:
-// every failure of the library reports status 1.
+// Makes the scratch directory the working directory for its lifetime (files the library writes by plain name,
+// such as "toto.bmp", land there), then returns to the previous one so that the engine's relative paths work.
+class InScratch {
+ public:
+  InScratch();
+  ~InScratch();
+  InScratch(const InScratch&) = delete;
+  InScratch& operator=(const InScratch&) = delete;
+
+ private:
+  int previous_;
+};
+
+// Runs `body` in the scratch directory, turning a library-requested process end into a return. A status other
+// than 1 is a finding: every failure of the library reports status 1.
 template <typename Body>
 void RunGuarded(Body&& body);
 
@@ -39,6 +52,7 @@ void CheckColourRoundTrip(const ImageCouleur& image);
 
 template <typename Body>
 void RunGuarded(Body&& body) {
+  InScratch here;
   try {
     body();
   } catch (const ProcessEnded& ended) {

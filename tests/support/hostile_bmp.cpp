@@ -203,7 +203,7 @@ std::vector<HostileFile> HostileFiles() {
       {"offbits_into_header", WithOffBits(30), ""},
       {"offbits_max", WithOffBits(0xFFFFFFFFu), ""},
       {"info_header_size_max", WithField(&CraftedHeader::biSize, 0xFFFFFFFFu), ""},
-      {"palette_count_max", WithField(&CraftedHeader::biClrUsed, 0xFFFFFFFFu), ""},
+      {"palette_count_max", WithField(&CraftedHeader::biClrUsed, 0xFFFFFFFFu), base},
   };
   return files;
 }

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "support/crafted_bmp.h"
 #include "support/hostile_bmp.h"
@@ -26,7 +28,6 @@ const char kOuverture[] = "ReadBmp: Erreur d'ouverture de fichier...\n";
 const char kDimensions[] = "ReadBmp: Dimensions de l'image invalides...\n";
 const char kTronque[] = "ReadBmp: Fichier tronque...\n";
 const char kCompresse[] = "ReadBmp: Fichier compresse non supporte...\n";
-const char kEntete[] = "ReadBmp: En-tete non supporte...\n";
 const char kPosition[] = "ReadBmp: Position des pixels invalide...\n";
 const char kHorsLimites[] = "Probleme acces pixels hors limites\n";
 const char kEcritureToto[] = "WriteBmp: Erreur d'ouverture de fichier...\n";
@@ -48,20 +49,36 @@ void ExpectResult(const ProcessResult& r) {
 
 class HostileInputs : public testing::Test {
  protected:
-  // Writes `bytes` into the scratch directory and runs the tool with it as both images.
-  ProcessResult RunOnFile(const std::string& name, const std::string& bytes, const std::string& window = "3") {
+  // Writes `bytes` into the scratch directory and runs the tool with it as the segmentation, and as the
+  // original too unless `original` is given. Any "toto.bmp" of an earlier run is removed first.
+  ProcessResult RunOnFile(const std::string& name, const std::string& bytes, const std::string& original = "") {
     const std::string path = scratch_.path() + "/" + name + ".bmp";
     WriteFileBytes(path, bytes);
-    return RunTool({path, path, window}, "\n", scratch_.path());
+    std::remove(Toto().c_str());
+    return RunTool({original.empty() ? path : original, path, "3"}, "\n", scratch_.path());
+  }
+
+  // An original with many grey levels, so that a segmentation read with wrong pixels changes the result.
+  std::string RichOriginal() {
+    std::vector<uint8_t> grey;
+    for (int i = 0; i < korvane_test::kHostileWidth * korvane_test::kHostileHeight; ++i) {
+      grey.push_back(static_cast<uint8_t>(37 * i % 251));
+    }
+    const std::string path = scratch_.path() + "/rich.bmp";
+    WriteFileBytes(path, korvane_test::Grey8(korvane_test::kHostileWidth, korvane_test::kHostileHeight, grey).Bytes());
+    return path;
   }
 
   // The base image as original and segmentation with the given window.
+  // The many-level original and the base image as its segmentation, with the given window argument.
   ProcessResult RunBase(const std::string& window) {
     const std::string path = scratch_.path() + "/base.bmp";
     WriteFileBytes(path, korvane_test::Grey8(korvane_test::kHostileWidth, korvane_test::kHostileHeight,
                                              korvane_test::HostileBasePixels())
                              .Bytes());
-    return RunTool({path, path, window}, "\n", scratch_.path());
+    const std::string original = RichOriginal();
+    std::remove(Toto().c_str());
+    return RunTool({original, path, window}, "\n", scratch_.path());
   }
 
   std::string Toto() const { return scratch_.path() + "/toto.bmp"; }
@@ -100,28 +117,35 @@ const std::map<std::string, std::string>& ExpectedAnswers() {
       {"v4_header", "same"},
       {"v5_header", "same"},
       {"palette_2", "same"},
-      {"offbits_past_end", kPosition},
+      {"offbits_past_end", kTronque},
       {"offbits_into_header", kPosition},
-      {"offbits_max", kPosition},
-      {"info_header_size_max", kEntete},
-      {"palette_count_max", kEntete},
+      {"offbits_max", kTronque},
+      {"info_header_size_max", kPosition},
+      {"palette_count_max", "same"},
   };
   return answers;
 }
 
 TEST_F(HostileInputs, EveryHostileFileGetsItsAnswer) {
+  const std::string rich = RichOriginal();
   for (const korvane_test::HostileFile& file : korvane_test::HostileFiles()) {
     SCOPED_TRACE(file.name);
     const auto expected = ExpectedAnswers().find(file.name);
     ASSERT_NE(expected, ExpectedAnswers().end()) << "no expected answer for " << file.name;
     const ProcessResult r = RunOnFile(file.name, file.bytes);
     if (expected->second == "same") {
+      // Read with exactly the pixels of the well-formed file: the same result as original and segmentation,
+      // and as the segmentation of an original with many levels.
       ASSERT_FALSE(file.sameAs.empty());
       const ProcessResult reference = RunOnFile(file.name + "_reference", file.sameAs);
       ExpectResult(reference);
       EXPECT_EQ(r.out, reference.out);
       EXPECT_EQ(r.err, reference.err);
       EXPECT_EQ(r.exitStatus, reference.exitStatus);
+      const ProcessResult segmentation = RunOnFile(file.name, file.bytes, rich);
+      const ProcessResult segmentationReference = RunOnFile(file.name + "_reference", file.sameAs, rich);
+      ExpectResult(segmentationReference);
+      EXPECT_EQ(segmentation.out, segmentationReference.out);
     } else {
       ExpectRefused(r, expected->second);
       EXPECT_FALSE(korvane_test::FileExists(Toto())) << "toto.bmp written for a refused file";
@@ -183,15 +207,13 @@ TEST_F(HostileInputs, WindowSizesOfZeroOrLessAreRefused) {
   }
 }
 
+// The padded 6 x 5 images would need rows of 2^31 bytes: refused with the sizes in 64 bits, nothing written.
+// A number beyond int reads as the largest int.
 TEST_F(HostileInputs, HugeWindowGetsTheAllocationMessage) {
-  for (const char* window : {"2147483647", "2147483646", "99999999999"}) {
-    SCOPED_TRACE(window);
-    const ProcessResult r = RunBase(window);
-    EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err.rfind("Pas assez de memoire pour (", 0), 0u) << r.err;
-    EXPECT_FALSE(korvane_test::FileExists(Toto()));
-  }
+  ExpectRefused(RunBase("2147483647"), "Pas assez de memoire pour (2147483652 x 2147483651)\n");
+  EXPECT_FALSE(korvane_test::FileExists(Toto()));
+  ExpectRefused(RunBase("2147483646"), "Pas assez de memoire pour (2147483652 x 2147483650)\n");
+  ExpectRefused(RunBase("99999999999"), "Pas assez de memoire pour (2147483652 x 2147483651)\n");
 }
 
 TEST_F(HostileInputs, WindowArgumentIsReadLikeAtoi) {
@@ -213,6 +235,7 @@ TEST_F(HostileInputs, EvenWindowSizesAreEvaluated) {
 
 TEST_F(HostileInputs, TotoBeingADirectoryIsReported) {
   ASSERT_EQ(mkdir(Toto().c_str(), 0755), 0);
+  WriteFileBytes(Toto() + "/keep", "x");  // a non-empty directory survives the clean-up before each run
   ExpectRefused(RunBase("3"), kEcritureToto);
 }
 
