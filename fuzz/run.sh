@@ -41,6 +41,6 @@ nice -n 19 "$build/fuzz_$target" \
 # The summary: start and end lines, final statistics, any finding.
 grep -E '^#[0-9]+ +(INITED|DONE)|^stat::|ERROR|SUMMARY|Test unit written' "$log" || true
 execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-last=$(grep -E '^#[0-9]+ ' "$log" | tail -n 1 | grep -oE 'cov: [0-9]+ ft: [0-9]+' || true)
+last=$(grep -E '^#[0-9]+[[:space:]]' "$log" | tail -n 1 | grep -oE 'cov: [0-9]+ ft: [0-9]+' || true)
 echo "$(date +%F.%T) $target seconds=$seconds execs=${execs:-?} ${last:-} status=$status" >>"$out/runs.txt"
 exit "$status"
