@@ -75,6 +75,11 @@ class ImageGris : public EnteteBmp {
   int SauverEtiquettes(const char* path) const;
   std::unique_ptr<ImageGris> ImageMoyennesRegions(const ImageGris& original, const char* path) const;
 
+  // ----- Segmentation (segmentation/multi_thresholding.cpp)
+  // Replaces every pixel by the mode of its grey-level interval, the modes being found by histogram centroid
+  // grouping of radius m (0: automatic). See segmentation/multi_thresholding.h.
+  void MultiSeuillage(int m);
+
   unsigned char palette[256][4] = {};  // blue, green, red, reserved
 
  private:

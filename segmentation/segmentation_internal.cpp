@@ -1,0 +1,12 @@
+#include "segmentation/segmentation_internal.h"
+
+#include "numeric/fatal.h"
+
+namespace korvane {
+
+void RefuserArguments(const std::string& operation, const std::string& detail) {
+  const std::string message = operation + " : " + detail;
+  Erreur_Fatale(message.c_str());
+}
+
+}  // namespace korvane

@@ -1,0 +1,28 @@
+// Private helpers shared by the segmentation routines: refusal of broken call contracts and the signed reading
+// of grey levels used by the window features.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+// Ends the process through Erreur_Fatale with "<operation> : <detail>" as its message (three lines on standard
+// output, status 1). Used for every call contract that would otherwise overflow a table or read outside an
+// array: the caller broke a limit that the routine cannot survive.
+[[noreturn]] void RefuserArguments(const std::string& operation, const std::string& detail);
+
+// A grey level read as a signed 8-bit number: 128..255 count as -128..-1.
+inline int NiveauSigne(int greyLevel) {
+  const int byte = greyLevel & 0xFF;
+  return byte > 127 ? byte - 256 : byte;
+}
+
+// The counting, halving and normalisation of Matrice_Cooc_Voisinage for a window of side n >= 2 of the level
+// map, into a matrix whose entries for the window's levels are 0 on entry; `niveaux` receives those levels in
+// increasing order. Entries of other levels are neither read nor written, so a caller that clears the window's
+// entries after use keeps the matrix ready for the next window without clearing all of it.
+void CompterCoocVoisinage(const int* levelMap, int stride, int r0, int c0, int n, double** matrix,
+                          std::vector<int>& niveaux);
+
+}  // namespace korvane
