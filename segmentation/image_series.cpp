@@ -1,0 +1,286 @@
+#include "segmentation/image_series.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "criteria/global/cooccurrence_attributes.h"
+#include "criteria/global/cooccurrence_sparse.h"
+#include "criteria/regions/image_statistics.h"
+#include "image/image_gris.h"
+#include "numeric/pca.h"
+#include "segmentation/adaptive_clustering.h"
+#include "segmentation/bounded_arrays.h"
+#include "segmentation/segmentation_internal.h"
+#include "segmentation/texture_features.h"
+
+namespace {
+
+constexpr const char* kOperation = "Segmenter_Serie";
+// Attributes per feature family.
+constexpr int kAttributsPlages = 5;
+// Level rows of the run-length matrix and side of the co-occurrence matrix: enough for 256 levels.
+constexpr int kNiveauxMax = 256;
+
+[[noreturn]] void Refuser(const std::string& detail) { korvane::RefuserArguments(kOperation, detail); }
+
+bool Active(int option) { return option == 1; }
+
+std::string NomImage(const char* base, int i, const char* suffixe) {
+  return std::string("./") + base + std::to_string(i) + suffixe;
+}
+
+// Number of features per image.
+int AttributsParImage(const OptionsSerie& options, int w) {
+  return (Active(options.moyenne) ? 1 : 0) + (Active(options.ecartType) ? 1 : 0) +
+         (Active(options.plages) ? kAttributsPlages : 0) +
+         (Active(options.cooccurrence) ? kNombreAttributsCooc : 0) + (Active(options.profilRadial) ? w : 0) +
+         (Active(options.niveauGris) ? 1 : 0);
+}
+
+void VerifierArguments(int n, int K, int w, double b, double c, const OptionsSerie& options) {
+  if (n < 1 || n > kImagesSerieMax) Refuser("nombre d'images hors de 1..74 : " + std::to_string(n));
+  if (K < 2 || K > kClassesAdaptativesMax) Refuser("nombre de classes hors de 2..19 : " + std::to_string(K));
+  if (w < 1 || w % 2 == 0) Refuser("le cote de la fenetre doit etre impair et positif : " + std::to_string(w));
+  if (!(b > 0) || !(c > 0)) {
+    std::ostringstream detail;
+    detail << "les pourcentages b et c doivent etre positifs : b = " << b << ", c = " << c;
+    Refuser(detail.str());
+  }
+  if (AttributsParImage(options, w) == 0) Refuser("aucun attribut choisi");
+  if (Active(options.cooccurrence) && w < 2) {
+    Refuser("la cooccurrence du voisinage demande une fenetre de cote 3 au moins");
+  }
+}
+
+// Reads the series, pre-filtered or not, and checks that the images share one size that holds the window.
+std::vector<std::unique_ptr<ImageGris>> LireSerie(const char* base, int n, int w, const OptionsSerie& options) {
+  std::vector<std::unique_ptr<ImageGris>> table;
+  for (int i = 1; i <= n; ++i) {
+    const std::string nom = NomImage(base, i, ".bmp");
+    auto image = std::make_unique<ImageGris>(nom.c_str());
+    if (options.multiSeuillage != 0) {
+      const std::string filtre = NomImage(base, i, "_ms.bmp");
+      image->MultiSeuillage(options.rayonMultiSeuillage);
+      image->WriteBmp(filtre.c_str());
+      image = std::make_unique<ImageGris>(filtre.c_str());
+    }
+    const ImageGris& premiere = table.empty() ? *image : *table.front();
+    if (image->GetLargeur() != premiere.GetLargeur() || image->GetHauteur() != premiere.GetHauteur()) {
+      Refuser("l'image " + nom + " (" + std::to_string(image->GetLargeur()) + " x " +
+              std::to_string(image->GetHauteur()) + ") n'a pas la taille de la premiere (" +
+              std::to_string(premiere.GetLargeur()) + " x " + std::to_string(premiere.GetHauteur()) + ")");
+    }
+    table.push_back(std::move(image));
+  }
+  const int largeur = table.front()->GetLargeur();
+  const int hauteur = table.front()->GetHauteur();
+  if (w > largeur || w > hauteur) {
+    Refuser("fenetre de cote " + std::to_string(w) + " plus grande que les images (" + std::to_string(largeur) +
+            " x " + std::to_string(hauteur) + ")");
+  }
+  return table;
+}
+
+// Number of images that carry the series' information: the components kept by the analysis of the pixel
+// values (signed), at least one.
+int ImagesUtiles(const std::vector<std::unique_ptr<ImageGris>>& table, double b) {
+  const int n = static_cast<int>(table.size());
+  if (n == 1) return 1;
+  const int largeur = table.front()->GetLargeur();
+  const int hauteur = table.front()->GetHauteur();
+  const int pixels = largeur * hauteur;
+  korvane::MatriceDouble serie(1, pixels, 1, n);
+  for (int i = 1; i <= n; ++i) {
+    for (int y = 0; y < hauteur; ++y) {
+      for (int x = 0; x < largeur; ++x) serie[1 + y * largeur + x][i] = korvane::NiveauSigne(table[i - 1]->GetPixel(x, y));
+    }
+  }
+  const int v = Analyse_Composantes_Principales(serie.get(), pixels, n, 'V', b * 0.01);
+  return std::clamp(v, 1, n);
+}
+
+// The grey levels of the image numbered 0, 1, ... in the order of their first occurrence (rows from the top,
+// each from the left); returns their number L and fills `carte` (pixel (x, y) at y x W + x).
+int CarteNiveaux(const ImageGris& image, std::vector<int>& carte) {
+  const int largeur = image.GetLargeur();
+  const int hauteur = image.GetHauteur();
+  int numero[256];
+  std::fill(numero, numero + 256, -1);
+  int niveaux = 0;
+  carte.assign(static_cast<std::size_t>(largeur) * hauteur, 0);
+  for (int y = 0; y < hauteur; ++y) {
+    for (int x = 0; x < largeur; ++x) {
+      const int v = image.GetPixel(x, y);
+      if (numero[v] < 0) numero[v] = niveaux++;
+      carte[static_cast<std::size_t>(y) * largeur + x] = numero[v];
+    }
+  }
+  return niveaux;
+}
+
+// Window features of one image, written for every window centre into its feature vector from `premier` on.
+class AttributsFenetres {
+ public:
+  AttributsFenetres(const ImageGris& image, int w, const OptionsSerie& options)
+      : image_(image),
+        w_(w),
+        options_(options),
+        largeur_(image.GetLargeur()),
+        hauteur_(image.GetHauteur()),
+        plages_(1, kNiveauxMax + 1, 1, w),
+        cooc_(0, kNiveauxMax, 0, kNiveauxMax),
+        profil_(0, w + 1) {
+    niveaux_ = CarteNiveaux(image, carte_);
+  }
+
+  // Fills the features of the window whose top-left pixel is (t, k) into `vecteur` from index `premier`.
+  void Calculer(int k, int t, double* vecteur, int premier) {
+    int f = premier;
+    const int h = (w_ - 1) / 2;
+    if (Active(options_.niveauGris)) vecteur[f++] = korvane::NiveauSigne(image_.GetPixel(h + t, k + h));
+    if (Active(options_.moyenne)) vecteur[f++] = Moyenne_Fenetre(image_, k, t, w_, largeur_, hauteur_);
+    if (Active(options_.ecartType)) vecteur[f++] = Ecart_Type_Fenetre(image_, k, t, w_, largeur_, hauteur_);
+    if (Active(options_.plages)) {
+      double sortie[kAttributsPlages + 1];
+      Plages_Fenetre(carte_.data(), largeur_, k, t, w_, 90, niveaux_ + 1, plages_.get(), sortie);
+      for (int i = 1; i <= kAttributsPlages; ++i) vecteur[f++] = sortie[i];
+    }
+    if (Active(options_.cooccurrence)) {
+      // The matrix is kept at zero between windows: only the entries of the window's levels are cleared.
+      // Only the window's levels can hold non-zero entries: the attributes are computed from those entries, in
+      // row-major order, which gives exactly what Attributs_Cooc computes from the whole L x L matrix.
+      korvane::CompterCoocVoisinage(carte_.data(), largeur_, k, t, w_, cooc_.get(), niveauxFenetre_);
+      entrees_.clear();
+      for (const int i : niveauxFenetre_) {
+        for (const int j : niveauxFenetre_) {
+          if (cooc_[i][j] != 0.0) entrees_.push_back({i, j, cooc_[i][j]});
+          cooc_[i][j] = 0.0;
+        }
+      }
+      korvane::CoocSparse(niveaux_, entrees_).Attributes(vecteur + f);
+      f += kNombreAttributsCooc;
+    }
+    if (Active(options_.profilRadial)) {
+      Autocorrelation_Fenetre(image_, k, t, w_, profil_.get());
+      for (int i = 1; i <= w_; ++i) vecteur[f++] = profil_[i];
+    }
+  }
+
+ private:
+  const ImageGris& image_;
+  const int w_;
+  const OptionsSerie& options_;
+  const int largeur_;
+  const int hauteur_;
+  std::vector<int> carte_;
+  int niveaux_ = 0;
+  std::vector<int> niveauxFenetre_;
+  std::vector<korvane::CoocEntry> entrees_;
+  korvane::MatriceDouble plages_;
+  korvane::MatriceDouble cooc_;
+  korvane::VecteurDouble profil_;
+};
+
+// Feature vectors of every pixel, rows of one block: point y x W + x at row y x W + x.
+class TableAttributs {
+ public:
+  TableAttributs(int pixels, int attributs)
+      : attributs_(attributs), cellules_(static_cast<std::size_t>(pixels) * attributs, 0.0), points_(pixels) {
+    for (int p = 0; p < pixels; ++p) points_[p] = cellules_.data() + static_cast<std::size_t>(p) * attributs;
+  }
+  double* operator[](int p) { return points_[p]; }
+  double** Points() { return points_.data(); }
+  int Attributs() const { return attributs_; }
+
+ private:
+  int attributs_;
+  std::vector<double> cellules_;
+  std::vector<double*> points_;
+};
+
+// Pixels outside the window centres copy the vector of the nearest centre (coordinates clamped).
+void CompleterBords(TableAttributs& table, int largeur, int hauteur, int w) {
+  const int h = (w - 1) / 2;
+  const int dernierX = largeur - (w + 1) / 2;
+  const int dernierY = hauteur - (w + 1) / 2;
+  for (int y = 0; y < hauteur; ++y) {
+    for (int x = 0; x < largeur; ++x) {
+      const int cx = std::clamp(x, h, dernierX);
+      const int cy = std::clamp(y, h, dernierY);
+      if (cx == x && cy == y) continue;
+      std::copy_n(table[cy * largeur + cx], table.Attributs(), table[y * largeur + x]);
+    }
+  }
+}
+
+// Projects the points on the principal components that reach the share c of the variance; returns their
+// number, at least one.
+int Comprimer(TableAttributs& table, int pixels, double c) {
+  const int attributs = table.Attributs();
+  korvane::MatriceDouble donnees(1, pixels, 1, attributs);
+  for (int p = 0; p < pixels; ++p) {
+    for (int f = 0; f < attributs; ++f) donnees[p + 1][f + 1] = table[p][f];
+  }
+  const int d = Analyse_Composantes_Principales(donnees.get(), pixels, attributs, 'V', c * 0.01);
+  for (int p = 0; p < pixels; ++p) {
+    for (int f = 0; f < attributs; ++f) table[p][f] = donnees[p + 1][f + 1];
+  }
+  return std::clamp(d, 1, attributs);
+}
+
+// Grey level of class l in a map of K classes: (l - 1) x s, the last class (K - 1) x (s - 1), s = 256 / (K - 1).
+int NiveauClasse(int l, int K) {
+  const int s = 256 / (K - 1);
+  return (l < K ? (l - 1) * s : (K - 1) * (s - 1)) % 256;
+}
+
+}  // namespace
+
+int FichierLisible(const char* name) {
+  std::FILE* file = std::fopen(name, "r");
+  if (file == nullptr) return 0;
+  std::fclose(file);
+  return 1;
+}
+
+void Segmenter_Serie(const char* base, int n, int K, int w, double b, double c, const OptionsSerie& options,
+                     const char* output) {
+  if (K == 0 || n == 0 || w == 0) {
+    std::cout << "Données erronées !" << std::endl;
+    return;
+  }
+  VerifierArguments(n, K, w, b, c, options);
+  std::vector<std::unique_ptr<ImageGris>> table = LireSerie(base, n, w, options);
+  const int largeur = table.front()->GetLargeur();
+  const int hauteur = table.front()->GetHauteur();
+  const int pixels = largeur * hauteur;
+  const int utiles = ImagesUtiles(table, b);
+
+  const int u = AttributsParImage(options, w);
+  TableAttributs attributs(pixels, u * utiles);
+  const int h = (w - 1) / 2;
+  for (int i = 1; i <= utiles; ++i) {
+    AttributsFenetres fenetres(*table[i - 1], w, options);
+    for (int k = 0; k <= hauteur - w; ++k) {
+      for (int t = 0; t <= largeur - w; ++t) fenetres.Calculer(k, t, attributs[(k + h) * largeur + h + t], (i - 1) * u);
+    }
+  }
+  CompleterBords(attributs, largeur, hauteur, w);
+  const int d = Comprimer(attributs, pixels, c);
+
+  korvane::VecteurInt etiquettes(0, pixels - 1);
+  korvane::MatriceDouble centres(1, K, 0, attributs.Attributs() - 1);
+  Classification_Adaptative(attributs.Points(), d, pixels, etiquettes.get(), K, centres.get(), 1);
+
+  ImageGris& carte = *table.back();
+  for (int y = 0; y < hauteur; ++y) {
+    for (int x = 0; x < largeur; ++x) carte.SetPixel(x, y, NiveauClasse(etiquettes[y * largeur + x], K));
+  }
+  carte.WriteBmp(output);
+  std::cout << "Traitement finit. Resultat : " << output << std::endl;
+}
