@@ -121,8 +121,8 @@ void Listes_Classes(int k, const int* labels, int N, int** lists) {
   }
 }
 
-void Distance_Moyenne_Classes(int k, const double* const* points, int dim, double* out,
-                              const int* const* lists, const double* const* centres) {
+void Distance_Moyenne_Classes(int k, const double* const* points, int dim, double* out, const int* const* lists,
+                              const double* const* centres) {
   for (int c = 1; c <= k; ++c) {
     const int m = lists[c][0];
     double sum = 0.0;
@@ -160,8 +160,8 @@ double Distance_Membre_Plus_Proche(int c, int dim, const int* const* lists, cons
   return best;
 }
 
-void Affectation_Plus_Proche(int k, int* labels, const double* const* centres, const double* const* points,
-                             int dim, int N) {
+void Affectation_Plus_Proche(int k, int* labels, const double* const* centres, const double* const* points, int dim,
+                             int N) {
   if (k < 1) return;
   for (int j = 0; j < N; ++j) {
     // The nearest centre, lowest class on ties; distances of 10^7 and more compete like any other.
@@ -190,8 +190,8 @@ int Mise_A_Jour_Centres(const double* const* points, int dim, int N, double** ce
   return converged;
 }
 
-void Division_Classe(int c, const double* const* points, int dim, int N, double** centres, int* labels,
-                     int** lists, int knew, int mode) {
+void Division_Classe(int c, const double* const* points, int dim, int N, double** centres, int* labels, int** lists,
+                     int knew, int mode) {
   if (mode == 1) {
     const int m = lists[c][0];
     if (m == 0) {

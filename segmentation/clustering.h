@@ -35,8 +35,8 @@ void Centre_Classe(const double* const* points, int dim, int N, double* out, int
 // Rows 1..k of `lists` from the labels (members in increasing index, count in column 0); rows above k untouched.
 void Listes_Classes(int k, const int* labels, int N, int** lists);
 // out[c] = mean distance of the members of class c to centre c, for c = 1..k; 0 for an empty class.
-void Distance_Moyenne_Classes(int k, const double* const* points, int dim, double* out,
-                              const int* const* lists, const double* const* centres);
+void Distance_Moyenne_Classes(int k, const double* const* points, int dim, double* out, const int* const* lists,
+                              const double* const* centres);
 // A new int vector (bounds 1..k, freed by the caller with Free_Vecteur_Int(v, 1, k)) of the class numbers 1..k
 // by decreasing member count; equal counts keep increasing class number.
 int* Tri_Classes_Effectif(int k, const int* const* lists);
@@ -48,8 +48,8 @@ double Distance_Membre_Plus_Proche(int c, int dim, const int* const* lists, cons
 
 // Gives every point the class 1..k of its nearest centre, the lowest class number on equal distances. A point
 // whose distances are all NaN gets class 1; with k < 1 the labels are left unchanged.
-void Affectation_Plus_Proche(int k, int* labels, const double* const* centres, const double* const* points,
-                             int dim, int N);
+void Affectation_Plus_Proche(int k, int* labels, const double* const* centres, const double* const* points, int dim,
+                             int N);
 // Recomputes centres 1..k from the labels; returns 1 when every centre moved by less than 0.01 (the library's
 // convergence tolerance), else 0. Every centre is recomputed. `work` holds dim doubles (bounds 0..dim-1).
 int Mise_A_Jour_Centres(const double* const* points, int dim, int N, double** centres, const int* labels, int k,
@@ -61,8 +61,8 @@ int Mise_A_Jour_Centres(const double* const* points, int dim, int N, double** ce
 // Mode 1: centre knew = the member of c farthest from centre c (first member on ties, and the first member when
 // none lies off the centre; centre c itself when c has no member). Other modes: random seeds drawn from the
 // library's run-time generator (see clustering.cpp); indices outside the point set are brought back into it.
-void Division_Classe(int c, const double* const* points, int dim, int N, double** centres, int* labels,
-                     int** lists, int knew, int mode);
+void Division_Classe(int c, const double* const* points, int dim, int N, double** centres, int* labels, int** lists,
+                     int knew, int mode);
 
 // Divisive k-means into K classes; returns the number of classes made (max(2, K), or 1 when K < 2, see below).
 // Fills labels[0..N-1] and rows 1..K of centresOut. verbose 1 prints a banner line on standard output, any other

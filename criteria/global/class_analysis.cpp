@@ -99,7 +99,9 @@ void Analyser_Classe(int k, int a, const ImageGris& classImage, const ImageGris&
   const int W = classImage.GetLargeur();
   const int H = classImage.GetHauteur();
   if (verbose == 1) {
-    std::cout << std::endl << "Region " << k << " :" << std::endl << "Calcul attributs matrice cooccurrence" << std::endl;
+    std::cout << std::endl
+              << "Region " << k << " :" << std::endl
+              << "Calcul attributs matrice cooccurrence" << std::endl;
   } else {
     std::cout << "." << std::flush;
   }
@@ -118,9 +120,8 @@ void Analyser_Classe(int k, int a, const ImageGris& classImage, const ImageGris&
   if (Test_Uniformite_Classe(originalImage, classImage, k) == 1.0) {
     texturedFlags[k] = 0;
     Report(verbose, "<< Classe " + std::to_string(k) + " consideree comme uniforme >>");
-    statistics[4][k] = homogeneityMode == 0
-                           ? std::sqrt(statistics[3][k]) * kInverseHalfRange
-                           : classImage.ContrasteInterneLabel(labelImage, k, kInternalContrastWindow);
+    statistics[4][k] = homogeneityMode == 0 ? std::sqrt(statistics[3][k]) * kInverseHalfRange
+                                            : classImage.ContrasteInterneLabel(labelImage, k, kInternalContrastWindow);
     if (verbose == 1) {
       std::cout << "Nombre de pixels : " << pixels << std::endl << "Homogeneite : " << statistics[4][k] << std::endl;
     } else {
@@ -141,9 +142,9 @@ void Analyser_Classe(int k, int a, const ImageGris& classImage, const ImageGris&
 }
 
 void Analyser_Classes(int a, double*** windowTable, int* windowCounts, int* texturedFlags, int** pixelLists, int K,
-                      int W, const ImageGris& classImage, const ImageGris& originalImage,
-                      const ImageGris& labelImage, const int* levelTable, int n, double** statistics,
-                      double** signatures, int homogeneityMode, unsigned char verbose) {
+                      int W, const ImageGris& classImage, const ImageGris& originalImage, const ImageGris& labelImage,
+                      const int* levelTable, int n, double** statistics, double** signatures, int homogeneityMode,
+                      unsigned char verbose) {
   (void)W;  // the lists are indexed with the class image's own width
   Listes_Pixels_Classes(classImage, pixelLists, K);
   for (int k = 0; k < K; ++k) {

@@ -11,9 +11,9 @@
 
 // Builds the class pixel lists (Listes_Pixels_Classes) and runs Analyser_Classe for k = 0..K-1.
 void Analyser_Classes(int a, double*** windowTable, int* windowCounts, int* texturedFlags, int** pixelLists, int K,
-                      int W, const ImageGris& classImage, const ImageGris& originalImage,
-                      const ImageGris& labelImage, const int* levelTable, int n, double** statistics,
-                      double** signatures, int homogeneityMode, unsigned char verbose);
+                      int W, const ImageGris& classImage, const ImageGris& originalImage, const ImageGris& labelImage,
+                      const int* levelTable, int n, double** statistics, double** signatures, int homogeneityMode,
+                      unsigned char verbose);
 
 // Analyses class k with a x a windows: accepts the windows of its bounding box that hold more than (a - 1)^2 of
 // its pixels, describes each by its 13 co-occurrence attributes averaged over the directions 0, 45, 90 and 135

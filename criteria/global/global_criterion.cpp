@@ -23,8 +23,7 @@ constexpr double kInverseGreyRange = 0.00392156862745098;
 
 // A window larger than the image cannot be analysed (class 0 would accept windows of outside pixels).
 [[noreturn]] void RefuseWindowSize(int a, int width, int height) {
-  std::fprintf(stderr, "Critere_Global : fenetre de taille %d plus grande que l'image (%d x %d)\n", a, width,
-               height);
+  std::fprintf(stderr, "Critere_Global : fenetre de taille %d plus grande que l'image (%d x %d)\n", a, width, height);
   korvane::EndProcess(1);
 }
 
@@ -84,9 +83,8 @@ void Analyse(const ImageGris& originalImage, const ImageGris& labelImage, const 
   korvane::VecteurInt texturedFlags(0, K - 1);
   korvane::MatriceDouble signatures(0, K - 1, 0, kNombreAttributsCooc - 1);
   Statistiques_Classes(statistics, K, classImage, originalImage);
-  Analyser_Classes(a, windowTable.get(), windowCounts.get(), texturedFlags.get(), pixelLists.get(), K, W,
-                   classImage, originalImage, labelImage, levelTable, n, statistics, signatures.get(),
-                   homogeneityMode, verbose);
+  Analyser_Classes(a, windowTable.get(), windowCounts.get(), texturedFlags.get(), pixelLists.get(), K, W, classImage,
+                   originalImage, labelImage, levelTable, n, statistics, signatures.get(), homogeneityMode, verbose);
   double criterion = 0.0;
   Critere_Global_Classes(K, statistics, texturedFlags.get(), pixelLists.get(), W, H, classImage, signatures.get(),
                          criterion, windowCounts.get(), windowTable.get(), verbose);
@@ -115,10 +113,9 @@ int Classes_Voisines(int k, const int* const* pixelLists, const double* const* s
   return m;
 }
 
-void Critere_Global_Classes(int K, double** statistics, const int* texturedFlags, const int* const* pixelLists,
-                            int W, int H, const ImageGris& classImage, double* const* signatures,
-                            double& criterionOut, const int* windowCounts, double*** windowTable,
-                            unsigned char verbose) {
+void Critere_Global_Classes(int K, double** statistics, const int* texturedFlags, const int* const* pixelLists, int W,
+                            int H, const ImageGris& classImage, double* const* signatures, double& criterionOut,
+                            const int* windowCounts, double*** windowTable, unsigned char verbose) {
   (void)windowTable;  // the disparities use the signatures drawn from it
   if (verbose == 1) {
     std::cout << ">>>>>>>> Calcul des variances inter-classes" << std::endl;
@@ -177,6 +174,6 @@ void Critere_Global(std::unique_ptr<ImageGris> originalImage, std::unique_ptr<Im
   const int width = classImage->GetLargeur();
   const int height = classImage->GetHauteur();
   if (a > width || a > height) RefuseWindowSize(a, width, height);
-  Analyse(*originalImage, *labelImage, *classImage, a, homogeneityMode, verbose, K, statistics.get(),
-          levelTable.get(), n);
+  Analyse(*originalImage, *labelImage, *classImage, a, homogeneityMode, verbose, K, statistics.get(), levelTable.get(),
+          n);
 }

@@ -23,10 +23,9 @@ void Critere_Global(std::unique_ptr<ImageGris> originalImage, std::unique_ptr<Im
 // at least two windows), the global inter- and intra-class terms and the criterion, stored in criterionOut, and
 // prints them. A class without diagonal neighbour has disparity 0, and so has a textured pair whose signatures
 // both have norm 0 (identical signatures).
-void Critere_Global_Classes(int K, double** statistics, const int* texturedFlags, const int* const* pixelLists,
-                            int W, int H, const ImageGris& classImage, double* const* signatures,
-                            double& criterionOut, const int* windowCounts, double*** windowTable,
-                            unsigned char verbose);
+void Critere_Global_Classes(int K, double** statistics, const int* texturedFlags, const int* const* pixelLists, int W,
+                            int H, const ImageGris& classImage, double* const* signatures, double& criterionOut,
+                            const int* windowCounts, double*** windowTable, unsigned char verbose);
 
 // Writes into neighboursOut[0..m-1] the distinct classes other than k met at the diagonal neighbours of the
 // pixels of class k, in order of discovery (offsets (-1,-1), (1,-1), (-1,1), (1,1), each over the whole pixel

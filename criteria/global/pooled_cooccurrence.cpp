@@ -67,23 +67,37 @@ PooledMatrix BuildPooled(const ImageGris& image, const ImageGris* classImage, in
 // second information measure is exactly 0.
 double AttributeByNumber(const korvane::CoocSparse& m, int number, bool guardCorrelation) {
   switch (number) {
-    case 1: return m.Energy();
-    case 2: return m.Contrast();
+    case 1:
+      return m.Energy();
+    case 2:
+      return m.Contrast();
     case 3:
       if (guardCorrelation && m.InfoCorrelation2() == 0.0) return 0.0;
       return m.AbsoluteCorrelation();
-    case 4: return m.Variance();
-    case 5: return m.InverseDifferenceMoment();
-    case 6: return m.SumAverage();
-    case 7: return m.SumVariance(m.SumAverage());
-    case 8: return m.SumEntropy();
-    case 9: return m.Entropy();
-    case 10: return m.DifferenceVariance();
-    case 11: return m.DifferenceEntropy();
-    case 12: return m.InfoCorrelation1();
-    case 13: return m.InfoCorrelation2();
-    case 14: return m.Diagonal();
-    default: return 0.0;
+    case 4:
+      return m.Variance();
+    case 5:
+      return m.InverseDifferenceMoment();
+    case 6:
+      return m.SumAverage();
+    case 7:
+      return m.SumVariance(m.SumAverage());
+    case 8:
+      return m.SumEntropy();
+    case 9:
+      return m.Entropy();
+    case 10:
+      return m.DifferenceVariance();
+    case 11:
+      return m.DifferenceEntropy();
+    case 12:
+      return m.InfoCorrelation1();
+    case 13:
+      return m.InfoCorrelation2();
+    case 14:
+      return m.Diagonal();
+    default:
+      return 0.0;
   }
 }
 

@@ -99,8 +99,8 @@ std::vector<korvane::CoocEntry> HalvedEntries(std::vector<int>& keys, int n, int
 
 }  // namespace
 
-void Matrice_Cooc_Fenetre(const ImageGris& labelImage, const ImageGris& classImage, int angle, int distance,
-                          int y0, int x0, int size, int computeAttributes, int classNumber, int& pairCountOut,
+void Matrice_Cooc_Fenetre(const ImageGris& labelImage, const ImageGris& classImage, int angle, int distance, int y0,
+                          int x0, int size, int computeAttributes, int classNumber, int& pairCountOut,
                           const int* levelTable, int n, double* attributesOut) {
   std::vector<int> pairs;  // entry keys i * n + j, one per ordered pair
   Offset first{};

@@ -11,6 +11,6 @@
 // pixels is met from both ends: off-diagonal counts are halved, the diagonal keeps its full count, and every
 // entry is divided by the pair count (an all-zero matrix when there is no pair). pairCountOut receives the pair
 // count; attributesOut[0..13] the attribute vector of the matrix (Attributs_Cooc). n < 1 counts no pair.
-void Matrice_Cooc_Fenetre(const ImageGris& labelImage, const ImageGris& classImage, int angle, int distance,
-                          int y0, int x0, int size, int computeAttributes, int classNumber, int& pairCountOut,
+void Matrice_Cooc_Fenetre(const ImageGris& labelImage, const ImageGris& classImage, int angle, int distance, int y0,
+                          int x0, int size, int computeAttributes, int classNumber, int& pairCountOut,
                           const int* levelTable, int n, double* attributesOut);

@@ -27,7 +27,10 @@ using korvane::VecteurInt;
 class Tables {
  public:
   Tables(std::unique_ptr<ImageGris> original, std::unique_ptr<ImageGris> label, std::unique_ptr<ImageGris> cls)
-      : original_(std::move(original)), label_(std::move(label)), cls_(std::move(cls)), levels_(0, 256),
+      : original_(std::move(original)),
+        label_(std::move(label)),
+        cls_(std::move(cls)),
+        levels_(0, 256),
         statistics_(0, 5, 0, 256) {
     testing::internal::CaptureStdout();
     Lister_Niveaux(levels_.get(), *label_, n_, 0);
@@ -155,8 +158,9 @@ TEST(AnalyserClasse, TexturedClassWithOneWindowHasFullVariation) {
 
 TEST(AnalyserClasse, TexturedClassIsClusteredAndItsSignatureIsCentred) {
   // A ramp with a two-period modulation: textured, many windows of two kinds.
-  auto t = SameImageTables(FromFunction(20, 12, [](int x, int y) { return (x < 10 ? 12 * x : 100 + 60 * (x % 2)) + y; }),
-                           FromFunction(20, 12, [](int, int) { return 0; }));
+  auto t =
+      SameImageTables(FromFunction(20, 12, [](int x, int y) { return (x < 10 ? 12 * x : 100 + 60 * (x % 2)) + y; }),
+                      FromFunction(20, 12, [](int, int) { return 0; }));
   const std::string report = t->Analyse(0, 3, 0, 1);
   EXPECT_EQ(t->Textured(0), 1);
   EXPECT_EQ(t->Windows(0), 18 * 10);

@@ -47,9 +47,8 @@ TEST(AttributsCooc, SingleEntryMatrix) {
 TEST(AttributsCooc, SymmetricTwoByTwo) {
   const Matrix p(2, {0.4, 0.1, 0.1, 0.4});
   const std::vector<double> a = p.Attributes();
-  const double expected[kNombreAttributsCooc] = {0.34,     0.2,      0.6,    0.25,      0.9,       3,
-                                                 0.8,      0.458133, 0.518335, 0.1075,  0.217313,  -0.278080,
-                                                 0.392622, 0.8};
+  const double expected[kNombreAttributsCooc] = {0.34,     0.2,      0.6,    0.25,     0.9,       3,        0.8,
+                                                 0.458133, 0.518335, 0.1075, 0.217313, -0.278080, 0.392622, 0.8};
   for (int i = 0; i < kNombreAttributsCooc; ++i) EXPECT_NEAR(a[i], expected[i], 5e-7) << "attribute " << i;
   EXPECT_NEAR(Correlation_Absolue_Cooc(p.get(), 2), 0.6, 1e-12);
   // The single operations give the same values as the vector.

@@ -25,8 +25,11 @@ using korvane::MatriceInt;
 
 // Hand-made tables for the criterion of two classes side by side on a 4 x 4 class image.
 struct TwoClasses {
-  TwoClasses() : cls(FromFunction(4, 4, [](int x, int) { return x < 2 ? 0 : 1; })), statistics(0, 5, 0, 256),
-                 signatures(0, 1, 0, 13), lists(0, 2, 0, 16) {
+  TwoClasses()
+      : cls(FromFunction(4, 4, [](int x, int) { return x < 2 ? 0 : 1; })),
+        statistics(0, 5, 0, 256),
+        signatures(0, 1, 0, 13),
+        lists(0, 2, 0, 16) {
     statistics[1][0] = 8;
     statistics[1][1] = 8;
     Listes_Pixels_Classes(*cls, lists.get(), 2);
@@ -34,8 +37,8 @@ struct TwoClasses {
   double Run(unsigned char verbose, std::string* printed = nullptr) {
     double g = -1.0;
     testing::internal::CaptureStdout();
-    Critere_Global_Classes(2, statistics.get(), flags, lists.get(), 4, 4, *cls, signatures.get(), g, windows,
-                           nullptr, verbose);
+    Critere_Global_Classes(2, statistics.get(), flags, lists.get(), 4, 4, *cls, signatures.get(), g, windows, nullptr,
+                           verbose);
     const std::string out = testing::internal::GetCapturedStdout();
     if (printed != nullptr) *printed = out;
     return g;
@@ -137,8 +140,7 @@ TEST(ClassesVoisines, SideContactIsNotNeighbourhood) {
   MatriceDouble signatures(0, 1, 0, 13);
   double g = -1.0;
   testing::internal::CaptureStdout();
-  Critere_Global_Classes(2, statistics.get(), flags, lists.get(), 4, 1, *cls, signatures.get(), g, windows, nullptr,
-                         0);
+  Critere_Global_Classes(2, statistics.get(), flags, lists.get(), 4, 1, *cls, signatures.get(), g, windows, nullptr, 0);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(statistics[5][0], 0.0);  // no neighbour: no disparity
   EXPECT_DOUBLE_EQ(g, (1 - 0.375) * 0.5);
@@ -163,7 +165,8 @@ TEST(CritereGlobal, QuietRunPrintsOneDotPerStep) {
   // Two classes: a flat noisy half (uniform: 4 dots) and a striped half with many windows (textured: 6 dots).
   auto image = [] {
     std::mt19937 rng(8);
-    return FromFunction(24, 12, [&](int x, int y) { return x < 12 ? 100 + static_cast<int>(rng() % 5) : (x % 2) * 200 + y; });
+    return FromFunction(24, 12,
+                        [&](int x, int y) { return x < 12 ? 100 + static_cast<int>(rng() % 5) : (x % 2) * 200 + y; });
   };
   auto cls = [] { return FromFunction(24, 12, [](int x, int) { return x < 12 ? 0 : 1; }); };
   const std::string out = RunCritere(image(), image(), cls(), 5, 0);
@@ -215,8 +218,8 @@ TEST(CritereGlobal, MosaicTilesAndTruthAgainstThreshold) {
     for (int y = 0; y < mosaic.GetHauteur(); ++y) sum += mosaic.GetPixel(x, y);
   }
   const double mean = sum / (mosaic.GetLargeur() * mosaic.GetHauteur());
-  const MosaicRun threshold = RunMosaic(
-      FromFunction(mosaic.GetLargeur(), mosaic.GetHauteur(), [&](int x, int y) { return mosaic.GetPixel(x, y) >= mean ? 255 : 0; }));
+  const MosaicRun threshold = RunMosaic(FromFunction(
+      mosaic.GetLargeur(), mosaic.GetHauteur(), [&](int x, int y) { return mosaic.GetPixel(x, y) >= mean ? 255 : 0; }));
   EXPECT_GT(truth.criterion, threshold.criterion);
   EXPECT_GT(truth.criterion, 0.7);
   EXPECT_LT(threshold.criterion, 0.6);

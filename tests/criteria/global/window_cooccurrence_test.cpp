@@ -19,8 +19,8 @@ struct WindowResult {
   std::vector<double> attributes = std::vector<double>(kNombreAttributsCooc, -99.0);
 };
 
-WindowResult CountWindow(const ImageGris& label, const ImageGris& cls, int angle, int d, int y0, int x0, int size, int c,
-                 const std::vector<int>& levels) {
+WindowResult CountWindow(const ImageGris& label, const ImageGris& cls, int angle, int d, int y0, int x0, int size,
+                         int c, const std::vector<int>& levels) {
   WindowResult r;
   Matrice_Cooc_Fenetre(label, cls, angle, d, y0, x0, size, 1, c, r.pairs, levels.data(),
                        static_cast<int>(levels.size()), r.attributes.data());
@@ -170,7 +170,8 @@ TEST(MatriceCoocFenetre, MatchesTheStepByStepMatrixOnRandomImages) {
     const std::vector<double> expected = Reference(*label, *cls, angle, d, y0, x0, size, c, levels, expectedPairs);
     const WindowResult r = CountWindow(*label, *cls, angle, d, y0, x0, size, c, levels);
     ASSERT_EQ(r.pairs, expectedPairs) << "trial " << trial;
-    for (int i = 0; i < kNombreAttributsCooc; ++i) EXPECT_EQ(r.attributes[i], expected[i]) << "trial " << trial << " attribute " << i;
+    for (int i = 0; i < kNombreAttributsCooc; ++i)
+      EXPECT_EQ(r.attributes[i], expected[i]) << "trial " << trial << " attribute " << i;
   }
 }
 
