@@ -190,4 +190,16 @@ TEST(AnalyserClasse, WindowAcceptanceNeedsMoreThanSquareOfSideMinusOne) {
   EXPECT_EQ(column->Windows(1), 7);
 }
 
+// A class of one grey level has no spread: the uniformity test calls it textured, its windows are all alike, the
+// two clusters coincide (distance 0, spreads 0) and the variation is 1.
+TEST(AnalyserClasse, FlatClassIsTexturedWithFullVariation) {
+  auto t = SameImageTables(FromFunction(10, 10, [](int, int) { return 90; }),
+                           FromFunction(10, 10, [](int, int) { return 0; }));
+  t->Analyse(0, 3, 0, 0);
+  EXPECT_EQ(t->Textured(0), 1);
+  EXPECT_EQ(t->Windows(0), 8 * 8);
+  EXPECT_EQ(t->Term(0), 1.0);
+  for (int c = 0; c < 13; ++c) EXPECT_EQ(t->Signature(0, c), 0.0);
+}
+
 }  // namespace
