@@ -7,18 +7,27 @@
 //    segmentation's levels (cycled). Both files are well-formed, so the run reaches the criterion.
 //  - Raw mode (bit 7 set): bytes 1..2 split the rest into two files taken as they are, so that odd headers the
 //    readers accept reach the criterion too.
-// The result must be a finite number: the criterion never divides by zero.
+// The result must be a finite number: the criterion never divides by zero. Where the test support has the
+// straightforward evaluation, every run with a window of at most 63 is also compared with it: the same refusal,
+// or the same value to the last bit and the same "toto.bmp" bytes.
 #include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "fuzz_support.h"
 #include "image/image_gris.h"
 #include "support/crafted_bmp.h"
+#if __has_include("support/straightforward_korvane.h")
+#include "support/straightforward_korvane.h"
+#define KORVANE_FUZZ_REFERENCE 1
+#endif
 
 namespace {
 
@@ -42,15 +51,54 @@ std::string WriteFile(const std::string& name, const std::string& bytes) {
   return korvane_fuzz::WriteInput(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
+[[noreturn]] void Finding(const char* what) {
+  std::fprintf(stderr, "evaluate: %s\n", what);
+  std::abort();
+}
+
+// The library's value, and the straightforward one when the test support has it; both refused counts as equal.
+void CompareWithReference(const ImageGris& original, const ImageGris& segmented, int window, bool refused,
+                          double value) {
+#ifdef KORVANE_FUZZ_REFERENCE
+  const auto readBytes = [](const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  if (window > 63) return;  // the reference scans every window whole: keep runs fast
+  if (segmented.GetLargeur() > original.GetLargeur() || segmented.GetHauteur() > original.GetHauteur()) return;
+  std::vector<unsigned char> grey;
+  for (int y = 0; y < segmented.GetHauteur(); ++y) {
+    for (int x = 0; x < segmented.GetLargeur(); ++x) grey.push_back(static_cast<unsigned char>(original.GetPixel(x, y)));
+  }
+  bool referenceRefused = true;
+  double reference = 0;
+  std::remove("reference.bmp");
+  korvane_fuzz::RunGuarded([&] {
+    reference = korvane_test::StraightforwardKorvane(segmented, grey, window, "reference.bmp");
+    referenceRefused = false;
+  });
+  if (refused != referenceRefused) Finding("refused by one evaluation only");
+  if (refused) return;
+  if (std::memcmp(&value, &reference, sizeof value) != 0) Finding("value differs from the straightforward one");
+  if (readBytes("toto.bmp") != readBytes("reference.bmp")) Finding("toto.bmp differs from the straightforward one");
+#else
+  (void)original, (void)segmented, (void)window, (void)refused, (void)value;
+#endif
+}
+
 void Evaluate(const std::string& originalPath, const std::string& segmentedPath, int window) {
   korvane_fuzz::RunGuarded([&] {
     ImageGris original(originalPath.c_str());
     ImageGris segmented(segmentedPath.c_str());
-    const double value = segmented.CritereKorvane(original, window);
-    if (!std::isfinite(value)) {
-      std::fprintf(stderr, "criterion is not finite: %g\n", value);
-      std::abort();
-    }
+    bool refused = true;
+    double value = 0;
+    std::remove("toto.bmp");  // (in the scratch directory, as everything inside RunGuarded)
+    korvane_fuzz::RunGuarded([&] {
+      value = segmented.CritereKorvane(original, window);
+      refused = false;
+    });
+    if (!refused && !std::isfinite(value)) Finding("criterion is not finite");
+    CompareWithReference(original, segmented, window, refused, value);
   });
 }
 
