@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "criteria/global/class_analysis.h"
 #include "criteria/global/class_tables.h"
+#include "criteria/regions/image_statistics.h"
 #include "global_test_images.h"
+#include "numeric/arrays.h"
 #include "segmentation/bounded_arrays.h"
 #include "support/test_support.h"
 
@@ -223,6 +226,54 @@ TEST(CritereGlobal, MosaicTilesAndTruthAgainstThreshold) {
   EXPECT_GT(truth.criterion, threshold.criterion);
   EXPECT_GT(truth.criterion, 0.7);
   EXPECT_LT(threshold.criterion, 0.6);
+}
+
+// The driver sizes the window table to the windows each class accepts; the tables at full size (one vector per
+// pixel and class, as the analysis allows) give the same report, digit for digit.
+std::string FullSizePipeline(const ImageGris& original, const ImageGris& label, ImageGris& cls, int a) {
+  testing::internal::CaptureStdout();
+  std::cout.precision(20);
+  korvane::VecteurInt levels(0, 256);
+  MatriceDouble statistics(0, 5, 0, 256);
+  int n = 0, K = 0;
+  Lister_Niveaux(levels.get(), label, n, 1);
+  Renumeroter_Classes(statistics.get(), cls, K, 1);
+  const int W = cls.GetLargeur(), H = cls.GetHauteur();
+  double*** windows = Alloc_Matrice_Double(0, K - 1, 0, W * H, 0, 13);
+  korvane::VecteurInt counts(0, K - 1), flags(0, K - 1);
+  MatriceDouble signatures(0, K - 1, 0, 13);
+  MatriceInt lists(0, K, 0, W * H);
+  Statistiques_Classes(statistics.get(), K, cls, original);
+  Analyser_Classes(a, windows, counts.get(), flags.get(), lists.get(), K, W, cls, original, label, levels.get(), n,
+                   statistics.get(), signatures.get(), 0, 1);
+  double g = 0.0;
+  Critere_Global_Classes(K, statistics.get(), flags.get(), lists.get(), W, H, cls, signatures.get(), g, counts.get(),
+                         windows, 1);
+  Free_Matrice_Double(windows, 0, K - 1, 0, W * H, 0, 13);
+  return testing::internal::GetCapturedStdout();
+}
+
+TEST(CritereGlobal, CompactWindowTableGivesTheFullTableReport) {
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    auto image = [seed] {
+      std::mt19937 rng(seed);
+      return FromFunction(30, 20, [&](int x, int y) {
+        const int region = (x / 10) + 3 * (y / 10);
+        return region % 2 == 0 ? 60 + region * 20 + static_cast<int>(rng() % 7) : ((x + y) % 3) * 70 + region;
+      });
+    };
+    auto cls = [seed] {
+      return FromFunction(30, 20, [seed](int x, int y) { return (x + static_cast<int>(seed) * y / 4) / 10 * 40; });
+    };
+    auto original = image();
+    auto label = image();
+    auto classes = cls();
+    const std::string expected = FullSizePipeline(*original, *label, *classes, 3 + 2 * (seed % 2));
+    const std::string actual = RunCritere(image(), image(), cls(), 3 + 2 * (seed % 2), 1);
+    EXPECT_EQ(actual, expected) << "seed " << seed;
+    EXPECT_NE(actual.find("consideree comme texturee"), std::string::npos);
+    EXPECT_NE(actual.find("consideree comme uniforme"), std::string::npos);
+  }
 }
 
 }  // namespace
