@@ -5,6 +5,7 @@
 // 3. the mosaic as a one-image series with the texture features on, compared with mosaic_truth.bmp.
 // Prints the time of each step; peak memory comes from /usr/bin/time -v around the run.
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -17,9 +18,16 @@
 
 namespace {
 
-double Secondes(std::chrono::steady_clock::time_point debut) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
-}
+// Wall-clock and processor time since a start point, as "<wall> s (cpu <cpu> s)": the machine may be shared.
+struct Chrono {
+  std::chrono::steady_clock::time_point mur = std::chrono::steady_clock::now();
+  std::clock_t cpu = std::clock();
+  std::string Texte() const {
+    const double secondes = std::chrono::duration<double>(std::chrono::steady_clock::now() - mur).count();
+    const double processeur = static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
+    return std::to_string(secondes) + " s (cpu " + std::to_string(processeur) + " s)";
+  }
+};
 
 void BancMultiSeuillage() {
   const int cote = 2048;
@@ -34,14 +42,14 @@ void BancMultiSeuillage() {
       image.SetPixel(x, y, v < 0 ? 0 : (v > 255 ? 255 : v));
     }
   }
-  const auto debut = std::chrono::steady_clock::now();
+  const Chrono chrono;
   image.MultiSeuillage(0);
-  const double duree = Secondes(debut);
+  const std::string duree = chrono.Texte();
   std::set<int> modes;
   for (int y = 0; y < cote; ++y) {
     for (int x = 0; x < cote; ++x) modes.insert(image.GetPixel(x, y));
   }
-  std::cout << "MultiSeuillage 2048 x 2048: " << duree << " s, " << modes.size() << " levels:";
+  std::cout << "MultiSeuillage 2048 x 2048: " << duree << ", " << modes.size() << " levels:";
   for (const int m : modes) std::cout << ' ' << m;
   std::cout << std::endl;
 }
@@ -98,16 +106,21 @@ int main(int argc, char** argv) {
     int n;
     OptionsSerie options;
     const char* sortie;
+    double c = 95.0;
   } cas[] = {
       {"series, every feature, window 7", "series", 3, Options(true, true, 0), "series_classes.bmp"},
       {"series, every feature and pre-filtering, window 7", "series", 3, Options(true, true, 1),
        "series_ms_classes.bmp"},
       {"mosaic, texture features, window 7", "mosaic", 1, Options(true, false, 0), "mosaic_classes.bmp"},
+      {"mosaic, texture features, window 7, c = 99", "mosaic", 1, Options(true, false, 0), "mosaic_classes99.bmp",
+       99.0},
+      {"mosaic, texture features and pre-filtering, window 7", "mosaic", 1, Options(true, false, 1),
+       "mosaic_ms_classes.bmp"},
   };
   for (const auto& c : cas) {
-    const auto debut = std::chrono::steady_clock::now();
-    Segmenter_Serie(c.base, c.n, 6, 7, 95.0, 95.0, c.options, c.sortie);
-    std::cout << c.titre << ": " << Secondes(debut) << " s" << std::endl;
+    const Chrono chrono;
+    Segmenter_Serie(c.base, c.n, 6, 7, 95.0, c.c, c.options, c.sortie);
+    std::cout << c.titre << ": " << chrono.Texte() << std::endl;
     if (std::string(c.base) == "mosaic") Comparer(c.sortie, verite);
   }
   return 0;
