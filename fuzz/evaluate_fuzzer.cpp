@@ -8,8 +8,8 @@
 //  - Raw mode (bit 7 set): bytes 1..2 split the rest into two files taken as they are, so that odd headers the
 //    readers accept reach the criterion too.
 // The result must be a finite number: the criterion never divides by zero. Where the test support has the
-// straightforward evaluation, every run with a window of at most 63 is also compared with it: the same refusal,
-// or the same value to the last bit and the same "toto.bmp" bytes.
+// straightforward evaluation, every run of moderate size (up to a 16 x 16 image with a window of 63) is also
+// compared with it: the same refusal, or the same value to the last bit and the same "toto.bmp" bytes.
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -64,7 +64,9 @@ void CompareWithReference(const ImageGris& original, const ImageGris& segmented,
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   };
-  if (window > 63) return;  // the reference scans every window whole: keep runs fast
+  // The reference scans every window whole: compare where that stays cheap (a 16 x 16 image with window 63).
+  const double work = 1.0 * segmented.GetLargeur() * segmented.GetHauteur() * window * window;
+  if (window > 63 || work > 16.0 * 16 * 63 * 63) return;
   if (segmented.GetLargeur() > original.GetLargeur() || segmented.GetHauteur() > original.GetHauteur()) return;
   std::vector<unsigned char> grey;
   for (int y = 0; y < segmented.GetHauteur(); ++y) {
