@@ -33,7 +33,8 @@ TEST(AllocPlanDeathTest, NegativeOrUnallocatableSizesEndWithTheMemoryMessage) {
   const BadSize cases[] = {
       {-1, 5, "^Pas assez de memoire pour \\(-1 x 5\\)\n$"},
       {8, -3, "^Pas assez de memoire pour \\(8 x -3\\)\n$"},
-      {INT_MAX, INT_MAX, "^Pas assez de memoire pour \\(2147483647 x 2147483647\\)\n$"},
+      // Under AddressSanitizer the refused allocation adds the sanitizer's own warning line before ours.
+      {INT_MAX, INT_MAX, "(^|\n)Pas assez de memoire pour \\(2147483647 x 2147483647\\)\n$"},
   };
   for (const BadSize& c : cases) {
     EXPECT_EXIT(Alloc_Plan(c.rowLength, c.rows), testing::ExitedWithCode(1), c.message) << c.rowLength;
