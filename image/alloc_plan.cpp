@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 
 #include "image/alloc_plan_internal.h"
 #include "image/image_errors.h"
@@ -11,17 +10,21 @@
 // release it even when there are no rows); the caller receives the address of the second slot.
 
 namespace korvane {
+namespace {
+
+// Largest block handed to the allocator: 512 GiB, far beyond any plane this system works on. Larger requests
+// (sizes from a huge window, or from a corrupt file) are refused here, the same way in every build, instead of
+// reaching an allocator that may abort on them (the sanitizers' allocator stops at 1 TiB).
+constexpr int64_t kOctetsMaxPlan = int64_t{1} << 39;
+
+}  // namespace
 
 unsigned char** AllocPlan64(int64_t rowLength, int64_t rows, bool zeroed) {
-  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
   if (rowLength < 0 || rows < 0) ErreurMemoire(rowLength, rows);
-  // Both products are checked before they are formed.
-  if (rowLength != 0 && rows > kMax / rowLength) ErreurMemoire(rowLength, rows);
+  // Products are checked before they are formed: the block, and the array of row pointers.
+  if (rowLength != 0 && rows > kOctetsMaxPlan / rowLength) ErreurMemoire(rowLength, rows);
+  if (rows >= kOctetsMaxPlan / static_cast<int64_t>(sizeof(unsigned char*))) ErreurMemoire(rowLength, rows);
   const int64_t bytes = rowLength * rows;
-  if (static_cast<uint64_t>(bytes) > std::numeric_limits<size_t>::max() ||
-      rows + 1 > kMax / static_cast<int64_t>(sizeof(unsigned char*))) {
-    ErreurMemoire(rowLength, rows);
-  }
   const size_t blockBytes = bytes > 0 ? static_cast<size_t>(bytes) : 1;
   void* block = zeroed ? std::calloc(blockBytes, 1) : std::malloc(blockBytes);
   if (block == nullptr) ErreurMemoire(rowLength, rows);

@@ -5,8 +5,9 @@
 #include <memory>
 
 // Returns `rows` row pointers into one uninitialised block; row r starts at byte r x rowLength.
-// Ends the process with "Pas assez de memoire pour (%d x %d)\n" on standard error (status 1) when the block
-// cannot be allocated, or when the sizes are negative or their product does not fit in memory.
+// Ends the process with "Pas assez de memoire pour (%d x %d)\n" on standard error (status 1) when a size is
+// negative, when the block would exceed 512 GiB (a fixed limit, checked before the allocator is asked), or when
+// the allocation fails.
 unsigned char** Alloc_Plan(int rowLength, int rows);
 
 // Releases an array made by Alloc_Plan (the block, then the row pointers). nullptr is ignored.

@@ -5,6 +5,7 @@
 
 #include "image/bmp_messages.h"
 #include "image/image_gris.h"
+#include "numeric/process_exit.h"
 #include "support/test_support.h"
 #include "bmp_bytes.h"
 
@@ -14,16 +15,6 @@ using korvane_test::ScratchDir;
 using korvane_test::WriteFileBytes;
 
 namespace {
-
-// Regex matching exactly `message` and a newline on standard error.
-std::string Exact(const char* message) {
-  std::string re = "^";
-  for (const char* p = message; *p; ++p) {
-    if (std::string("\\^$.|?*+()[]{}").find(*p) != std::string::npos) re += '\\';
-    re += *p;
-  }
-  return re + "\n$";
-}
 
 void ExpectPattern(const ImageGris& img, int w, int h) {
   ASSERT_EQ(img.GetLargeur(), w);
@@ -241,6 +232,35 @@ TEST(Bmp8, WriterDescribesWhatItWritesAfterAHeaderCopy) {
   EXPECT_EQ(back.GetHauteur(), 2);
   EXPECT_EQ(back.GetPixel(2, 1), 8);
   EXPECT_EQ(ReadFileBytes("s.bmp").size(), 1078u + 8u);
+}
+
+}  // namespace
+
+namespace {
+
+struct FinDuProcessus {
+  int status;
+};
+
+[[noreturn]] void LeverFin(int status) { throw FinDuProcessus{status}; }
+
+// With a throwing end-of-process handler (as in fuzz builds), a failed read leaves the image as it was and
+// leaks nothing.
+TEST(Bmp8, FailedReadLeavesTheImageUnchanged) {
+  ScratchDir dir;
+  WriteFileBytes("short.bmp", File8(6, 4).substr(0, 1078 + 10));
+  ImageGris img(3, 2);
+  img.SetPixel(2, 1, 77);
+  const korvane::ExitHandler previous = korvane::SetExitHandler(&LeverFin);
+  testing::internal::CaptureStderr();
+  EXPECT_THROW(img.ReadBmp("short.bmp"), FinDuProcessus);
+  EXPECT_THROW(ImageGris("short.bmp"), FinDuProcessus);
+  EXPECT_THROW(ImageGris(-1, 1), FinDuProcessus);
+  testing::internal::GetCapturedStderr();
+  korvane::SetExitHandler(previous);
+  EXPECT_EQ(img.GetLargeur(), 3);
+  EXPECT_EQ(img.GetHauteur(), 2);
+  EXPECT_EQ(img.GetPixel(2, 1), 77);
 }
 
 }  // namespace

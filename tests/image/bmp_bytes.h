@@ -97,4 +97,14 @@ inline std::string File8(int w, int h) { return HeaderBytes(Header8(w, h)) + Pal
 // A complete 24-bit file of the test pattern.
 inline std::string File24(int w, int h) { return HeaderBytes(Header24(w, h)) + Rows24(w, h); }
 
+// Regex matching exactly `message` and a newline (what the image layer's fatal paths print on standard error).
+inline std::string Exact(const char* message) {
+  std::string re = "^";
+  for (const char* p = message; *p; ++p) {
+    if (std::string("\\^$.|?*+()[]{}").find(*p) != std::string::npos) re += '\\';
+    re += *p;
+  }
+  return re + "\n$";
+}
+
 }  // namespace bmp_bytes
