@@ -1,0 +1,171 @@
+// The fast window analysis against a cell-by-cell reference, on seeded random label maps of many shapes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "criteria/contrast/korvane_fast.h"
+
+namespace {
+
+struct Maps {
+  int W, H;
+  std::vector<uint8_t> labels;  // column-major
+  std::vector<uint8_t> grey;
+  uint8_t Label(int x, int y) const { return labels[static_cast<size_t>(x) * H + y]; }
+  int Grey(int x, int y) const { return grey[static_cast<size_t>(x) * H + y]; }
+};
+
+// Label maps of different characters: pixel noise, blobs (a few random rectangles painted over each other),
+// stripes; grey levels uniform over 0..greyRange-1, so that small ranges give regions with V <= 1.
+Maps RandomMaps(std::mt19937& random, int W, int H, int K, int greyRange, int style) {
+  Maps m{W, H, std::vector<uint8_t>(static_cast<size_t>(W) * H), std::vector<uint8_t>(static_cast<size_t>(W) * H)};
+  std::uniform_int_distribution<int> label(0, K - 1), grey(0, greyRange - 1);
+  for (auto& g : m.grey) g = static_cast<uint8_t>(grey(random));
+  if (style == 0) {
+    for (auto& l : m.labels) l = static_cast<uint8_t>(label(random));
+  } else if (style == 1) {
+    std::uniform_int_distribution<int> px(0, W - 1), py(0, H - 1);
+    for (int n = 0; n < 3 * K; ++n) {
+      const int x0 = px(random), y0 = py(random), x1 = px(random), y1 = py(random);
+      const uint8_t l = static_cast<uint8_t>(label(random));
+      for (int x = std::min(x0, x1); x <= std::max(x0, x1); ++x)
+        for (int y = std::min(y0, y1); y <= std::max(y0, y1); ++y) m.labels[static_cast<size_t>(x) * H + y] = l;
+    }
+  } else {
+    const int period = 1 + static_cast<int>(random() % 5);
+    for (int x = 0; x < W; ++x)
+      for (int y = 0; y < H; ++y) m.labels[static_cast<size_t>(x) * H + y] = static_cast<uint8_t>(((x + 2 * y) / period) % K);
+  }
+  return m;
+}
+
+struct Reference {
+  std::vector<int> internal, external;
+  std::vector<bool> interior;
+  double value = 0;
+};
+
+// Straight from the definition: every window cell is visited; regions are summed one after the other.
+Reference Slow(const Maps& m, int w, int K) {
+  const int W = m.W, H = m.H, r = (w - 1) / 2;
+  Reference ref;
+  ref.internal.assign(static_cast<size_t>(W) * H, 0);
+  ref.external.assign(ref.internal.size(), 0);
+  ref.interior.assign(ref.internal.size(), false);
+  for (int x = 0; x < W; ++x) {
+    for (int y = 0; y < H; ++y) {
+      const size_t i = static_cast<size_t>(x) * H + y;
+      int in = 0, ex = 0;
+      for (int a = 0; a < w; ++a) {
+        for (int b = 0; b < w; ++b) {
+          const int qx = x - r + a, qy = y - r + b;
+          if (qx < 0 || qy < 0 || qx >= W || qy >= H) continue;
+          const int c = std::abs(m.Grey(qx, qy) - m.Grey(x, y));
+          if (m.Label(qx, qy) == m.Label(x, y)) in = std::max(in, c); else ex = std::max(ex, c);
+        }
+      }
+      ref.internal[i] = in;
+      ref.external[i] = ex;
+      bool inside = x >= 1 && y >= 1 && x <= W - 2 && y <= H - 2;
+      for (int dx = -1; dx <= 1 && inside; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) inside = inside && m.Label(x + dx, y + dy) == m.Label(x, y);
+      ref.interior[i] = inside;
+    }
+  }
+  double weighted = 0;
+  for (int j = 0; j < K; ++j) {
+    int size = 0, boundary = 0, v = -1;
+    for (int x = 0; x < W; ++x)
+      for (int y = 0; y < H; ++y)
+        if (m.Label(x, y) == j) {
+          ++size;
+          boundary += ref.interior[static_cast<size_t>(x) * H + y] ? 0 : 1;
+          v = std::max(v, m.Grey(x, y));
+        }
+    if (size == 0) continue;
+    double sIn = 0, sOut = 0;
+    for (int pass = 0; pass < 2; ++pass)
+      for (int x = 0; x < W; ++x)
+        for (int y = 0; y < H; ++y) {
+          const size_t i = static_cast<size_t>(x) * H + y;
+          if (m.Label(x, y) != j || ref.interior[i] != (pass == 0) || v <= 1) continue;
+          if (pass == 1) sOut += ref.external[i] / static_cast<double>(v - 1);
+          sIn += ref.internal[i] / static_cast<double>(v - 1);
+        }
+    const double ci = sIn / size, ce = boundary > 0 ? sOut / boundary : 1.0;
+    const double score = (0 < ci && ci < ce) ? 1 - ci / ce : (ci == 0 ? ce : 0);
+    weighted += size * score;
+  }
+  ref.value = weighted / (static_cast<double>(W) * H);
+  return ref;
+}
+
+void ExpectSame(const Maps& m, int w, int K, int threads) {
+  SCOPED_TRACE(testing::Message() << m.W << " x " << m.H << ", w = " << w << ", K = " << K << ", threads = "
+                                  << threads);
+  const Reference ref = Slow(m, w, K);
+  const korvane::WindowContrasts fast =
+      korvane::ComputeWindowContrasts(m.labels.data(), m.grey.data(), m.W, m.H, w, threads);
+  for (int x = 0; x < m.W; ++x) {
+    for (int y = 0; y < m.H; ++y) {
+      const size_t i = static_cast<size_t>(x) * m.H + y;
+      ASSERT_EQ(fast.internal[i], ref.internal[i]) << "internal at (" << x << ", " << y << ")";
+      ASSERT_EQ(fast.external[i], ref.external[i]) << "external at (" << x << ", " << y << ")";
+      ASSERT_EQ(fast.Interior(x, y), ref.interior[i]) << "interior at (" << x << ", " << y << ")";
+    }
+  }
+  const double value = korvane::KorvaneFromContrasts(fast, m.labels.data(), K);
+  uint64_t a, b;
+  std::memcpy(&a, &value, 8);
+  std::memcpy(&b, &ref.value, 8);
+  EXPECT_EQ(a, b) << value << " vs " << ref.value;
+}
+
+TEST(WindowContrasts, MatchTheCellByCellReferenceOnRandomMaps) {
+  std::mt19937 random(20261216);
+  for (int trial = 0; trial < 400; ++trial) {
+    const int W = 1 + static_cast<int>(random() % 23);
+    const int H = 1 + static_cast<int>(random() % 23);
+    const int K = 1 + static_cast<int>(random() % 6);
+    const int w = 1 + static_cast<int>(random() % (trial % 4 == 0 ? 60 : 12));
+    const int greyRange = (trial % 7 == 0) ? 2 : 256;
+    const Maps m = RandomMaps(random, W, H, K, greyRange, trial % 3);
+    ExpectSame(m, w, K, 1 + trial % 4);
+  }
+}
+
+TEST(WindowContrasts, LongWindowsUseTheBlockPathAndStayExact) {
+  std::mt19937 random(7);
+  for (int w : {23, 24, 25, 26, 31, 40, 41, 64, 97}) {
+    const Maps m = RandomMaps(random, 70, 83, 5, 256, 1);
+    ExpectSame(m, w, 5, 2);
+  }
+}
+
+TEST(WindowContrasts, ResultDoesNotDependOnTheThreadCount) {
+  std::mt19937 random(99);
+  const Maps m = RandomMaps(random, 97, 61, 9, 256, 1);
+  for (int w : {1, 2, 3, 7, 8, 15}) {
+    for (int threads : {1, 2, 3, 5, 97, 200}) ExpectSame(m, w, 9, threads);
+  }
+}
+
+TEST(WindowContrasts, LabelsByFrequencyBreaksTiesToTheLowerLevel) {
+  int64_t counts[256] = {};
+  counts[10] = 6;
+  counts[20] = 6;
+  counts[30] = 4;
+  counts[200] = 25;
+  int table[256];
+  EXPECT_EQ(korvane::LabelsByFrequency(counts, table), 4);
+  EXPECT_EQ(table[200], 0);
+  EXPECT_EQ(table[10], 1);
+  EXPECT_EQ(table[20], 2);
+  EXPECT_EQ(table[30], 3);
+  EXPECT_EQ(table[0], -1);
+}
+
+}  // namespace
