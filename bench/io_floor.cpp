@@ -11,15 +11,15 @@
 namespace {
 
 std::vector<unsigned char> ReadWhole(const char* path) {
-  std::vector<unsigned char> bytes;
   FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) {
+  if (file == nullptr || std::fseek(file, 0, SEEK_END) != 0) {
     std::fprintf(stderr, "cannot read %s\n", path);
     std::exit(1);
   }
-  unsigned char chunk[1 << 16];
-  size_t n = 0;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+  const long length = std::ftell(file);
+  std::rewind(file);
+  std::vector<unsigned char> bytes(static_cast<size_t>(length > 0 ? length : 0));
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
   std::fclose(file);
   return bytes;
 }

@@ -1,5 +1,6 @@
 // Deterministic large inputs for the timing runs: a textured grey image with noise and segmentations of it
-// made of large blobs (warped Voronoi cells), all written as 8-bit grey-level BMP files.
+// made of large blobs (warped Voronoi cells, the same partition for every K), all written as 8-bit grey-level
+// BMP files.
 //
 // Usage: make_inputs <output directory> <size> [K ...]
 // Writes <dir>/original_<size>.bmp and, for every K given (default 2 16 256), <dir>/seg_<size>_k<K>.bmp.
@@ -111,44 +112,21 @@ void WriteGreyBmp(const std::string& path, int size, const std::vector<unsigned 
   std::fclose(file);
 }
 
-// Textured picture: broad shading, medium blobs, fine grain, oblique stripes and white noise.
-std::vector<unsigned char> MakePicture(int size) {
-  const ValueNoise broad(size, 512, 11), medium(size, 64, 12), fine(size, 8, 13);
-  Random noise(14);
-  std::vector<unsigned char> pixels(static_cast<size_t>(size) * size);
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      double v = 128.0 + 70.0 * broad.At(x, y) + 35.0 * medium.At(x, y) + 12.0 * fine.At(x, y) +
-                 10.0 * std::sin(0.05 * (x + 2.0 * y)) + 16.0 * (noise.Uniform() - 0.5);
-      pixels[static_cast<size_t>(y) * size + x] = static_cast<unsigned char>(std::clamp(v, 0.0, 255.0));
-    }
-  }
-  return pixels;
-}
-
-// Segmentation with K grey levels: Voronoi cells of seeds on a jittered grid (one seed per 128 x 128 block,
-// whatever the image size, so that the boundary density is the same at every size), with the distance taken
-// at a warped position so that boundaries wander like real ones. Each cell gets one of the K levels, spread
-// evenly over 0..255; cells are shuffled before the levels are dealt so that every level is used.
-std::vector<unsigned char> MakeSegmentation(int size, int k) {
+// Partition into blobs: Voronoi cells of seeds on a jittered grid (one seed per 128 x 128 block, whatever the
+// image size, so that the boundary density is the same at every size), the distance being taken at a warped
+// position so that boundaries wander like real ones. Returns the cell of every pixel, row by row.
+std::vector<int> MakeCells(int size, int& cellCount) {
   constexpr int kSpacing = 128;
   const int grid = (size + kSpacing - 1) / kSpacing;
-  Random random(1000 + static_cast<uint64_t>(k));
-  std::vector<double> seedX(static_cast<size_t>(grid) * grid), seedY(seedX.size());
+  cellCount = grid * grid;
+  Random random(1000);
+  std::vector<double> seedX(static_cast<size_t>(cellCount)), seedY(seedX.size());
   for (size_t i = 0; i < seedX.size(); ++i) {
     seedX[i] = (static_cast<double>(i % grid) + 0.1 + 0.8 * random.Uniform()) * kSpacing;
     seedY[i] = (static_cast<double>(i / grid) + 0.1 + 0.8 * random.Uniform()) * kSpacing;
   }
-  std::vector<size_t> order(seedX.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[random.Next() % i]);
-  std::vector<unsigned char> level(seedX.size());
-  for (size_t i = 0; i < order.size(); ++i) {
-    const int index = static_cast<int>(i % static_cast<size_t>(k));
-    level[order[i]] = static_cast<unsigned char>(k == 1 ? 0 : index * 255 / (k - 1));
-  }
-  const ValueNoise warpX(size, 96, 2000 + k), warpY(size, 96, 3000 + k);
-  std::vector<unsigned char> pixels(static_cast<size_t>(size) * size);
+  const ValueNoise warpX(size, 96, 2000), warpY(size, 96, 3000);
+  std::vector<int> cells(static_cast<size_t>(size) * size);
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
       const double px = x + 45.0 * warpX.At(x, y);
@@ -156,10 +134,10 @@ std::vector<unsigned char> MakeSegmentation(int size, int k) {
       const int cx = static_cast<int>(std::floor(px / kSpacing));
       const int cy = static_cast<int>(std::floor(py / kSpacing));
       double best = 1e300;
-      size_t bestSeed = 0;
+      int bestSeed = 0;
       for (int gy = std::max(0, cy - 2); gy <= std::min(grid - 1, cy + 2); ++gy) {
         for (int gx = std::max(0, cx - 2); gx <= std::min(grid - 1, cx + 2); ++gx) {
-          const size_t s = static_cast<size_t>(gy) * grid + gx;
+          const int s = gy * grid + gx;
           const double d = (seedX[s] - px) * (seedX[s] - px) + (seedY[s] - py) * (seedY[s] - py);
           if (d < best) {
             best = d;
@@ -167,9 +145,47 @@ std::vector<unsigned char> MakeSegmentation(int size, int k) {
           }
         }
       }
-      pixels[static_cast<size_t>(y) * size + x] = level[bestSeed];
+      cells[static_cast<size_t>(y) * size + x] = bestSeed;
     }
   }
+  return cells;
+}
+
+// Textured picture of the scene: each cell has its own brightness, under broad shading, fine grain, oblique
+// stripes and white noise, so that the segmentations below are plausible ones.
+std::vector<unsigned char> MakePicture(int size, const std::vector<int>& cells, int cellCount) {
+  Random random(10);
+  std::vector<double> brightness(static_cast<size_t>(cellCount));
+  for (double& b : brightness) b = 40.0 + 170.0 * random.Uniform();
+  const ValueNoise broad(size, 512, 11), medium(size, 64, 12), fine(size, 8, 13);
+  Random noise(14);
+  std::vector<unsigned char> pixels(static_cast<size_t>(size) * size);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const size_t i = static_cast<size_t>(y) * size + x;
+      const double v = brightness[static_cast<size_t>(cells[i])] + 25.0 * broad.At(x, y) +
+                       15.0 * medium.At(x, y) + 10.0 * fine.At(x, y) + 6.0 * std::sin(0.05 * (x + 2.0 * y)) +
+                       16.0 * (noise.Uniform() - 0.5);
+      pixels[i] = static_cast<unsigned char>(std::clamp(v, 0.0, 255.0));
+    }
+  }
+  return pixels;
+}
+
+// Segmentation with K grey levels over the cells: cells are shuffled and dealt the K levels (spread evenly over
+// 0..255) in turn, so that every level is used and neighbouring cells of one level merge into larger blobs.
+std::vector<unsigned char> MakeSegmentation(const std::vector<int>& cells, int cellCount, int k) {
+  Random random(5000 + static_cast<uint64_t>(k));
+  std::vector<int> order(static_cast<size_t>(cellCount));
+  for (int i = 0; i < cellCount; ++i) order[static_cast<size_t>(i)] = i;
+  for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[random.Next() % i]);
+  std::vector<unsigned char> level(static_cast<size_t>(cellCount));
+  for (size_t i = 0; i < order.size(); ++i) {
+    const int index = static_cast<int>(i % static_cast<size_t>(k));
+    level[static_cast<size_t>(order[i])] = static_cast<unsigned char>(k == 1 ? 0 : index * 255 / (k - 1));
+  }
+  std::vector<unsigned char> pixels(cells.size());
+  for (size_t i = 0; i < cells.size(); ++i) pixels[i] = level[static_cast<size_t>(cells[i])];
   return pixels;
 }
 
@@ -190,13 +206,15 @@ int main(int argc, char** argv) {
   for (int i = 3; i < argc; ++i) ks.push_back(std::atoi(argv[i]));
   if (ks.empty()) ks = {2, 16, 256};
   const std::string tag = std::to_string(size);
-  WriteGreyBmp(dir + "/original_" + tag + ".bmp", size, MakePicture(size));
+  int cellCount = 0;
+  const std::vector<int> cells = MakeCells(size, cellCount);
+  WriteGreyBmp(dir + "/original_" + tag + ".bmp", size, MakePicture(size, cells, cellCount));
   for (int k : ks) {
     if (k < 1 || k > 256) {
       std::fprintf(stderr, "K must lie in 1..256\n");
       return 2;
     }
-    WriteGreyBmp(dir + "/seg_" + tag + "_k" + std::to_string(k) + ".bmp", size, MakeSegmentation(size, k));
+    WriteGreyBmp(dir + "/seg_" + tag + "_k" + std::to_string(k) + ".bmp", size, MakeSegmentation(cells, cellCount, k));
   }
   return 0;
 }

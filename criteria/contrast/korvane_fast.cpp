@@ -1,13 +1,15 @@
 #include "criteria/contrast/korvane_fast.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <iostream>
+#include <array>
+#include <fstream>
 #include <memory>
 #include <thread>
 
+#include "image/bmp_file.h"
+#include "image/bmp_messages.h"
+#include "image/image_errors.h"
 #include "image/image_gris.h"
-#include "numeric/process_exit.h"
 
 namespace korvane {
 namespace {
@@ -308,25 +310,16 @@ class BandWorker {
       int i = ya;
       for (;;) {
         const int end = d.runEnd[i];
-        int hi, lo;
         const bool last = end >= yb;
-        if (!last) {
-          hi = d.sufMax[i];
-          lo = d.sufMin[i];
-        } else if (i == ya) {
-          hi = d.winMax[y];
-          lo = d.winMin[y];
-        } else {
-          hi = d.preMax[yb];
-          lo = d.preMin[yb];
-        }
-        if (lab[i] == j) {
-          inMax = std::max(inMax, hi);
-          inMin = std::min(inMin, lo);
-        } else {
-          exMax = std::max(exMax, hi);
-          exMin = std::min(exMin, lo);
-        }
+        // The run is cut by the window's end (then it is the whole segment, or it starts inside it), or it
+        // ends inside the window. Selected without branches: which case comes is hard to predict.
+        const int hi = last ? (i == ya ? d.winMax[y] : d.preMax[yb]) : d.sufMax[i];
+        const int lo = last ? (i == ya ? d.winMin[y] : d.preMin[yb]) : d.sufMin[i];
+        const bool same = lab[i] == j;
+        inMax = std::max(inMax, same ? hi : 0);
+        inMin = std::min(inMin, same ? lo : 255);
+        exMax = std::max(exMax, same ? 0 : hi);
+        exMin = std::min(exMin, same ? 255 : lo);
         if (last) break;
         i = end + 1;
       }
@@ -548,66 +541,103 @@ void BuildColumns(const ImageGris& segmentation, GreyRows grey, const int (&tabl
   });
 }
 
-void Put16(unsigned char*& out, uint32_t v) {
-  *out++ = static_cast<unsigned char>(v & 255);
-  *out++ = static_cast<unsigned char>((v >> 8) & 255);
-}
+// The padded label map as ImageCouleur::WriteBmp stores it: the header of a blank (W + w - 1) x (H + w - 1)
+// image, rows bottom-up, three bytes per pixel (blue = label, green = red = 0), then the row's padding bytes
+// '0'. Written one row at a time; only rows that cross the segmentation differ from the blank row. The file is
+// created by the constructor and checked by Finish, both on the calling thread, so that the failures (the
+// 24-bit writer's message, status 1) are reported as that writer reports them; Write may run on another thread.
+class LabelMapWriter {
+ public:
+  LabelMapWriter(const char* path, const ImageGris& segmentation, const int (&table)[256], int w)
+      : out_(path, std::ios::binary | std::ios::trunc), segmentation_(segmentation), w_(w) {
+    if (!out_.is_open()) ErreurImage(kMsgEcriture24);
+    for (int v = 0; v < 256; ++v) label_[v] = static_cast<char>(std::max(table[v], 0));
+  }
 
-void Put32(unsigned char*& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) *out++ = static_cast<unsigned char>((v >> (8 * i)) & 255);
-}
+  void Write() {
+    const int W = segmentation_.GetLargeur();
+    const int H = segmentation_.GetHauteur();
+    const int r = (w_ - 1) / 2;
+    const int64_t paddedWidth = static_cast<int64_t>(W) + w_ - 1;
+    const int64_t paddedHeight = static_cast<int64_t>(H) + w_ - 1;
+    const int64_t rowBytes = LongueurLigne24(paddedWidth);
+    EnteteBmp header;  // the fields of a blank 24-bit image
+    header.bfOffBits = 54;
+    header.biWidth = static_cast<int32_t>(paddedWidth);
+    header.biHeight = static_cast<int32_t>(paddedHeight);
+    header.biBitCount = 24;
+    header.biSizeImage = static_cast<uint32_t>(rowBytes * paddedHeight);
+    header.bfSize = 54 + header.biSizeImage;
+    EcrireEnteteBmp(out_, header);
+    std::vector<char> row(static_cast<size_t>(rowBytes), 0);
+    std::fill(row.begin() + 3 * paddedWidth, row.end(), '0');
+    const std::vector<char> blank = row;
+    for (int64_t py = paddedHeight - 1; py >= 0; --py) {  // bottom row first
+      const int64_t y = py - r;
+      if (y < 0 || y >= H) {
+        out_.write(blank.data(), static_cast<std::streamsize>(blank.size()));
+        continue;
+      }
+      const unsigned char* seg = segmentation_.Ligne(static_cast<int>(y));
+      char* blue = row.data() + 3 * static_cast<size_t>(r);
+      for (int x = 0; x < W; ++x) blue[3 * static_cast<size_t>(x)] = label_[seg[x]];
+      out_.write(row.data(), static_cast<std::streamsize>(row.size()));
+    }
+  }
 
-[[noreturn]] void LabelMapNotWritable() {
-  std::cerr << "WriteBmp: Erreur d'ouverture de fichier...\n" << std::flush;
-  EndProcess(1);
-}
+  void Finish() {
+    out_.close();
+    if (out_.fail()) ErreurImage(kMsgEcriture24);
+  }
 
-// The padded label map as the 24-bit writer stores it: header of a blank (W + w - 1) x (H + w - 1) image,
-// rows bottom-up, three bytes per pixel (blue = label, green = red = 0), then (width mod 4) bytes '0'.
-void WriteLabelMap(const char* path, const ImageGris& segmentation, const int (&table)[256], int w) {
+ private:
+  std::ofstream out_;
+  const ImageGris& segmentation_;
+  int w_;
+  char label_[256];
+};
+
+// Runs a task on its own thread and joins it however the owner's scope ends.
+class BackgroundTask {
+ public:
+  template <typename Fn>
+  explicit BackgroundTask(Fn fn) : thread_(std::move(fn)) {}
+  ~BackgroundTask() { Join(); }
+  BackgroundTask(const BackgroundTask&) = delete;
+  BackgroundTask& operator=(const BackgroundTask&) = delete;
+  void Join() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+};
+
+// Pixel count of every grey level of the segmentation, counted by row bands in parallel; four interleaved
+// tables per band keep runs of equal levels from waiting on one counter.
+void CountLevels(const ImageGris& segmentation, int threads, int64_t (&counts)[256]) {
   const int W = segmentation.GetLargeur();
   const int H = segmentation.GetHauteur();
-  const int r = (w - 1) / 2;
-  const int64_t paddedWidth = static_cast<int64_t>(W) + w - 1;
-  const int64_t paddedHeight = static_cast<int64_t>(H) + w - 1;
-  const int64_t rowBytes = 3 * paddedWidth + paddedWidth % 4;
-  const uint64_t imageBytes = static_cast<uint64_t>(rowBytes) * static_cast<uint64_t>(paddedHeight);
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "wb"), &std::fclose);
-  if (!file) LabelMapNotWritable();
-  unsigned char header[54];
-  unsigned char* out = header;
-  Put16(out, 19778);
-  Put32(out, static_cast<uint32_t>(54 + imageBytes));
-  Put16(out, 0);
-  Put16(out, 0);
-  Put32(out, 54);
-  Put32(out, 40);
-  Put32(out, static_cast<uint32_t>(paddedWidth));
-  Put32(out, static_cast<uint32_t>(paddedHeight));
-  Put16(out, 1);
-  Put16(out, 24);
-  Put32(out, 0);
-  Put32(out, static_cast<uint32_t>(imageBytes));
-  Put32(out, 2834);
-  Put32(out, 2834);
-  Put32(out, 0);
-  Put32(out, 0);
-  std::fwrite(header, 1, sizeof header, file.get());
-  std::vector<unsigned char> row(static_cast<size_t>(rowBytes), 0);
-  std::fill(row.begin() + 3 * paddedWidth, row.end(), '0');
-  const std::vector<unsigned char> blank = row;
-  uint8_t label[256];
-  for (int v = 0; v < 256; ++v) label[v] = static_cast<uint8_t>(std::max(table[v], 0));
-  for (int64_t py = paddedHeight - 1; py >= 0; --py) {  // bottom row first
-    const int64_t y = py - r;
-    if (y < 0 || y >= H) {
-      std::fwrite(blank.data(), 1, blank.size(), file.get());
-      continue;
+  const int parts = std::max(1, std::min(threads, H));
+  std::vector<std::array<int64_t, 4 * 256>> partial(parts);
+  ForEachBand(H, parts, [&](int part, int y0, int y1) {
+    std::array<int64_t, 4 * 256>& c = partial[part];
+    c.fill(0);
+    for (int y = y0; y < y1; ++y) {
+      const unsigned char* row = segmentation.Ligne(y);
+      int x = 0;
+      for (; x + 4 <= W; x += 4) {
+        ++c[row[x]];
+        ++c[256 + row[x + 1]];
+        ++c[512 + row[x + 2]];
+        ++c[768 + row[x + 3]];
+      }
+      for (; x < W; ++x) ++c[row[x]];
     }
-    const unsigned char* seg = segmentation.Ligne(static_cast<int>(y));
-    unsigned char* blue = row.data() + 3 * static_cast<size_t>(r);
-    for (int x = 0; x < W; ++x) blue[3 * static_cast<size_t>(x)] = label[seg[x]];
-    std::fwrite(row.data(), 1, row.size(), file.get());
+  });
+  std::fill(std::begin(counts), std::end(counts), 0);
+  for (const auto& c : partial) {
+    for (int i = 0; i < 4 * 256; ++i) counts[i % 256] += c[static_cast<size_t>(i)];
   }
 }
 
@@ -616,19 +646,26 @@ void WriteLabelMap(const char* path, const ImageGris& segmentation, const int (&
 double KorvaneFast(const ImageGris& segmentation, GreyRows grey, int w, const char* labelMapPath, int threads) {
   const int W = segmentation.GetLargeur();
   const int H = segmentation.GetHauteur();
-  int64_t counts[256] = {};
-  for (int y = 0; y < H; ++y) {
-    const unsigned char* row = segmentation.Ligne(y);
-    for (int x = 0; x < W; ++x) ++counts[row[x]];
-  }
+  threads = UsefulThreads(W, H, threads);
+  int64_t counts[256];
+  CountLevels(segmentation, threads, counts);
   int table[256];
   const int K = LabelsByFrequency(counts, table);
-  threads = UsefulThreads(W, H, threads);
-  LargeBuffer<uint8_t> labels, greyColumns;
-  BuildColumns(segmentation, grey, table, threads, labels, greyColumns);
-  if (labelMapPath != nullptr) WriteLabelMap(labelMapPath, segmentation, table, w);
-  const WindowContrasts contrasts = ComputeWindowContrasts(labels.data(), greyColumns.data(), W, H, w, threads);
-  return KorvaneFromContrasts(contrasts, labels.data(), K);
+  // "toto.bmp" is written while the window analysis runs: the writing is mostly the system's copying.
+  std::unique_ptr<LabelMapWriter> writer;
+  if (labelMapPath != nullptr) writer = std::make_unique<LabelMapWriter>(labelMapPath, segmentation, table, w);
+  double value = 0.0;
+  {
+    BackgroundTask writing([&writer] {
+      if (writer) writer->Write();
+    });
+    LargeBuffer<uint8_t> labels, greyColumns;
+    BuildColumns(segmentation, grey, table, threads, labels, greyColumns);
+    const WindowContrasts contrasts = ComputeWindowContrasts(labels.data(), greyColumns.data(), W, H, w, threads);
+    value = KorvaneFromContrasts(contrasts, labels.data(), K);
+  }
+  if (writer) writer->Finish();
+  return value;
 }
 
 }  // namespace korvane
