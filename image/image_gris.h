@@ -82,11 +82,12 @@ class ImageGris : public EnteteBmp {
 
   unsigned char palette[256][4] = {};  // blue, green, red, reserved
 
- private:
   // The part of the picture that both the header and the storage cover: biWidth x biHeight for every image the
   // class makes; smaller only when a caller changed the public header fields (CopierEntete, direct writes).
   int LargeurUtile() const;
   int HauteurUtile() const;
+
+ private:
 
   int largeurPlan_ = 0;  // pixels per stored row
   int rowLength_ = 0;    // padded length of the stored rows
