@@ -7,8 +7,8 @@
 #include <new>
 
 #include "criteria/contrast/contrast_failures.h"
+#include "criteria/contrast/korvane_fast.h"
 #include "image/bmp_messages.h"
-#include "image/image_couleur.h"
 #include "image/image_errors.h"
 #include "image/image_gris.h"
 
@@ -31,76 +31,6 @@ int64_t PlaneRowLength(int64_t width) { return (width + 3) / 4 * 4; }
 
 [[noreturn]] void FailPaddedMemory(const PaddedSize& padded) {
   ErreurMemoire(PlaneRowLength(padded.width), padded.height);
-}
-
-// Largest same-region and other-region contrasts in the window around p (image coordinates). Window cells
-// outside the image count for neither, so the loops only visit the part of the window inside the image.
-struct WindowMaxima {
-  int internal = 0;
-  int external = 0;
-};
-
-class WindowScanner {
- public:
-  WindowScanner(const FrequencyLabels& labels, const std::vector<unsigned char>& grey, int w)
-      : labels_(labels), grey_(grey), w_(w), r_((w - 1) / 2) {}
-
-  WindowMaxima Around(const Pixel& p) const {
-    const int width = labels_.width;
-    const int height = labels_.height;
-    // The window reaches r to the left and above, w - 1 - r to the right and below (one more for even w).
-    const int64_t x0 = std::max<int64_t>(0, int64_t{p.x} - r_);
-    const int64_t x1 = std::min<int64_t>(width - 1, int64_t{p.x} - r_ + w_ - 1);
-    const int64_t y0 = std::max<int64_t>(0, int64_t{p.y} - r_);
-    const int64_t y1 = std::min<int64_t>(height - 1, int64_t{p.y} - r_ + w_ - 1);
-    const int centreGrey = Grey(p.x, p.y);
-    const int centreLabel = labels_.At(p.x, p.y);
-    WindowMaxima maxima;
-    for (int64_t qx = x0; qx <= x1; ++qx) {
-      for (int64_t qy = y0; qy <= y1; ++qy) {
-        const int contrast = std::abs(Grey(static_cast<int>(qx), static_cast<int>(qy)) - centreGrey);
-        int& slot = labels_.At(static_cast<int>(qx), static_cast<int>(qy)) == centreLabel ? maxima.internal
-                                                                                          : maxima.external;
-        slot = std::max(slot, contrast);
-      }
-    }
-    return maxima;
-  }
-
-  int Grey(int x, int y) const { return grey_[static_cast<size_t>(y) * labels_.width + x]; }
-
- private:
-  const FrequencyLabels& labels_;
-  const std::vector<unsigned char>& grey_;
-  const int w_;
-  const int r_;
-};
-
-// Score C_j of one region: internal contrast over all its pixels (interior first, then boundary, each in list
-// order), external contrast over its boundary pixels, both divided by the region's largest grey level minus one.
-double RegionScore(const RegionPixels& region, const WindowScanner& scanner) {
-  int largestGrey = -1;
-  for (const Pixel& p : region.pixels) largestGrey = std::max(largestGrey, scanner.Grey(p.x, p.y));
-
-  double sumInternal = 0.0;
-  double sumExternal = 0.0;
-  // A region whose largest grey level is 0 or 1 adds nothing to either sum.
-  if (largestGrey > 1) {
-    const double scale = largestGrey - 1;
-    for (const Pixel& p : region.interior) sumInternal += scanner.Around(p).internal / scale;
-    for (const Pixel& p : region.boundary) {
-      const WindowMaxima maxima = scanner.Around(p);
-      sumExternal += maxima.external / scale;
-      sumInternal += maxima.internal / scale;
-    }
-  }
-  const int area = static_cast<int>(region.pixels.size());
-  const int boundary = static_cast<int>(region.boundary.size());
-  const double internalContrast = area > 0 ? sumInternal / area : 1.0;
-  const double externalContrast = boundary > 0 ? sumExternal / boundary : 1.0;
-  if (0 < internalContrast && internalContrast < externalContrast) return 1 - internalContrast / externalContrast;
-  if (internalContrast == 0) return externalContrast;
-  return 0;
 }
 
 }  // namespace
@@ -130,16 +60,6 @@ std::vector<unsigned char> GreyLevelsUnder(const ImageGris& original, int width,
   return grey;
 }
 
-void WriteLabelMap(const FrequencyLabels& labels, int w, const char* path) {
-  const PaddedSize padded = PaddedSizeFor(labels.width, labels.height, w);
-  const int r = (w - 1) / 2;
-  ImageCouleur map(static_cast<int>(padded.width), static_cast<int>(padded.height));
-  for (int x = 0; x < labels.width; ++x) {
-    for (int y = 0; y < labels.height; ++y) map.SetPixel(x + r, y + r, labels.At(x, y));
-  }
-  map.WriteBmp(path);
-}
-
 double KorvaneCriterion(const ImageGris& segmentation, const std::vector<unsigned char>& grey, int w,
                         const char* labelMapPath) {
   const int width = segmentation.GetLargeur();
@@ -147,24 +67,30 @@ double KorvaneCriterion(const ImageGris& segmentation, const std::vector<unsigne
   CheckKorvaneArguments(width, height, w);
   const int64_t pixelCount = int64_t{width} * height;
   if (grey.size() != static_cast<size_t>(pixelCount)) ErreurImage(kMsgHorsLimites);
+  return KorvaneCriterion(segmentation, GreyRows{grey.data(), static_cast<size_t>(width)}, w, labelMapPath);
+}
 
+double KorvaneCriterion(const ImageGris& segmentation, GreyRows grey, int w, const char* labelMapPath) {
+  const int width = segmentation.GetLargeur();
+  const int height = segmentation.GetHauteur();
+  CheckKorvaneArguments(width, height, w);
+  double value = 0.0;
   try {
-    const FrequencyLabels labels = LabelByFrequency(segmentation);
-    if (labelMapPath != nullptr) WriteLabelMap(labels, w, labelMapPath);
-
-    const WindowScanner scanner(labels, grey, w);
-    RegionDecomposition decomposition(labels);
-    RegionPixels region;
-    double weightedSum = 0.0;
-    for (int label = 0; label < labels.count; ++label) {
-      decomposition.Split(label, region);
-      weightedSum += static_cast<int>(region.pixels.size()) * RegionScore(region, scanner);
+    if (segmentation.LargeurUtile() >= width && segmentation.HauteurUtile() >= height) {
+      value = KorvaneFast(segmentation, grey, w, labelMapPath, DefaultThreadCount());
+    } else {
+      // Header fields changed by a caller past the stored rows: the pixels beyond them read 0 (GetPixel).
+      ImageGris copy(width, height);
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) copy.SetPixel(x, y, segmentation.GetPixel(x, y));
+      }
+      value = KorvaneFast(copy, grey, w, labelMapPath, DefaultThreadCount());
     }
-    std::cout.precision(20);
-    return weightedSum / static_cast<double>(pixelCount);
   } catch (const std::bad_alloc&) {
     FailPaddedMemory(PaddedSizeFor(width, height, w));
   }
+  std::cout.precision(20);
+  return value;
 }
 
 }  // namespace korvane

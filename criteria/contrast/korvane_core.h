@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "criteria/contrast/korvane_fast.h"
 #include "criteria/contrast/region_decomposition.h"
 
 // The largest entry of a w x w int matrix indexed [a][b], starting from 0, so never below 0 (w <= 0 gives 0).
@@ -34,11 +35,6 @@ void CheckKorvaneArguments(int width, int height, int w);
 // `original` read 0 (ImageGris::GetPixel). An empty extent gives an empty buffer.
 std::vector<unsigned char> GreyLevelsUnder(const ImageGris& original, int width, int height);
 
-// Writes the padded label map for window w to `path` as a 24-bit BMP (ImageCouleur::WriteBmp): (W + w - 1) x
-// (H + w - 1) pixels, label of (x, y) at (x + r, y + r) with r = (w - 1) / 2, padding at label 0. Expects a window
-// that passed CheckKorvaneArguments. A file that cannot be created ends the process (ImageCouleur::WriteBmp).
-void WriteLabelMap(const FrequencyLabels& labels, int w, const char* path);
-
 // The Korvane criterion of `segmentation` (W x H, grey levels as region labels) over the original grey levels
 // `grey` (W x H bytes, (x, y) at y * W + x) with window size w. Writes the padded label map to `labelMapPath`
 // first, unless it is nullptr. Returns the size-weighted mean of the region scores, summed in increasing label order
@@ -48,5 +44,9 @@ void WriteLabelMap(const FrequencyLabels& labels, int w, const char* path);
 // "Pas assez de memoire pour (%d x %d)" and the padded size.
 double KorvaneCriterion(const ImageGris& segmentation, const std::vector<unsigned char>& grey, int w,
                         const char* labelMapPath);
+
+// The same criterion over grey levels read in place, row by row (row y at grey.base + y * grey.stride, at least W
+// bytes each, for the H rows of the segmentation). Same results, files and refusals as the form above.
+double KorvaneCriterion(const ImageGris& segmentation, GreyRows grey, int w, const char* labelMapPath);
 
 }  // namespace korvane

@@ -27,6 +27,11 @@ double ImageGris::CritereKorvane(const ImageGris& original, int w) const {
   const int width = GetLargeur();
   const int height = GetHauteur();
   RequireInside(width, height, original.GetLargeur(), original.GetHauteur());
+  if (original.LargeurUtile() >= width && original.HauteurUtile() >= height && height > 0) {
+    // The grey levels are read in place from the original's rows.
+    const korvane::GreyRows rows{original.Ligne(0), static_cast<size_t>(original.LongueurLigne())};
+    return korvane::KorvaneCriterion(*this, rows, w, kLabelMapFile);
+  }
   return korvane::KorvaneCriterion(*this, korvane::GreyLevelsUnder(original, width, height), w, kLabelMapFile);
 }
 

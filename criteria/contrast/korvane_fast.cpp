@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <fstream>
 #include <memory>
+#include <system_error>
+#include <utility>
 #include <thread>
 
 #include "image/bmp_file.h"
@@ -364,19 +367,36 @@ class BandWorker {
   RegionTallies tallies_;
 };
 
-// Splits 0..W-1 into `parts` bands of nearly equal width and runs fn(part, x0, x1) on each, the first on the
-// calling thread and the others on their own threads.
+// Splits 0..n-1 into `parts` bands of nearly equal size and runs fn(part, begin, end) on each, the first on the
+// calling thread and the others on their own threads (on the calling thread too when no thread can be started).
+// An exception thrown by any band (std::bad_alloc) is rethrown here once every band has finished.
 template <typename Fn>
-void ForEachBand(int W, int parts, Fn fn) {
-  parts = std::max(1, std::min(parts, W));
+void ForEachBand(int n, int parts, Fn fn) {
+  parts = std::max(1, std::min(parts, n));
+  std::vector<std::exception_ptr> failures(parts);
+  auto run = [&](int p) {
+    try {
+      fn(p, static_cast<int>(static_cast<int64_t>(n) * p / parts),
+         static_cast<int>(static_cast<int64_t>(n) * (p + 1) / parts));
+    } catch (...) {
+      failures[p] = std::current_exception();
+    }
+  };
   std::vector<std::thread> workers;
+  std::vector<int> inline_parts;
   for (int p = 1; p < parts; ++p) {
-    const int x0 = static_cast<int>(static_cast<int64_t>(W) * p / parts);
-    const int x1 = static_cast<int>(static_cast<int64_t>(W) * (p + 1) / parts);
-    workers.emplace_back([&fn, p, x0, x1] { fn(p, x0, x1); });
+    try {
+      workers.emplace_back(run, p);
+    } catch (const std::system_error&) {
+      inline_parts.push_back(p);
+    }
   }
-  fn(0, 0, static_cast<int>(static_cast<int64_t>(W) / parts));
+  run(0);
+  for (int p : inline_parts) run(p);
   for (std::thread& t : workers) t.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
 }
 
 // Worker count for an image: small images are not worth a thread.
@@ -597,20 +617,38 @@ class LabelMapWriter {
   char label_[256];
 };
 
-// Runs a task on its own thread and joins it however the owner's scope ends.
+// Runs a task on its own thread (on the calling thread when no thread can be started) and joins it however the
+// owner's scope ends. Join rethrows what the task threw.
 class BackgroundTask {
  public:
   template <typename Fn>
-  explicit BackgroundTask(Fn fn) : thread_(std::move(fn)) {}
-  ~BackgroundTask() { Join(); }
+  explicit BackgroundTask(Fn fn) {
+    auto guarded = [this, fn] {
+      try {
+        fn();
+      } catch (...) {
+        failure_ = std::current_exception();
+      }
+    };
+    try {
+      thread_ = std::thread(guarded);
+    } catch (const std::system_error&) {
+      guarded();
+    }
+  }
+  ~BackgroundTask() {
+    if (thread_.joinable()) thread_.join();
+  }
   BackgroundTask(const BackgroundTask&) = delete;
   BackgroundTask& operator=(const BackgroundTask&) = delete;
   void Join() {
     if (thread_.joinable()) thread_.join();
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
   }
 
  private:
   std::thread thread_;
+  std::exception_ptr failure_;
 };
 
 // Pixel count of every grey level of the segmentation, counted by row bands in parallel; four interleaved
@@ -663,6 +701,7 @@ double KorvaneFast(const ImageGris& segmentation, GreyRows grey, int w, const ch
     BuildColumns(segmentation, grey, table, threads, labels, greyColumns);
     const WindowContrasts contrasts = ComputeWindowContrasts(labels.data(), greyColumns.data(), W, H, w, threads);
     value = KorvaneFromContrasts(contrasts, labels.data(), K);
+    writing.Join();
   }
   if (writer) writer->Finish();
   return value;
