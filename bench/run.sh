@@ -4,7 +4,8 @@
 # Usage: bench/run.sh [runs] [sizes...]          (defaults: 5 runs, sizes 2048 4096)
 # Environment: BENCH_DIR (inputs and scratch, default ${TMPDIR:-/tmp}/korvane-bench), BUILD_DIR (default
 # build-bench), STRAIGHTFORWARD_MAX (largest size at which the straightforward implementation is timed, default
-# 2048; its 4096 x 4096 figures are then extrapolated from 2048 x 2048 by the pixel ratio and marked "~").
+# 2048; larger sizes are extrapolated from it by the pixel ratio and marked "~") and STRAIGHTFORWARD_W (the
+# window sizes at which it is timed, default 7: it takes minutes per case).
 #
 # Every figure is a whole process (start-up, reading, "toto.bmp", exit) measured by /usr/bin/time: the median of
 # the wall times over the runs, and the largest peak resident memory. Inputs are deterministic (make_inputs).
@@ -17,6 +18,7 @@ sizes=("$@")
 bench="${BENCH_DIR:-${TMPDIR:-/tmp}/korvane-bench}"
 build="${BUILD_DIR:-build-bench}"
 straightMax="${STRAIGHTFORWARD_MAX:-2048}"
+straightW=" ${STRAIGHTFORWARD_W:-7} "
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_BENCH=ON -DKORVANE_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j 2 --target korvane make_inputs io_floor straightforward_tool >/dev/null
@@ -28,30 +30,35 @@ for n in "${sizes[@]}"; do
   [ -f "$bench/seg_${n}_k256.bmp" ] || "$build/bench/make_inputs" "$bench" "$n" 2 16 256
 done
 
-# measure PROGRAM ARGS... -> "median_wall_seconds peak_kib"
+# measure PROGRAM ARGS... -> "median_wall_seconds peak_kib median_cpu_seconds"
 measure() {
   local i out times=() peak=0
   for ((i = 0; i < runs; i++)); do
-    (cd "$bench/work" && /usr/bin/time -o "$bench/time.txt" -f "%e %M" "$@" </dev/null >/dev/null 2>&1) || true
-    out=$(tail -n 1 "$bench/time.txt")
-    times+=("${out% *}")
-    [ "${out#* }" -gt "$peak" ] && peak="${out#* }"
+    (cd "$bench/work" && /usr/bin/time -o "$bench/time.txt" -f "%e %M %U %S" "$@" </dev/null >/dev/null 2>&1) || true
+    read -r wall kib user sys < <(tail -n 1 "$bench/time.txt")
+    times+=("$wall $(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')")
+    [ "$kib" -gt "$peak" ] && peak="$kib"
   done
-  printf '%s\n' "${times[@]}" | sort -g | awk -v p="$peak" '{ t[NR] = $1 } END { printf "%s %s\n", t[int((NR + 1) / 2)], p }'
+  local wallMedian cpuMedian
+  wallMedian=$(printf '%s\n' "${times[@]}" | cut -d' ' -f1 | sort -g | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }')
+  cpuMedian=$(printf '%s\n' "${times[@]}" | cut -d' ' -f2 | sort -g | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }')
+  echo "$wallMedian $peak $cpuMedian"
 }
 
-printf '%-5s %4s %3s | %8s %9s %7s | %8s %6s | %10s %8s\n' size K w tool_s peak_MiB B/px floor_s xfloor \
-  straight_s speedup
+printf '%-5s %4s %3s | %7s %7s %9s %6s | %7s %7s %6s | %10s %8s\n' size K w tool_s cpu_s peak_MiB B/px \
+  floor_s f_cpu_s xfloor straight_s speedup
 declare -A toolTime straightTime
 for n in "${sizes[@]}"; do
   for k in 2 16 256; do
     for w in 3 7 15; do
       orig="$bench/original_${n}.bmp"
       seg="$bench/seg_${n}_k${k}.bmp"
-      read -r t peak < <(measure "$tool" "$orig" "$seg" "$w")
-      read -r f _ < <(measure "$floor" "$orig" "$seg" "$w")
+      read -r t peak c < <(measure "$tool" "$orig" "$seg" "$w")
+      read -r f _ fc < <(measure "$floor" "$orig" "$seg" "$w")
       toolTime[$n,$k,$w]=$t
-      if [ "$n" -le "$straightMax" ]; then
+      if [[ "$straightW" != *" $w "* ]]; then
+        s="" shown="-"
+      elif [ "$n" -le "$straightMax" ]; then
         read -r s _ < <(runs=1 measure "$straight" "$orig" "$seg" "$w")
         straightTime[$n,$k,$w]=$s
         shown="$s"
@@ -63,10 +70,11 @@ for n in "${sizes[@]}"; do
         s="" shown="-"
       fi
       padded=$(( (n + w - 1) * (n + w - 1) ))
-      awk -v n="$n" -v k="$k" -v w="$w" -v t="$t" -v p="$peak" -v px="$padded" -v f="$f" -v s="$s" -v sh="$shown" \
+      awk -v n="$n" -v k="$k" -v w="$w" -v t="$t" -v c="$c" -v p="$peak" -v px="$padded" -v f="$f" -v fc="$fc" \
+        -v s="$s" -v sh="$shown" \
         'BEGIN { sp = (s == "" || t == 0) ? "-" : sprintf("%.0fx", s / t);
-                 printf "%-5s %4s %3s | %8.3f %9.1f %7.2f | %8.3f %6.2f | %10s %8s\n",
-                        n, k, w, t, p / 1024, p * 1024 / px, f, (f > 0 ? t / f : 0), sh, sp }'
+                 printf "%-5s %4s %3s | %7.3f %7.3f %9.1f %6.2f | %7.3f %7.3f %6.2f | %10s %8s\n",
+                        n, k, w, t, c, p / 1024, p * 1024 / px, f, fc, (f > 0 ? t / f : 0), sh, sp }'
     done
   done
 done
