@@ -70,17 +70,7 @@ void ImageCouleur::WriteBmp(const char* path) const {
   const int w = LargeurUtile();
   const int h = HauteurUtile();
   const int64_t fileRow = LongueurLigne24(w);
-  EnteteBmp header = *this;
-  header.bfOffBits = kDebutPixels24;
-  header.biSize = 40;
-  header.biWidth = w;
-  header.biHeight = h;
-  header.biBitCount = 24;
-  header.biCompression = 0;
-  header.biSizeImage = static_cast<uint32_t>(fileRow * h);
-  header.bfSize = kDebutPixels24 + header.biSizeImage;
-  header.biClrUsed = 0;
-  EcrireEnteteBmp(out, header);
+  EcrireEnteteBmp(out, EnteteEcrite(*this, w, h, 24, kDebutPixels24, fileRow, 0));
 
   std::vector<unsigned char> buffer(static_cast<size_t>(fileRow), kOctetBourrage);
   for (int r = 0; r < h; ++r) {

@@ -68,17 +68,8 @@ int ImageGris::WriteBmp(const char* path) const {
   const int w = LargeurUtile();
   const int h = HauteurUtile();
   const int64_t rowLength = LongueurLigne8(w);
-  EnteteBmp header = *this;
-  header.bfOffBits = kDebutPixels8;
-  header.biSize = 40;
-  header.biWidth = w;
-  header.biHeight = h;
-  header.biBitCount = 8;
-  header.biCompression = 0;
-  header.biSizeImage = static_cast<uint32_t>(rowLength * h);
-  header.bfSize = kDebutPixels8 + header.biSizeImage;
-  header.biClrUsed = biClrUsed == 256 ? 256 : 0;  // both say "256 entries"
-  EcrireEnteteBmp(out, header);
+  const uint32_t clrUsed = biClrUsed == 256 ? 256 : 0;  // both say "256 entries"
+  EcrireEnteteBmp(out, EnteteEcrite(*this, w, h, 8, kDebutPixels8, rowLength, clrUsed));
 
   out.write(reinterpret_cast<const char*>(palette), sizeof palette);
   for (int i = 0; i < h; ++i) {

@@ -150,6 +150,21 @@ void VerifierDisposition(const EnteteFichier& e, int64_t rowLength, int64_t file
   if (rowLength > INT_MAX) ErreurImage(kMsgDimensions);
 }
 
+EnteteBmp EnteteEcrite(const EnteteBmp& source, int w, int h, uint16_t bitCount, uint32_t offBits, int64_t rowBytes,
+                       uint32_t clrUsed) {
+  EnteteBmp header = source;
+  header.bfOffBits = offBits;
+  header.biSize = 40;
+  header.biWidth = w;
+  header.biHeight = h;
+  header.biBitCount = bitCount;
+  header.biCompression = 0;
+  header.biSizeImage = static_cast<uint32_t>(rowBytes * h);
+  header.bfSize = offBits + header.biSizeImage;
+  header.biClrUsed = clrUsed;
+  return header;
+}
+
 void EcrireEnteteBmp(std::ostream& out, const EnteteBmp& h) {
   unsigned char b[54];
   PutU16(b + 0, h.bfType);

@@ -63,4 +63,10 @@ void VerifierDisposition(const EnteteFichier& entete, int64_t rowLength, int64_t
 // Writes the 54-byte header `h` (little-endian, the standard field widths).
 void EcrireEnteteBmp(std::ostream& out, const EnteteBmp& h);
 
+// The header that a writer puts before its rows: the fields of `source` as they stand, except the layout fields,
+// which describe the bytes that follow (pixel data at `offBits`, a 40-byte info header, w x h pixels of `bitCount`
+// bits in rows of `rowBytes` bytes, uncompressed, `clrUsed` palette entries).
+EnteteBmp EnteteEcrite(const EnteteBmp& source, int w, int h, uint16_t bitCount, uint32_t offBits, int64_t rowBytes,
+                       uint32_t clrUsed);
+
 }  // namespace korvane

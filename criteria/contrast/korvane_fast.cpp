@@ -581,14 +581,9 @@ class LabelMapWriter {
     const int64_t paddedWidth = static_cast<int64_t>(W) + w_ - 1;
     const int64_t paddedHeight = static_cast<int64_t>(H) + w_ - 1;
     const int64_t rowBytes = LongueurLigne24(paddedWidth);
-    EnteteBmp header;  // the fields of a blank 24-bit image
-    header.bfOffBits = 54;
-    header.biWidth = static_cast<int32_t>(paddedWidth);
-    header.biHeight = static_cast<int32_t>(paddedHeight);
-    header.biBitCount = 24;
-    header.biSizeImage = static_cast<uint32_t>(rowBytes * paddedHeight);
-    header.bfSize = 54 + header.biSizeImage;
-    EcrireEnteteBmp(out_, header);
+    // The fields of a blank 24-bit image of the padded size.
+    EcrireEnteteBmp(out_, EnteteEcrite(EnteteBmp{}, static_cast<int>(paddedWidth), static_cast<int>(paddedHeight),
+                                       24, 54, rowBytes, 0));
     std::vector<char> row(static_cast<size_t>(rowBytes), 0);
     std::fill(row.begin() + 3 * paddedWidth, row.end(), '0');
     const std::vector<char> blank = row;
