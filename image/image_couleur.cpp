@@ -43,23 +43,9 @@ ImageCouleur::ImageCouleur(int width, int height) {
   if (rowLength > INT_MAX) korvane::ErreurMemoire(rowLength, height);
   NouveauxPlans(static_cast<int>(rowLength), height);
 
-  bfType = 19778;
-  bfReserved1 = 0;
-  bfReserved2 = 0;
-  bfOffBits = 54;
-  biSize = 40;
-  biWidth = width;
-  biHeight = height;
-  biPlanes = 1;
-  biBitCount = 24;
-  biCompression = 0;
-  // Sizes beyond 4 GiB do not fit the 32-bit fields; they keep their low 32 bits.
-  biSizeImage = static_cast<uint32_t>(korvane::LongueurLigne24(width) * height);
-  bfSize = 54 + biSizeImage;
-  biXPelsPerMeter = 2834;
-  biYPelsPerMeter = 2834;
-  biClrUsed = 0;
-  biClrImportant = 0;
+  // The header of a blank 24-bit file. Sizes beyond 4 GiB do not fit the 32-bit fields; they keep their low 32 bits.
+  static_cast<EnteteBmp&>(*this) =
+      korvane::EnteteEcrite(EnteteBmp{}, width, height, 24, 54, korvane::LongueurLigne24(width), 0);
 }
 
 ImageCouleur::ImageCouleur(const char* path) { Lire24(path, true); }

@@ -28,23 +28,8 @@ ImageGris::ImageGris(int width, int height) {
   rowLength_ = static_cast<int>(rowLength);
   hauteurPlan_ = height;
 
-  bfType = 19778;
-  bfReserved1 = 0;
-  bfReserved2 = 0;
-  bfOffBits = 1078;
-  biSize = 40;
-  biWidth = width;
-  biHeight = height;
-  biPlanes = 1;
-  biBitCount = 8;
-  biCompression = 0;
-  // Sizes beyond 4 GiB do not fit the 32-bit fields; they keep their low 32 bits.
-  biSizeImage = static_cast<uint32_t>(rowLength * height);
-  bfSize = 1078 + biSizeImage;
-  biXPelsPerMeter = 2834;
-  biYPelsPerMeter = 2834;
-  biClrUsed = 0;
-  biClrImportant = 0;
+  // The header of a blank 8-bit file. Sizes beyond 4 GiB do not fit the 32-bit fields; they keep their low 32 bits.
+  static_cast<EnteteBmp&>(*this) = korvane::EnteteEcrite(EnteteBmp{}, width, height, 8, 1078, rowLength, 0);
   RemplirRampe(palette);
 }
 
