@@ -9,8 +9,8 @@
 #include "criteria/global/class_tables.h"
 #include "criteria/global/class_windows.h"
 #include "criteria/global/cooccurrence_attributes.h"
+#include "base/failure.h"
 #include "criteria/regions/image_statistics.h"
-#include "numeric/process_exit.h"
 #include "segmentation/bounded_arrays.h"
 #include "segmentation/clustering.h"
 
@@ -23,8 +23,10 @@ constexpr double kInverseGreyRange = 0.00392156862745098;
 
 // A window larger than the image cannot be analysed (class 0 would accept windows of outside pixels).
 [[noreturn]] void RefuseWindowSize(int a, int width, int height) {
-  std::fprintf(stderr, "Critere_Global : fenetre de taille %d plus grande que l'image (%d x %d)\n", a, width, height);
-  korvane::EndProcess(1);
+  char text[160];
+  std::snprintf(text, sizeof text, "Critere_Global : fenetre de taille %d plus grande que l'image (%d x %d)\n", a, width,
+                height);
+  korvane::Fail(korvane::FailureKind::Argument, korvane::FailureStream::Err, text);
 }
 
 // Disparity between class k and its neighbour l.
