@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "numeric/fatal.h"
 
@@ -49,13 +50,12 @@ T* AllocVector(int nl, int nh) {
 }
 
 template <typename T>
-T** AllocMatrix(int nrl, int nrh, int ncl, int nch, bool zeroed, const char* rowsFailure,
-                const char* cellsFailure) {
+T** AllocMatrix(int nrl, int nrh, int ncl, int nch, bool zeroed, const char* type) {
   T** m = AllocShifted<T*>(nrl, nrh, true);
-  if (m == nullptr) Erreur_Fatale(rowsFailure);
+  if (m == nullptr) korvane::EchecAllocationMatrice(type, 1);
   for (int i = nrl; i <= nrh; ++i) {
     m[i] = AllocShifted<T>(ncl, nch, zeroed);
-    if (m[i] == nullptr) Erreur_Fatale(cellsFailure);
+    if (m[i] == nullptr) korvane::EchecAllocationMatrice(type, 2);
   }
   return m;
 }
@@ -67,25 +67,18 @@ void FreeMatrix(T** m, int nrl, int nrh, int ncl) {
   FreeShifted(m, nrl);
 }
 
-// The three failure texts of one three-index form.
-struct Failures3 {
-  const char* first;
-  const char* second;
-  const char* cells;
-};
-
 template <typename T>
-T*** AllocArray3(int nrl, int nrh, int ncl, int nch, int ndl, int ndh, const Failures3& failures) {
+T*** AllocArray3(int nrl, int nrh, int ncl, int nch, int ndl, int ndh, const char* type) {
   T*** t = AllocShifted<T**>(nrl, nrh, true);
-  if (t == nullptr) Erreur_Fatale(failures.first);
+  if (t == nullptr) korvane::EchecAllocationMatrice(type, 1);
   for (int i = nrl; i <= nrh; ++i) {
     t[i] = AllocShifted<T*>(ncl, nch, true);
-    if (t[i] == nullptr) Erreur_Fatale(failures.second);
+    if (t[i] == nullptr) korvane::EchecAllocationMatrice(type, 2);
   }
   for (int i = nrl; i <= nrh; ++i) {
     for (int j = ncl; j <= nch; ++j) {
       t[i][j] = AllocShifted<T>(ndl, ndh, true);
-      if (t[i][j] == nullptr) Erreur_Fatale(failures.cells);
+      if (t[i][j] == nullptr) korvane::EchecAllocationMatrice(type, 3);
     }
   }
   return t;
@@ -101,13 +94,7 @@ void FreeArray3(T*** t, int nrl, int nrh, int ncl, int nch, int ndl) {
   FreeShifted(t, nrl);
 }
 
-const Failures3 kDouble3Failures = {"allocation failure 1 in Alloc_Matrice_Double().",
-                                    "allocation failure 2 in Alloc_Matrice_Double().",
-                                    "allocation failure 3 in Alloc_Matrice_Double()."};
-// The int form reports with the float form's texts.
-const Failures3 kFloat3Failures = {"allocation failure 1 in Alloc_Matrice_Float().",
-                                   "allocation failure 2 in Alloc_Matrice_Float().",
-                                   "allocation failure 3 in Alloc_Matrice_Float()."};
+
 
 template <std::size_t N>
 void FindEntries(const int (*table)[2], int value, int* output) {
@@ -131,20 +118,16 @@ void Free_Vecteur_Double(double* v, int nl, int /*nh*/) { FreeShifted(v, nl); }
 void Free_Vecteur_Char(unsigned char* v, int nl, int /*nh*/) { FreeShifted(v, nl); }
 
 double** Alloc_Matrice_Double(int nrl, int nrh, int ncl, int nch) {
-  return AllocMatrix<double>(nrl, nrh, ncl, nch, true, "allocation failure 1 in Alloc_Matrice_Double().",
-                             "allocation failure 2 in Alloc_Matrice_Double().");
+  return AllocMatrix<double>(nrl, nrh, ncl, nch, true, "Double");
 }
 float** Alloc_Matrice_Float(int nrl, int nrh, int ncl, int nch) {
-  return AllocMatrix<float>(nrl, nrh, ncl, nch, true, "allocation failure 1 in Alloc_Matrice_Float().",
-                            "allocation failure 2 in Alloc_Matrice_Float().");
+  return AllocMatrix<float>(nrl, nrh, ncl, nch, true, "Float");
 }
 int** Alloc_Matrice_Int(int nrl, int nrh, int ncl, int nch) {
-  return AllocMatrix<int>(nrl, nrh, ncl, nch, true, "allocation failure 1 in Alloc_Matrice_Int().",
-                          "allocation failure 2 in Alloc_Matrice_Int().");
+  return AllocMatrix<int>(nrl, nrh, ncl, nch, true, "Int");
 }
 char** Alloc_Matrice_Char(int nrl, int nrh, int ncl, int nch) {
-  return AllocMatrix<char>(nrl, nrh, ncl, nch, false, "allocation failure 1 in Alloc_Matrice_Char().",
-                           "allocation failure 2 in Alloc_Matrice_Char().");
+  return AllocMatrix<char>(nrl, nrh, ncl, nch, false, "Char");
 }
 
 void Free_Matrice_Double(double** m, int nrl, int nrh, int ncl, int /*nch*/) { FreeMatrix(m, nrl, nrh, ncl); }
@@ -153,13 +136,14 @@ void Free_Matrice_Int(int** m, int nrl, int nrh, int ncl, int /*nch*/) { FreeMat
 void Free_Matrice_Char(char** m, int nrl, int nrh, int ncl, int /*nch*/) { FreeMatrix(m, nrl, nrh, ncl); }
 
 double*** Alloc_Matrice_Double(int nrl, int nrh, int ncl, int nch, int ndl, int ndh) {
-  return AllocArray3<double>(nrl, nrh, ncl, nch, ndl, ndh, kDouble3Failures);
+  return AllocArray3<double>(nrl, nrh, ncl, nch, ndl, ndh, "Double");
 }
 float*** Alloc_Matrice_Float(int nrl, int nrh, int ncl, int nch, int ndl, int ndh) {
-  return AllocArray3<float>(nrl, nrh, ncl, nch, ndl, ndh, kFloat3Failures);
+  return AllocArray3<float>(nrl, nrh, ncl, nch, ndl, ndh, "Float");
 }
 int*** Alloc_Matrice_Int3D(int nrl, int nrh, int ncl, int nch, int ndl, int ndh) {
-  return AllocArray3<int>(nrl, nrh, ncl, nch, ndl, ndh, kFloat3Failures);
+  // The int form reports with the float form's texts.
+  return AllocArray3<int>(nrl, nrh, ncl, nch, ndl, ndh, "Float");
 }
 
 void Free_Matrice_Double(double*** t, int nrl, int nrh, int ncl, int nch, int ndl, int /*ndh*/) {
@@ -190,3 +174,13 @@ int maxByteMatrix(unsigned char* const* rows, int rowCount, int rowLength) {
 
 void findEntries256(const int (*table)[2], int value, int* output) { FindEntries<256>(table, value, output); }
 void findEntries65536(const int (*table)[2], int value, int* output) { FindEntries<65536>(table, value, output); }
+
+namespace korvane {
+
+void EchecAllocationMatrice(const char* type, int step) {
+  const std::string message =
+      "allocation failure " + std::to_string(step) + " in Alloc_Matrice_" + std::string(type) + "().";
+  Erreur_Fatale(message.c_str());
+}
+
+}  // namespace korvane

@@ -65,3 +65,13 @@ int maxByteMatrix(unsigned char* const* rows, int rowCount, int rowLength);
 // `output` must hold one more entry than the number of matches (at most 257 or 65537 entries).
 void findEntries256(const int (*table)[2], int value, int* output);
 void findEntries65536(const int (*table)[2], int value, int* output);
+
+namespace korvane {
+
+// Ends as Alloc_Matrice_<type> does when its allocation step `step` fails (1: the row pointers, 2: a row or the
+// second-level pointers, 3: the cells of a three-index array): Erreur_Fatale with "allocation failure <step> in
+// Alloc_Matrice_<type>().". For code that builds such an array's storage itself and must report as the
+// allocators do.
+[[noreturn]] void EchecAllocationMatrice(const char* type, int step);
+
+}  // namespace korvane

@@ -2,6 +2,8 @@
 #pragma once
 
 // Prints, on standard output, "affichage de l'erreur", then `message`, then "... now exiting to system...",
-// each on its own line, and ends the process with status 1 through korvane::EndProcess (which flushes the
-// streams). Never returns. A null `message` prints an empty middle line.
+// each on its own line, and ends the process with status 1 through the failure channel (base/failure.h, which
+// flushes the streams). Never returns. A null `message` prints an empty middle line. A thread in
+// FailureMode::Throw gets a korvane::Failure instead, whose what() is `message` and whose kind is Memory for the
+// allocators' "allocation failure ..." messages, Argument for every other.
 [[noreturn]] void Erreur_Fatale(const char* message);

@@ -8,8 +8,9 @@
 namespace korvane {
 
 // Ends the process through Erreur_Fatale with "<operation> : <detail>" as its message (three lines on standard
-// output, status 1). Used for every call contract that would otherwise overflow a table or read outside an
-// array: the caller broke a limit that the routine cannot survive.
+// output, status 1; a thread in FailureMode::Throw gets a korvane::Failure of kind Argument instead). Used for
+// every call contract that would otherwise overflow a table or read outside an array: the caller broke a limit
+// that the routine cannot survive.
 [[noreturn]] void RefuserArguments(const std::string& operation, const std::string& detail);
 
 // A grey level read as a signed 8-bit number: 128..255 count as -128..-1.

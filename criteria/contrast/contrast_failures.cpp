@@ -1,11 +1,15 @@
 #include "criteria/contrast/contrast_failures.h"
 
-#include "image/image_errors.h"
+#include "base/failure.h"
 
 namespace korvane {
 
-void FailContrastEmptySegmentation() { ErreurImage("CritereKorvane: segmentation vide..."); }
+void FailContrastEmptySegmentation() {
+  Fail(FailureKind::Argument, FailureStream::Err, "CritereKorvane: segmentation vide...\n");
+}
 
-void FailContrastGreyLevel() { ErreurImage("CritereKorvaneEtiquettes: niveau de gris hors de 0..255..."); }
+void FailContrastGreyLevel() {
+  Fail(FailureKind::Argument, FailureStream::Err, "CritereKorvaneEtiquettes: niveau de gris hors de 0..255...\n");
+}
 
 }  // namespace korvane

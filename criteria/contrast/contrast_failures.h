@@ -1,5 +1,6 @@
 // The refusals proper to the contrast criterion. Each prints its message on standard error and ends the process
-// with status 1 through korvane::EndProcess. (Out-of-range pixels and memory go through image/image_errors.h.)
+// with status 1 through the failure channel (base/failure.h: a caller may have them thrown instead). Out-of-range
+// pixels and memory go through image/image_errors.h.
 #pragma once
 
 namespace korvane {

@@ -5,7 +5,7 @@
 
 #include "criteria/global/class_analysis.h"
 #include "criteria/global/cooccurrence_attributes.h"
-#include "numeric/fatal.h"
+#include "numeric/arrays.h"
 
 namespace korvane {
 
@@ -57,7 +57,7 @@ WindowTable::WindowTable(const std::vector<int>& capacities) {
       classes_[k] = rows_[k].data();
     }
   } catch (const std::bad_alloc&) {
-    Erreur_Fatale("allocation failure 3 in Alloc_Matrice_Double().");
+    EchecAllocationMatrice("Double", 3);
   }
 }
 

@@ -1,5 +1,6 @@
 // Refusals of the region criteria and label tools: a French message on standard error, then the process ends
-// with status 1 through korvane::EndProcess. One helper so that every refusal of this folder looks the same.
+// with status 1 through the failure channel (base/failure.h: a caller may have it thrown instead). One helper so
+// that every refusal of this folder looks the same.
 #pragma once
 
 namespace korvane {

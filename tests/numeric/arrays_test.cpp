@@ -5,6 +5,7 @@
 #include <climits>
 #include <vector>
 
+#include "base/failure.h"
 #include "numeric/fatal_expect.h"
 
 namespace {
@@ -214,6 +215,27 @@ TEST(ArrayHelpers, FindEntriesListsMatchingIndicesInIncreasingOrder) {
   EXPECT_EQ(outBig[1], 0);
   EXPECT_EQ(outBig[2], 40000);
   EXPECT_EQ(outBig[3], 65535);
+}
+
+}  // namespace
+
+namespace {
+
+// Code that builds a matrix's storage itself reports its failure with the allocators' own text.
+TEST(EchecAllocationMatriceDeathTest, EndsWithTheAllocatorsMessage) {
+  EXPECT_FATAL(korvane::EchecAllocationMatrice("Double", 3), "allocation failure 3 in Alloc_Matrice_Double().");
+  EXPECT_FATAL(korvane::EchecAllocationMatrice("Int", 1), "allocation failure 1 in Alloc_Matrice_Int().");
+}
+
+TEST(EchecAllocationMatrice, ReachesAThrowingCallerAsAMemoryFailure) {
+  const korvane::ScopedFailureMode scope(korvane::FailureMode::Throw);
+  try {
+    korvane::EchecAllocationMatrice("Float", 2);
+    ADD_FAILURE() << "returned";
+  } catch (const korvane::Failure& failure) {
+    EXPECT_STREQ(failure.what(), "allocation failure 2 in Alloc_Matrice_Float().");
+    EXPECT_EQ(failure.kind(), korvane::FailureKind::Memory);
+  }
 }
 
 }  // namespace

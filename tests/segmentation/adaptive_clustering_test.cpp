@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "base/failure.h"
 #include "numeric/owned_arrays.h"
 #include "clustering/clustering.h"
 
@@ -112,6 +113,20 @@ TEST(ClassificationAdaptativeDeathTest, ClassCountOutsideTheHistoryIsRefused) {
         testing::ExitedWithCode(1),
         "affichage de l'erreur\nClassification_Adaptative : nombre de classes hors de 2\\.\\.19 : " +
             std::to_string(K));
+  }
+}
+
+// A caller in throwing mode gets the broken limit as the message and goes on.
+TEST(ClassificationAdaptative, ClassCountOutsideTheHistoryReachesAThrowingCaller) {
+  const Nuage nuage(1, {0.0, 1.0, 2.0});
+  const korvane::ScopedFailureMode scope(korvane::FailureMode::Throw);
+  try {
+    Classer(nuage, 20, 1);
+    ADD_FAILURE() << "returned";
+  } catch (const korvane::Failure& failure) {
+    EXPECT_STREQ(failure.what(), "Classification_Adaptative : nombre de classes hors de 2..19 : 20");
+    EXPECT_EQ(failure.kind(), korvane::FailureKind::Argument);
+    EXPECT_EQ(failure.stream(), korvane::FailureStream::Out);
   }
 }
 

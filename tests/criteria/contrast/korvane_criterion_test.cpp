@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
 #include "criteria/contrast/korvane_core.h"
 #include "criteria/contrast/reference_korvane.h"
 #include "image/image_couleur.h"
@@ -283,6 +284,25 @@ TEST_F(CritereKorvaneDeathTest, GreyMapValueAboveAByteIsRefused) {
   map.SetPixel(1, 2, 256);
   EXPECT_EXIT(segmentation->CritereKorvaneEtiquettes(map, 3), testing::ExitedWithCode(1),
               "^CritereKorvaneEtiquettes: niveau de gris hors de 0\\.\\.255\\.\\.\\.\n$");
+  EXPECT_FALSE(FileExists("toto.bmp"));
+}
+
+// A caller in throwing mode gets the refusal with its text and goes on; nothing is written.
+TEST(CritereKorvane, RefusalsReachACallerInThrowingMode) {
+  ScratchDir scratch;
+  const korvane::ScopedFailureMode scope(korvane::FailureMode::Throw);
+  const auto segmentation = Filled(3, 3, 1);
+  ImageCouleur map(3, 3);
+  map.SetPixel(1, 2, 256);
+  try {
+    segmentation->CritereKorvaneEtiquettes(map, 3);
+    ADD_FAILURE() << "returned";
+  } catch (const korvane::Failure& failure) {
+    EXPECT_EQ(failure.kind(), korvane::FailureKind::Argument);
+    EXPECT_EQ(failure.stream(), korvane::FailureStream::Err);
+    EXPECT_EQ(failure.text(), "CritereKorvaneEtiquettes: niveau de gris hors de 0..255...\n");
+    EXPECT_EQ(failure.status(), 1);
+  }
   EXPECT_FALSE(FileExists("toto.bmp"));
 }
 
