@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/checked_size.h"
 #include "image/alloc_plan_internal.h"
 #include "image/image_errors.h"
 
@@ -22,9 +23,11 @@ constexpr int64_t kOctetsMaxPlan = int64_t{1} << 39;
 unsigned char** AllocPlan64(int64_t rowLength, int64_t rows, bool zeroed) {
   if (rowLength < 0 || rows < 0) ErreurMemoire(rowLength, rows);
   // Products are checked before they are formed: the block, and the array of row pointers.
-  if (rowLength != 0 && rows > kOctetsMaxPlan / rowLength) ErreurMemoire(rowLength, rows);
-  if (rows >= kOctetsMaxPlan / static_cast<int64_t>(sizeof(unsigned char*))) ErreurMemoire(rowLength, rows);
-  const int64_t bytes = rowLength * rows;
+  const int64_t bytes = CheckedProduct(rowLength, rows, kOctetsMaxPlan);
+  if (bytes < 0) ErreurMemoire(rowLength, rows);
+  if (CheckedProduct(static_cast<int64_t>(sizeof(unsigned char*)), rows + 1, kOctetsMaxPlan) < 0) {
+    ErreurMemoire(rowLength, rows);
+  }
   const size_t blockBytes = bytes > 0 ? static_cast<size_t>(bytes) : 1;
   void* block = zeroed ? std::calloc(blockBytes, 1) : std::malloc(blockBytes);
   if (block == nullptr) ErreurMemoire(rowLength, rows);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/checked_size.h"
 #include "image/bmp_messages.h"
 #include "image/image_errors.h"
 
@@ -144,9 +145,9 @@ void VerifierDisposition(const EnteteFichier& e, int64_t rowLength, int64_t file
   const int64_t finPalette = e.debutPalette + e.entreesPalette * e.tailleEntreePalette;
   if (static_cast<int64_t>(h.bfOffBits) < finPalette) ErreurImage(kMsgPositionPixels);
   if (finPalette > fileLength || static_cast<int64_t>(h.bfOffBits) > fileLength) ErreurImage(kMsgTronque);
-  // Compared by division: rowLength x hauteur may exceed 64 bits.
+  // rowLength x hauteur may exceed 64 bits: the checked product never forms it.
   const int64_t place = fileLength - static_cast<int64_t>(h.bfOffBits);
-  if (e.hauteur > place / rowLength) ErreurImage(kMsgTronque);
+  if (CheckedProduct(rowLength, e.hauteur, place) < 0) ErreurImage(kMsgTronque);
   if (rowLength > INT_MAX) ErreurImage(kMsgDimensions);
 }
 

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <iterator>
 
 #include "image/alloc_plan_internal.h"
 #include "image/bmp_file.h"
 #include "image/image_errors.h"
+#include "image/level_counts.h"
 
 namespace {
 
@@ -91,14 +93,10 @@ int ImageGris::CompterNiveau(int v) const {
 
 namespace {
 
-// Pixel counts per grey level over the rows of `image`.
-template <typename Image>
-void Histogramme(const Image& image, int w, int h, int64_t counts[256]) {
-  std::fill(counts, counts + 256, 0);
-  for (int y = 0; y < h; ++y) {
-    const unsigned char* row = image.Ligne(y);
-    for (int x = 0; x < w; ++x) ++counts[row[x]];
-  }
+// Pixel counts per grey level over the part of the image that both the header and the storage cover.
+void Histogramme(const ImageGris& image, int w, int h, int64_t (&counts)[256]) {
+  std::fill(std::begin(counts), std::end(counts), 0);
+  korvane::AjouterHistogramme(image, w, 0, h, counts);
 }
 
 }  // namespace
@@ -128,18 +126,7 @@ int ImageGris::RenumeroterParFrequence() {
   int64_t counts[256];
   Histogramme(*this, LargeurUtile(), HauteurUtile(), counts);
   int order[256];
-  std::fill(order, order + 256, -1);
-  int k = 0;
-  for (;;) {
-    // The largest count among unassigned levels; scanning upward with a strict comparison lets the lowest
-    // level win a tie.
-    int best = -1;
-    for (int v = 0; v < 256; ++v) {
-      if (order[v] < 0 && (best < 0 || counts[v] > counts[best])) best = v;
-    }
-    if (best < 0 || counts[best] == 0) break;
-    order[best] = k++;
-  }
+  const int k = korvane::ClasserParFrequence(counts, order);
   const int w = LargeurUtile();
   for (int y = 0; y < HauteurUtile(); ++y) {
     unsigned char* row = rows_.get()[y];

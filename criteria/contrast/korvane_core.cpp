@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 
+#include "base/checked_size.h"
 #include "base/console.h"
 #include "criteria/contrast/contrast_failures.h"
 #include "criteria/contrast/korvane_fast.h"
@@ -47,7 +48,7 @@ void CheckKorvaneArguments(int width, int height, int w) {
   if (padded.width > kMaxSide || padded.height > kMaxSide) FailPaddedMemory(padded);
   // 24-bit rows: 3 bytes per pixel plus (width mod 4) padding bytes.
   const int64_t fileRow = 3 * padded.width + padded.width % 4;
-  if (fileRow > (kMaxBmpFileBytes - kBmpHeaderBytes) / padded.height) FailPaddedMemory(padded);
+  if (CheckedProduct(fileRow, padded.height, kMaxBmpFileBytes - kBmpHeaderBytes) < 0) FailPaddedMemory(padded);
 }
 
 std::vector<unsigned char> GreyLevelsUnder(const ImageGris& original, int width, int height) {

@@ -11,6 +11,7 @@
 
 #include "image/image_gris.h"
 #include "image/label_map_writer.h"
+#include "image/level_counts.h"
 
 namespace korvane {
 namespace {
@@ -508,18 +509,7 @@ double KorvaneFromContrasts(const WindowContrasts& contrasts, const uint8_t* lab
   return weighted / (static_cast<double>(W) * static_cast<double>(H));
 }
 
-int LabelsByFrequency(const int64_t (&counts)[256], int (&table)[256]) {
-  std::fill(std::begin(table), std::end(table), -1);
-  int next = 0;
-  for (;;) {
-    int best = -1;
-    for (int level = 0; level < 256; ++level) {
-      if (table[level] < 0 && counts[level] > 0 && (best < 0 || counts[level] > counts[best])) best = level;
-    }
-    if (best < 0) return next;
-    table[best] = next++;
-  }
-}
+int LabelsByFrequency(const int64_t (&counts)[256], int (&table)[256]) { return ClasserParFrequence(counts, table); }
 
 int DefaultThreadCount() { return 2; }
 
@@ -593,31 +583,19 @@ class BackgroundTask {
   std::exception_ptr failure_;
 };
 
-// Pixel count of every grey level of the segmentation, counted by row bands in parallel; four interleaved
-// tables per band keep runs of equal levels from waiting on one counter.
+// Pixel count of every grey level of the segmentation, counted by row bands in parallel.
 void CountLevels(const ImageGris& segmentation, int threads, int64_t (&counts)[256]) {
   const int W = segmentation.GetLargeur();
   const int H = segmentation.GetHauteur();
   const int parts = std::max(1, std::min(threads, H));
-  std::vector<std::array<int64_t, 4 * 256>> partial(parts);
-  ForEachBand(H, parts, [&](int part, int y0, int y1) {
-    std::array<int64_t, 4 * 256>& c = partial[part];
-    c.fill(0);
-    for (int y = y0; y < y1; ++y) {
-      const unsigned char* row = segmentation.Ligne(y);
-      int x = 0;
-      for (; x + 4 <= W; x += 4) {
-        ++c[row[x]];
-        ++c[256 + row[x + 1]];
-        ++c[512 + row[x + 2]];
-        ++c[768 + row[x + 3]];
-      }
-      for (; x < W; ++x) ++c[row[x]];
-    }
-  });
+  struct BandCounts {
+    int64_t c[256] = {};
+  };
+  std::vector<BandCounts> partial(parts);
+  ForEachBand(H, parts, [&](int part, int y0, int y1) { AjouterHistogramme(segmentation, W, y0, y1, partial[part].c); });
   std::fill(std::begin(counts), std::end(counts), 0);
-  for (const auto& c : partial) {
-    for (int i = 0; i < 4 * 256; ++i) counts[i % 256] += c[static_cast<size_t>(i)];
+  for (const BandCounts& band : partial) {
+    for (int i = 0; i < 256; ++i) counts[i] += band.c[i];
   }
 }
 

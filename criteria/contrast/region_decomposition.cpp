@@ -1,6 +1,9 @@
 #include "criteria/contrast/region_decomposition.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include "image/level_counts.h"
 
 void pickMostFrequent(const int table[256][2], int result[2]) {
   result[0] = -1;
@@ -45,24 +48,18 @@ FrequencyLabels LabelByFrequency(const ImageGris& segmentation) {
   result.width = segmentation.GetLargeur();
   result.height = segmentation.GetHauteur();
 
-  int table[256][2] = {};  // {pixel count, order number}; order number 0 = not numbered yet
+  int64_t counts[256] = {};
   for (int x = 0; x < result.width; ++x) {
-    for (int y = 0; y < result.height; ++y) ++table[segmentation.GetPixel(x, y)][0];
+    for (int y = 0; y < result.height; ++y) ++counts[segmentation.GetPixel(x, y)];
   }
-  int order = 1;
-  for (;;) {
-    int pick[2];
-    pickMostFrequent(table, pick);
-    if (pick[0] <= 0) break;
-    table[pick[1]][1] = order++;
-  }
-  result.count = order - 1;
+  int rank[256];
+  result.count = korvane::ClasserParFrequence(counts, rank);
 
   result.labels.resize(static_cast<size_t>(result.width) * static_cast<size_t>(result.height));
   result.regionSizes.assign(static_cast<size_t>(result.count), 0);
   for (int x = 0; x < result.width; ++x) {
     for (int y = 0; y < result.height; ++y) {
-      const int label = table[segmentation.GetPixel(x, y)][1] - 1;
+      const int label = rank[segmentation.GetPixel(x, y)];
       result.labels[static_cast<size_t>(y) * result.width + x] = label;
       ++result.regionSizes[label];
     }
