@@ -8,7 +8,7 @@
 #include "image/image_gris.h"
 #include "base/process_exit.h"
 #include "support/test_support.h"
-#include "bmp_bytes.h"
+#include "support/bmp_bytes.h"
 
 using namespace bmp_bytes;
 using korvane_test::ReadFileBytes;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bmp_bytes.h"
+#include "support/bmp_bytes.h"
 #include "image/bmp_messages.h"
 #include "image/image_couleur.h"
 #include "image/image_gris.h"

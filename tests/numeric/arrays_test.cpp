@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "numeric/fatal_expect.h"
+#include "support/exit_guard.h"
 
 namespace {
 

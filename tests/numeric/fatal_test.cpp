@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
-#include "numeric/fatal_expect.h"
+#include "support/exit_guard.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <random>
 
-#include "numeric/matrix_fixture.h"
+#include "support/matrix_fixture.h"
 #include "support/test_support.h"
 
 namespace {

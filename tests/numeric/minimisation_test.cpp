@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "numeric/fatal_expect.h"
+#include "support/exit_guard.h"
 #include "numeric/owned_arrays.h"
 
 namespace {

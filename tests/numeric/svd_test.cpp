@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "numeric/fatal_expect.h"
-#include "numeric/matrix_fixture.h"
+#include "support/exit_guard.h"
+#include "support/matrix_fixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "base/failure.h"
 #include "criteria/contrast/korvane_core.h"
-#include "criteria/contrast/reference_korvane.h"
+#include "support/reference_korvane.h"
 #include "image/image_couleur.h"
 #include "image/image_gris.h"
 #include "base/process_exit.h"
@@ -221,6 +221,11 @@ TEST(CritereKorvane, MatchesTheReferenceOnRealImages) {
   ExpectSamplesMatchTheReference({{"series1.bmp", "series2.bmp", 3}, {"coins.bmp", "coins_otsu2.bmp", 5}});
 }
 
+// Disabled because it takes several minutes: the independent reference is quadratic in the window. It is kept as
+// the record of where the tool's recorded values come from (it prints each value with 20 digits). Every run
+// compares two real pairs above against this reference, and four bundled pairs over five window sizes against
+// the straightforward evaluation (FastEqualsStraightforward.BundledPhotographsAndSegmentations). Run it with
+// --gtest_also_run_disabled_tests.
 TEST(CritereKorvane, DISABLED_MatchesTheReferenceOnAllBundledSamples) {
   static const std::vector<std::string> all = [] {
     std::vector<std::string> list;

@@ -11,7 +11,7 @@
 
 #include "criteria/global/class_tables.h"
 #include "criteria/regions/image_statistics.h"
-#include "global_test_images.h"
+#include "support/global_images.h"
 #include "numeric/arrays.h"
 #include "numeric/owned_arrays.h"
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "global_test_images.h"
+#include "support/global_images.h"
 #include "numeric/owned_arrays.h"
 
 namespace {

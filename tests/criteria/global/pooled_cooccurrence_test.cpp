@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <random>
 
-#include "global_test_images.h"
+#include "support/global_images.h"
 #include "support/test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "criteria/global/cooccurrence_attributes.h"
-#include "global_test_images.h"
+#include "support/global_images.h"
 #include "numeric/owned_arrays.h"
 
 namespace {

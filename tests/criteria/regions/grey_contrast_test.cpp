@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "criteria/regions/region_test_util.h"
+#include "support/region_images.h"
 #include "support/test_support.h"
 
 using korvane_test::ExamplePath;

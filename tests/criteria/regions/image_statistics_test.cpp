@@ -5,7 +5,7 @@
 #include <climits>
 #include <cmath>
 
-#include "criteria/regions/region_test_util.h"
+#include "support/region_images.h"
 #include "numeric/arrays.h"
 
 using regions_test::GreyFromRows;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "criteria/regions/region_test_util.h"
+#include "support/region_images.h"
 
 using regions_test::CaptureOut;
 using regions_test::GreyFromRows;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "criteria/regions/region_test_util.h"
+#include "support/region_images.h"
 
 using regions_test::CaptureOut;
 using regions_test::ColourFromRows;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "criteria/regions/region_test_util.h"
+#include "support/region_images.h"
 #include "support/test_support.h"
 
 using korvane_test::FileExists;

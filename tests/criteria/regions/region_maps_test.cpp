@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "criteria/regions/region_test_util.h"
+#include "support/region_images.h"
 #include "support/test_support.h"
 
 using korvane_test::ScratchDir;

@@ -1,18 +1,27 @@
-// Building BMP files byte by byte for the reader tests: little-endian fields, headers, whole small files.
+// Building BMP files byte by byte for the reader tests: little-endian fields, headers, whole small files, on top
+// of the field writer of support/crafted_bmp.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "image/bmp_header.h"
+#include "support/crafted_bmp.h"
+#include "support/exit_guard.h"
 
 namespace bmp_bytes {
 
 inline std::string Le16(uint32_t v) {
-  return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+  std::string out;
+  korvane_test::PutLittleEndian(out, v & 0xFFFF, 2);
+  return out;
 }
 
-inline std::string Le32(uint32_t v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
+inline std::string Le32(uint32_t v) {
+  std::string out;
+  korvane_test::PutLittleEndian(out, v, 4);
+  return out;
+}
 
 // The 54 bytes of the file and info headers.
 inline std::string HeaderBytes(const EnteteBmp& h) {
@@ -98,13 +107,6 @@ inline std::string File8(int w, int h) { return HeaderBytes(Header8(w, h)) + Pal
 inline std::string File24(int w, int h) { return HeaderBytes(Header24(w, h)) + Rows24(w, h); }
 
 // Regex matching exactly `message` and a newline (what the image layer's fatal paths print on standard error).
-inline std::string Exact(const char* message) {
-  std::string re = "^";
-  for (const char* p = message; *p; ++p) {
-    if (std::string("\\^$.|?*+()[]{}").find(*p) != std::string::npos) re += '\\';
-    re += *p;
-  }
-  return re + "\n$";
-}
+inline std::string Exact(const char* message) { return "^" + korvane_test::EscapeRegex(message) + "\n$"; }
 
 }  // namespace bmp_bytes

@@ -1,4 +1,6 @@
-// Death-test helper for the fatal exit of the numerical layer, whose three lines go to standard output.
+// The exit guard of the tests: death-test helpers for refusals that end the process (the numerical layer's three
+// lines on standard output, and exact messages). A test that must survive a refusal uses
+// korvane::ScopedFailureMode(korvane::FailureMode::Throw) instead and catches korvane::Failure.
 #pragma once
 
 #include <gtest/gtest.h>
