@@ -10,7 +10,8 @@ class ImageGris;
 
 class ImageCouleur : public EnteteBmp {
  public:
-  // A blank image: three zeroed planes, rows rounded up to a multiple of 4 bytes.
+  // A blank image: three zeroed planes, rows rounded up to a multiple of 4 bytes. A size that cannot be held ends
+  // the process with "Pas assez de memoire pour (...)".
   ImageCouleur(int width, int height);
   // The validating reader: a 24-bit BMP file, or the process ends with a "ReadBmp: ..." message.
   explicit ImageCouleur(const char* path);
@@ -18,27 +19,49 @@ class ImageCouleur : public EnteteBmp {
   ImageCouleur(const ImageCouleur&) = delete;
   ImageCouleur& operator=(const ImageCouleur&) = delete;
 
+  // biWidth and biHeight as they stand.
   int GetLargeur() const { return biWidth; }
   int GetHauteur() const { return biHeight; }
-  // Range-checked: outside the image the process ends with "Probleme acces pixels hors limites\n".
+  // Range-checked: outside the image the process ends with "Probleme acces pixels hors limites\n" (status 1, or a
+  // korvane::Failure in throwing mode). GetPixel returns red x 65536 + green x 256 + blue; SetPixel stores the
+  // low bytes of v, v / 256 and v / 65536 (truncating) in blue, green and red, so 0..16777215 reads back
+  // unchanged and -1 reads back as 255.
   int GetPixel(int x, int y) const;
   void SetPixel(int x, int y, int v);
 
+  // Sets every pixel to 0.
   void Effacer();
+  // Fills the pixel list with every (x, y) whose value equals v, in scan order (x outer, y inner): list[0] =
+  // (n, n), list[1..n] the pixels. `list` must hold n + 1 entries, at most width x height + 1.
   void ListePixels(int v, Pixel* list) const;
+  // Largest value over the listed pixels (list[0].x of them, each inside the image or the range check ends the
+  // process); -1 for an empty list.
   int MaxSurListe(const Pixel* list) const;
+  // Number of pixels whose value equals v.
   int CompterValeur(int v) const;
+  // Number of distinct values present.
   int CompterValeursDistinctes() const;
+  // Writes into `dest` (at least this size) one new value per distinct value, spread over the 24-bit range in
+  // an order shuffled by the run-time generator (base/lcg_random.h), which it seeds; a single value maps to 0.
   void RecolorerAleatoire(ImageCouleur& dest) const;
+  // Gives `dest` a new red plane holding the grey level 0.11 blue + 0.59 green + 0.3 red (truncated) of every
+  // pixel, then copies the header fields; the other planes of `dest` are not touched.
   void ConvertirEnGris(ImageCouleur& dest) const;
+  // Copies the red plane into the three planes of `dest`, which must be at least this size, then the header.
   void CopierPlanRouge(ImageCouleur& dest) const;
+  // Prints the sixteen header fields on standard error, one flushed line each.
   void AfficherEntete() const;
 
-  // The plain reader (no check of the signature or the depth) and the writer.
+  // The plain reader (no check of the signature or the depth: the file's rows are read as 24-bit ones) and the
+  // writer. Unreadable, truncated or impossible files end the process with a "ReadBmp: ..." message; a file that
+  // cannot be created with "WriteBmp: Erreur d'ouverture de fichier...".
   void ReadBmp(const char* path);
   void WriteBmp(const char* path) const;
 
   // ----- Label pairing against a reference map (criteria/regions)
+  // This map is the reference: gives every region of `second` the reference label it overlaps most (greedy one
+  // to one pairing, largest overlap first) and writes the relabelled `second` into `output`; the three images
+  // have the same size (`output` is range-checked). A label of `second` left unpaired is written as 0.
   void ApparierEtiquettes(const ImageGris& second, ImageCouleur& output) const;
   void ApparierEtiquettes(const ImageCouleur& second, ImageCouleur& output) const;
 
