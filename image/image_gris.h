@@ -51,6 +51,7 @@ class ImageGris : public EnteteBmp {
   void ReadBmp(const char* path);
   // Writes the image; returns 1. A file that cannot be created ends the process.
   int WriteBmp(const char* path) const;
+  // The biBitCount field of a BMP file; only the bytes up to it are read.
   static int ReadBmpBitCount(const char* path);
 
   // ----- Header dumps and comparison (image/header_dump.cpp)
