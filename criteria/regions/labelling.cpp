@@ -52,20 +52,26 @@ struct Resolution {
   int fusionnees = 0;       // indices whose root is another index
 };
 
-// Resolves every class. With `trace`, prints for each merged index, in increasing order, the label of its root
-// followed by a blank when that label exceeds 10000: the large-label trace of the labelling.
-template <typename LabelOf>
-Resolution Resoudre(ClassesEquivalence& classes, bool trace, LabelOf labelOf) {
+// Resolves every class.
+Resolution Resoudre(ClassesEquivalence& classes) {
   Resolution r;
   r.racine.resize(classes.Taille());
   for (int k = 0; k < classes.Taille(); ++k) {
     const int root = classes.Racine(k);
     r.racine[k] = root;
-    if (root == k) continue;
-    ++r.fusionnees;
-    if (trace && labelOf(root) > 10000) std::cout << labelOf(root) << ' ';
+    if (root != k) ++r.fusionnees;
   }
   return r;
+}
+
+// The large-label trace of the labelling: for each merged index, in increasing order, the label of its root
+// followed by a blank when that label exceeds 10000.
+template <typename LabelOf>
+void TracerGrandesEtiquettes(const Resolution& r, LabelOf labelOf) {
+  for (size_t k = 0; k < r.racine.size(); ++k) {
+    const int root = r.racine[k];
+    if (root != static_cast<int>(k) && labelOf(root) > 10000) std::cout << labelOf(root) << ' ';
+  }
 }
 
 // Provisional labels of every pixel, stored at y * width + x, and the equivalences found between them.
@@ -177,7 +183,8 @@ int resolveEquivalences(const EquivalencePair* pairs, int count, int* table, int
     if (pairs[i].larger < 0 || pairs[i].smaller < 0) continue;
     classes.Unir(position(pairs[i].larger), position(pairs[i].smaller));
   }
-  const Resolution r = Resoudre(classes, true, [&labels](int pos) { return labels[pos]; });
+  const Resolution r = Resoudre(classes);
+  TracerGrandesEtiquettes(r, [&labels](int pos) { return labels[pos]; });
 
   for (int k = 0; k < tableSize; ++k) table[k] = k;
   for (size_t pos = 0; pos < labels.size(); ++pos) {
@@ -188,19 +195,20 @@ int resolveEquivalences(const EquivalencePair* pairs, int count, int* table, int
 
 void ImageGris::EtiqueterRegions(ImageCouleur& target) const {
   EtiquetageProvisoire e = EtiqueterProvisoirement(*this);
-  EcrireEtiquettes(e, target, Identite);
-  target.WriteBmp("./ImageTmp.bmp");
-
-  const Resolution r = Resoudre(e.classes, true, Identite);
-  EcrireEtiquettes(e, target, [&r](int k) { return r.racine[k]; });
-  target.WriteBmp("toto.bmp");
-
+  // The regions are counted before anything is printed or written: a 24-bit pixel holds labels up to 16777215,
+  // so more regions cannot be told apart in the target and are refused first.
+  const Resolution r = Resoudre(e.classes);
   int regions = 0;
   const std::vector<int> numero = NumeroterRegions(r.racine, &regions);
-  // A 24-bit pixel holds labels up to 16777215: more regions cannot be told apart in the target.
   if (regions > 16777216) {
     korvane::RefuserRegions("EtiqueterRegions: plus de 16777216 regions, etiquettes 24 bits impossibles...\n");
   }
+
+  EcrireEtiquettes(e, target, Identite);
+  target.WriteBmp("./ImageTmp.bmp");
+  TracerGrandesEtiquettes(r, Identite);
+  EcrireEtiquettes(e, target, [&r](int k) { return r.racine[k]; });
+  target.WriteBmp("toto.bmp");
   EcrireEtiquettes(e, target, [&numero](int k) { return numero[k]; });
 }
 
@@ -212,7 +220,7 @@ void ImageGris::EtiqueterRegions8Bits(ImageGris& target) const {
   EtiquetageProvisoire e = EtiqueterProvisoirement(*this);
   // The representatives are resolved over every provisional label (however many there are), so the final map is
   // right whenever its labels fit in a byte; more than 256 regions cannot, and are refused before any file.
-  const Resolution r = Resoudre(e.classes, false, Identite);
+  const Resolution r = Resoudre(e.classes);
   int regions = 0;
   const std::vector<int> numero = NumeroterRegions(r.racine, &regions);
   if (regions > 256) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <set>
 #include <string>
@@ -314,6 +317,28 @@ TEST(EtiqueterRegions8BitsDeath, SmallerTargetIsRefused) {
   EXPECT_EXIT(source.EtiqueterRegions8Bits(target), testing::ExitedWithCode(1),
               "^Probleme acces pixels hors limites\n$");
   EXPECT_FALSE(FileExists("ImageTmp.bmp"));
+}
+
+// 4097 x 4097 pixels, each unlike its eight neighbours (nine levels in 3 x 3 tiles): one region per pixel, more
+// than a 24-bit pixel can number. The refusal comes before "./ImageTmp.bmp" or "toto.bmp" is written.
+TEST(EtiqueterRegionsDeath, MoreThan16777216RegionsAreRefusedBeforeAnyFile) {
+  ScratchDir dir;
+  const int side = 4097;
+  ImageGris source(side, side);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) source.SetPixel(x, y, x % 3 + 3 * (y % 3));
+  }
+  ImageCouleur target(side, side);
+  EXPECT_EXIT(
+      {
+        std::fflush(stdout);
+        dup2(2, 1);
+        source.EtiqueterRegions(target);
+      },
+      testing::ExitedWithCode(1),
+      "^EtiqueterRegions: plus de 16777216 regions, etiquettes 24 bits impossibles\\.\\.\\.\n$");
+  EXPECT_FALSE(FileExists("ImageTmp.bmp"));
+  EXPECT_FALSE(FileExists("toto.bmp"));
 }
 
 TEST(EtiqueterRegionsDeath, SmallerTargetEndsTheProcess) {
