@@ -42,12 +42,31 @@ PaddedSize PaddedSizeFor(int width, int height, int w) {
 void CheckKorvaneArguments(int width, int height, int w) {
   if (width <= 0 || height <= 0) FailContrastEmptySegmentation();
   if (w <= 0) ErreurImage(kMsgHorsLimites);
+  CheckLabelMapSize(width, height, w);
+}
+
+void CheckLabelMapSize(int width, int height, int w) {
   const PaddedSize padded = PaddedSizeFor(width, height, w);
   if (padded.width > kMaxSide || padded.height > kMaxSide) FailPaddedMemory(padded);
   // 24-bit rows: 3 bytes per pixel plus (width mod 4) padding bytes.
   const int64_t fileRow = 3 * padded.width + padded.width % 4;
   if (fileRow > (kMaxBmpFileBytes - kBmpHeaderBytes) / padded.height) FailPaddedMemory(padded);
 }
+
+namespace {
+
+// The checks of an evaluation. The size of the label map's file limits only the evaluations that write it;
+// without a label map only what the computation itself needs is checked (its caller refuses an empty
+// segmentation or a window below 1 first, in its own words).
+void CheckEvaluation(int width, int height, int w, const char* labelMapPath) {
+  if (labelMapPath != nullptr) {
+    CheckKorvaneArguments(width, height, w);
+  } else if (width <= 0 || height <= 0 || w <= 0) {
+    ErreurImage(kMsgHorsLimites);
+  }
+}
+
+}  // namespace
 
 std::vector<unsigned char> GreyLevelsUnder(const ImageGris& original, int width, int height) {
   if (width <= 0 || height <= 0) return {};
@@ -64,7 +83,7 @@ double KorvaneCriterion(const ImageGris& segmentation, const std::vector<unsigne
                         const char* labelMapPath) {
   const int width = segmentation.GetLargeur();
   const int height = segmentation.GetHauteur();
-  CheckKorvaneArguments(width, height, w);
+  CheckEvaluation(width, height, w, labelMapPath);
   const int64_t pixelCount = int64_t{width} * height;
   if (grey.size() != static_cast<size_t>(pixelCount)) ErreurImage(kMsgHorsLimites);
   return KorvaneCriterion(segmentation, GreyRows{grey.data(), static_cast<size_t>(width)}, w, labelMapPath);
@@ -73,7 +92,7 @@ double KorvaneCriterion(const ImageGris& segmentation, const std::vector<unsigne
 double KorvaneCriterion(const ImageGris& segmentation, GreyRows grey, int w, const char* labelMapPath) {
   const int width = segmentation.GetLargeur();
   const int height = segmentation.GetHauteur();
-  CheckKorvaneArguments(width, height, w);
+  CheckEvaluation(width, height, w, labelMapPath);
   double value = 0.0;
   try {
     if (segmentation.LargeurUtile() >= width && segmentation.HauteurUtile() >= height) {
