@@ -96,6 +96,7 @@ void Analyser_Classe(int k, int a, const ImageGris& classImage, const ImageGris&
                      const ImageGris& labelImage, const int* const* pixelLists, double*** windowTable,
                      int* windowCounts, double** signatures, const int* levelTable, int n, double** statistics,
                      int* texturedFlags, int homogeneityMode, unsigned char verbose) {
+  korvane::RequireWindowInsideImage("Analyser_Classe", a, classImage);
   const int W = classImage.GetLargeur();
   const int H = classImage.GetHauteur();
   if (verbose == 1) {
@@ -146,6 +147,7 @@ void Analyser_Classes(int a, double*** windowTable, int* windowCounts, int* text
                       const int* levelTable, int n, double** statistics, double** signatures, int homogeneityMode,
                       unsigned char verbose) {
   (void)W;  // the lists are indexed with the class image's own width
+  korvane::RequireWindowInsideImage("Analyser_Classes", a, classImage);
   Listes_Pixels_Classes(classImage, pixelLists, K);
   for (int k = 0; k < K; ++k) {
     Analyser_Classe(k, a, classImage, originalImage, labelImage, pixelLists, windowTable, windowCounts, signatures,

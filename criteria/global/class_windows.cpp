@@ -1,13 +1,23 @@
 #include "criteria/global/class_windows.h"
 
 #include <cmath>
+#include <cstdio>
 #include <new>
 
 #include "criteria/global/class_analysis.h"
 #include "criteria/global/cooccurrence_attributes.h"
 #include "numeric/fatal.h"
+#include "numeric/process_exit.h"
 
 namespace korvane {
+
+void RequireWindowInsideImage(const char* operation, int a, const ImageGris& classImage) {
+  const int width = classImage.GetLargeur();
+  const int height = classImage.GetHauteur();
+  if (a <= width && a <= height) return;
+  std::fprintf(stderr, "%s : fenetre de taille %d plus grande que l'image (%d x %d)\n", operation, a, width, height);
+  EndProcess(1);
+}
 
 std::vector<WindowPosition> AcceptedWindows(int k, int a, const ImageGris& classImage, const int* const* pixelLists,
                                             int W, int H, const double* const* statistics) {

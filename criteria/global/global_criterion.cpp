@@ -1,7 +1,6 @@
 #include "criteria/global/global_criterion.h"
 
 #include <cmath>
-#include <cstdio>
 #include <iostream>
 #include <vector>
 
@@ -10,7 +9,6 @@
 #include "criteria/global/class_windows.h"
 #include "criteria/global/cooccurrence_attributes.h"
 #include "criteria/regions/image_statistics.h"
-#include "numeric/process_exit.h"
 #include "segmentation/bounded_arrays.h"
 #include "segmentation/clustering.h"
 
@@ -20,12 +18,6 @@ namespace {
 constexpr int kSignatureComponents = 13;
 // 1 / 255: a difference of class means over the grey range.
 constexpr double kInverseGreyRange = 0.00392156862745098;
-
-// A window larger than the image cannot be analysed (class 0 would accept windows of outside pixels).
-[[noreturn]] void RefuseWindowSize(int a, int width, int height) {
-  std::fprintf(stderr, "Critere_Global : fenetre de taille %d plus grande que l'image (%d x %d)\n", a, width, height);
-  korvane::EndProcess(1);
-}
 
 // Disparity between class k and its neighbour l.
 double PairDisparity(int k, int l, const double* const* statistics, const int* texturedFlags,
@@ -160,6 +152,7 @@ void Critere_Global_Classes(int K, double** statistics, const int* texturedFlags
 
 void Critere_Global(std::unique_ptr<ImageGris> originalImage, std::unique_ptr<ImageGris> labelImage,
                     std::unique_ptr<ImageGris> classImage, int a, int homogeneityMode, unsigned char verbose) {
+  korvane::RequireWindowInsideImage("Critere_Global", a, *classImage);
   std::cout.precision(20);
   korvane::VecteurInt levelTable(0, 256);
   korvane::MatriceDouble statistics(0, 5, 0, 256);
@@ -171,9 +164,6 @@ void Critere_Global(std::unique_ptr<ImageGris> originalImage, std::unique_ptr<Im
     std::cout << "Critere global : " << 0 << std::endl;
     return;
   }
-  const int width = classImage->GetLargeur();
-  const int height = classImage->GetHauteur();
-  if (a > width || a > height) RefuseWindowSize(a, width, height);
   Analyse(*originalImage, *labelImage, *classImage, a, homogeneityMode, verbose, K, statistics.get(), levelTable.get(),
           n);
 }

@@ -13,7 +13,8 @@
 // contrast with homogeneityMode != 0); a is the analysis window's side; verbose 1 prints the full report, any
 // other value progress dots. The three images are taken over and released on every path; classImage is
 // renumbered first. Fewer than two classes print "Critere global : 0". A window side larger than the width or
-// the height of the class image is refused: a message on standard error and the process ends with status 1.
+// the height of the class image is refused before anything is printed: a message on standard error and the
+// process ends with status 1.
 void Critere_Global(std::unique_ptr<ImageGris> originalImage, std::unique_ptr<ImageGris> labelImage,
                     std::unique_ptr<ImageGris> classImage, int a, int homogeneityMode, unsigned char verbose);
 
