@@ -1,13 +1,13 @@
 #include "criteria/global/class_windows.h"
 
 #include <cmath>
-#include <cstdio>
 #include <new>
+#include <string>
 
+#include "base/failure.h"
 #include "criteria/global/class_analysis.h"
 #include "criteria/global/cooccurrence_attributes.h"
 #include "numeric/fatal.h"
-#include "numeric/process_exit.h"
 
 namespace korvane {
 
@@ -15,8 +15,9 @@ void RequireWindowInsideImage(const char* operation, int a, const ImageGris& cla
   const int width = classImage.GetLargeur();
   const int height = classImage.GetHauteur();
   if (a <= width && a <= height) return;
-  std::fprintf(stderr, "%s : fenetre de taille %d plus grande que l'image (%d x %d)\n", operation, a, width, height);
-  EndProcess(1);
+  Fail(FailureKind::Argument, FailureStream::Err,
+       std::string(operation) + " : fenetre de taille " + std::to_string(a) + " plus grande que l'image (" +
+           std::to_string(width) + " x " + std::to_string(height) + ")\n");
 }
 
 std::vector<WindowPosition> AcceptedWindows(int k, int a, const ImageGris& classImage, const int* const* pixelLists,

@@ -16,7 +16,7 @@ struct WindowPosition {
 // Ends the process when an a x a window does not fit in classImage (a wider or taller than the image): class 0
 // would then accept windows of outside pixels, more than the window table holds (one vector per pixel).
 // Prints "<operation> : fenetre de taille a plus grande que l'image (W x H)" and a line end on standard error and
-// ends with status 1.
+// ends with status 1 (korvane::Fail).
 void RequireWindowInsideImage(const char* operation, int a, const ImageGris& classImage);
 
 // The windows that the analysis of class k accepts, in scan order (P outer, R inner): every position of the

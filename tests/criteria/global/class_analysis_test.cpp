@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "base/failure.h"
 #include "criteria/global/class_tables.h"
 #include "criteria/regions/image_statistics.h"
 #include "global_test_images.h"
@@ -243,6 +244,24 @@ TEST(AnalyserClasseDeathTest, WindowLargerThanTheImageIsRefusedBeforeAnything) {
         testing::ExitedWithCode(1), "^Analyser_Classes" + tail)
         << size;
   }
+}
+
+// A caller that survives refusals gets the refusal as a Failure, with nothing printed and the tables untouched.
+TEST(AnalyserClasse, WindowLargerThanTheImageThrowsForACallerThatAsks) {
+  auto t = SameImageTables(FromFunction(6, 4, [](int x, int y) { return 10 * x + y; }),
+                           FromFunction(6, 4, [](int x, int) { return x < 3 ? 0 : 1; }));
+  korvane::ScopedFailureMode mode(korvane::FailureMode::Throw);
+  testing::internal::CaptureStdout();
+  try {
+    t->AnalyseAll(5, 0, 1);
+    ADD_FAILURE() << "no refusal";
+  } catch (const korvane::Failure& failure) {
+    EXPECT_EQ(failure.kind(), korvane::FailureKind::Argument);
+    EXPECT_EQ(failure.text(), "Analyser_Classes : fenetre de taille 5 plus grande que l'image (6 x 4)\n");
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(t->Windows(0), 0);
+  EXPECT_EQ(t->Windows(1), 0);
 }
 
 // The largest windows that fit are analysed: a side equal to the width or the height.
