@@ -4,13 +4,14 @@
 #include <iostream>
 #include <vector>
 
+#include "base/console.h"
 #include "criteria/global/class_analysis.h"
 #include "criteria/global/class_tables.h"
 #include "criteria/global/class_windows.h"
 #include "criteria/global/cooccurrence_attributes.h"
 #include "criteria/regions/image_statistics.h"
-#include "segmentation/bounded_arrays.h"
-#include "segmentation/clustering.h"
+#include "numeric/owned_arrays.h"
+#include "clustering/clustering.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ void Critere_Global_Classes(int K, double** statistics, const int* texturedFlags
 void Critere_Global(std::unique_ptr<ImageGris> originalImage, std::unique_ptr<ImageGris> labelImage,
                     std::unique_ptr<ImageGris> classImage, int a, int homogeneityMode, unsigned char verbose) {
   korvane::RequireWindowInsideImage("Critere_Global", a, *classImage);
-  std::cout.precision(20);
+  korvane::UseConsoleDigits();
   korvane::VecteurInt levelTable(0, 256);
   korvane::MatriceDouble statistics(0, 5, 0, 256);
   int n = 0;
