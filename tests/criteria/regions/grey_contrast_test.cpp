@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "base/failure.h"
 #include "criteria/regions/region_test_util.h"
 #include "support/test_support.h"
 
@@ -138,12 +139,23 @@ TEST(CritereKorvaneGris, WindowsLargerThanALabelMapFileCanHoldAreEvaluated) {
 TEST(CritereKorvaneGrisDeath, EmptySegmentationIsRefusedUnderItsOwnName) {
   ScratchDir dir;
   ImageGris original(4, 4);
-  for (const auto& size : {std::pair<int, int>{0, 3}, {3, 0}, {0, 0}}) {
+  const ImageGris noColumn(0, 3);  // rows present: a zero-row image at process end looks leaked to the sanitizer
+  EXPECT_EXIT(noColumn.CritereKorvaneGris(original, 3), testing::ExitedWithCode(1),
+              "^CritereKorvaneGris: segmentation vide\\.\\.\\.\n$");
+  // Without rows too: the same refusal, seen by a caller that asks for it as a Failure.
+  korvane::ScopedFailureMode mode(korvane::FailureMode::Throw);
+  for (const auto& size : {std::pair<int, int>{3, 0}, {0, 0}}) {
     const ImageGris segmentation(size.first, size.second);
-    EXPECT_EXIT(segmentation.CritereKorvaneGris(original, 3), testing::ExitedWithCode(1),
-                "^CritereKorvaneGris: segmentation vide\\.\\.\\.\n$")
-        << size.first << " x " << size.second;
+    try {
+      segmentation.CritereKorvaneGris(original, 3);
+      ADD_FAILURE() << "no refusal for " << size.first << " x " << size.second;
+    } catch (const korvane::Failure& failure) {
+      EXPECT_EQ(failure.text(), "CritereKorvaneGris: segmentation vide...\n");
+      EXPECT_EQ(failure.stream(), korvane::FailureStream::Err);
+      EXPECT_EQ(failure.status(), 1);
+    }
   }
+  EXPECT_FALSE(FileExists("toto.bmp"));
 }
 
 }  // namespace
