@@ -69,7 +69,9 @@ def _read_tiff(path: str) -> np.ndarray:
 
     try:
         with tifffile.TiffFile(path) as tiff:
-            if len(tiff.series) != 1 or len(tiff.series[0].shape) > 3:
+            if not tiff.series or not tiff.pages:
+                raise ImageFileError(f"{path}: not a readable TIFF file (no image in it)")
+            if len(tiff.series) > 1 or len(tiff.pages) > 1:
                 raise ImageFileError(f"{path}: holds several images; give one image per file")
             pixels = tiff.series[0].asarray()
     except ImageFileError:
@@ -94,6 +96,10 @@ def _read_pillow(path: str) -> np.ndarray:
             return _pillow_pixels(image)
     except (UnidentifiedImageError, SyntaxError) as error:
         raise ImageFileError(f"{path}: not an image file that Pillow reads ({error})") from None
+    except OSError as error:
+        if error.errno is not None:
+            raise  # the file system's own error (missing file, no permission)
+        raise ImageFileError(f"{path}: {error}") from None
     except (ValueError, EOFError) as error:
         if isinstance(error, ImageFileError):
             raise
