@@ -7,7 +7,9 @@ the others get their results.
 
 import collections
 import multiprocessing
+import os
 import signal
+import threading
 from concurrent.futures import FIRST_COMPLETED, ProcessPoolExecutor, wait
 from concurrent.futures.process import BrokenProcessPool
 from typing import Callable, Iterable, Iterator
@@ -21,15 +23,28 @@ IN_FLIGHT_PER_JOB = 2
 WORKER_DIED = "the worker process evaluating this case ended unexpectedly"
 
 
-def _ignore_interrupt() -> None:
+def _prepare_worker(batch_alive) -> None:
     # Ctrl-C reaches the whole process group; the main process alone decides how the run stops.
     signal.signal(signal.SIGINT, signal.SIG_IGN)
+    threading.Thread(target=_end_with_batch, args=(batch_alive,), daemon=True).start()
 
 
-def _new_pool(jobs: int) -> ProcessPoolExecutor:
+def _end_with_batch(batch_alive) -> None:
+    """Ends this worker once the batch process is gone (killed): nothing else would, since a worker holds both
+    ends of its own task queue and the fork server lives as long as its children. The batch holds the only
+    writing end of this pipe, so reading it returns when the batch ends."""
+    try:
+        batch_alive.recv_bytes()
+    except (EOFError, OSError):
+        pass
+    os._exit(1)
+
+
+def _new_pool(jobs: int, batch_alive) -> ProcessPoolExecutor:
     context = multiprocessing.get_context("forkserver")
     context.set_forkserver_preload(["korvane.batch.evaluate"])
-    return ProcessPoolExecutor(max_workers=jobs, mp_context=context, initializer=_ignore_interrupt)
+    return ProcessPoolExecutor(max_workers=jobs, mp_context=context, initializer=_prepare_worker,
+                               initargs=(batch_alive,))
 
 
 def run_local(cases: Iterable[Case], settings: Settings, jobs: int,
@@ -39,10 +54,11 @@ def run_local(cases: Iterable[Case], settings: Settings, jobs: int,
     suspects = collections.deque()  # cases that were in flight when a worker died
     in_flight = {}  # future -> (case, run alone)
     pool = None
+    batch_alive, batch_alive_writer = multiprocessing.Pipe(duplex=False)
     try:
         while todo or suspects or in_flight:
             if pool is None:
-                pool = _new_pool(jobs)
+                pool = _new_pool(jobs, batch_alive)
             _submit(pool, evaluate, settings, todo, suspects, in_flight, jobs * IN_FLIGHT_PER_JOB)
             finished, _ = wait(list(in_flight), return_when=FIRST_COMPLETED)
             if any(_died(future) for future in finished):
@@ -61,6 +77,8 @@ def run_local(cases: Iterable[Case], settings: Settings, jobs: int,
     finally:
         if pool is not None:
             pool.shutdown(wait=False, cancel_futures=True)
+        batch_alive_writer.close()
+        batch_alive.close()
 
 
 def _died(future) -> bool:
