@@ -9,6 +9,8 @@
 #include <utility>
 #include <thread>
 
+#include "criteria/contrast/label_ranking.h"
+#include "criteria/contrast/parallel_bands.h"
 #include "image/bmp_file.h"
 #include "image/bmp_messages.h"
 #include "image/image_errors.h"
@@ -122,11 +124,14 @@ struct LineData {
 // in a ring as long as a window needs them); the horizontal extent of the window is then handled by a queue
 // of line maxima (two stacks: suffix maxima of the older part, a running maximum of the newer part), so that
 // a pixel whose window holds one label costs a few operations whatever w. Pixels whose window holds several
-// labels are resolved line by line from the label runs of each line.
+// labels are resolved line by line from the label runs of each line. L is the label type (8-bit for the tool's
+// segmentations, 32-bit for any number of regions).
+template <typename L>
 class BandWorker {
  public:
-  BandWorker(const uint8_t* labels, const uint8_t* grey, int W, int H, int w, WindowContrasts& out)
-      : labels_(labels), grey_(grey), W_(W), H_(H), r_((w - 1) / 2), rr_(w - 1 - (w - 1) / 2), out_(out) {
+  BandWorker(const L* labels, const uint8_t* grey, int W, int H, int w, int K, WindowContrasts& out)
+      : labels_(labels), grey_(grey), W_(W), H_(H), r_((w - 1) / 2), rr_(w - 1 - (w - 1) / 2), out_(out),
+        tallies_(static_cast<size_t>(K)) {
     capacity_ = static_cast<int>(std::min<int64_t>(w, W));
     ring_.resize(capacity_);
     for (LineData& d : ring_) d.Resize(H);
@@ -163,7 +168,7 @@ class BandWorker {
   const RegionTallies& tallies() const { return tallies_; }
 
  private:
-  const uint8_t* Labels(int x) const { return labels_ + static_cast<size_t>(x) * H_; }
+  const L* Labels(int x) const { return labels_ + static_cast<size_t>(x) * H_; }
   const uint8_t* Grey(int x) const { return grey_ + static_cast<size_t>(x) * H_; }
   LineData& Slot(int x) { return ring_[x % capacity_]; }
   uint8_t* FrontMax(int x) { return frontMax_.data() + static_cast<size_t>(x % capacity_) * H_; }
@@ -171,7 +176,7 @@ class BandWorker {
 
   // Vertical analysis of line x, then its place in the horizontal queue and in the runs of uniform segments.
   void Ingest(int x) {
-    const uint8_t* lab = Labels(x);
+    const L* lab = Labels(x);
     const uint8_t* g = Grey(x);
     LineData& d = Slot(x);
     sliding_.Run(g, H_, r_, rr_, d.winMax.data(), d.winMin.data());
@@ -205,7 +210,7 @@ class BandWorker {
     }
     // run_[y]: how many lines up to x hold, at row y, one label over the whole vertical window extent, that
     // label being the same on all of them.
-    const uint8_t* previous = x > firstLine_ ? Labels(x - 1) : nullptr;
+    const L* previous = x > firstLine_ ? Labels(x - 1) : nullptr;
     for (int y = 0; y < H_; ++y) {
       const bool uniform = d.runEnd[segmentLow_[y]] >= segmentHigh_[y];
       const bool continues = previous != nullptr && previous[y] == lab[y];
@@ -262,7 +267,7 @@ class BandWorker {
         winMin_[y] = std::min(fmn[y], backMin_[y]);
       }
     }
-    const uint8_t* lab = Labels(x);
+    const L* lab = Labels(x);
     const uint8_t* g = Grey(x);
     const size_t base = static_cast<size_t>(x) * H_;
     uint8_t* internal = out_.internal.data() + base;
@@ -283,7 +288,7 @@ class BandWorker {
   }
 
   // Region sizes, boundary counts and largest grey levels of line x, one run of equal labels at a time.
-  void Tally(const uint8_t* lab, const uint8_t* g, const uint64_t* bits) {
+  void Tally(const L* lab, const uint8_t* g, const uint64_t* bits) {
     int start = 0;
     while (start < H_) {
       const int j = lab[start];
@@ -309,7 +314,7 @@ class BandWorker {
     int inMax = gv, inMin = gv, exMax = gv, exMin = gv;
     for (int xl = a; xl <= b; ++xl) {
       const LineData& d = Slot(xl);
-      const uint8_t* lab = Labels(xl);
+      const L* lab = Labels(xl);
       int i = ya;
       for (;;) {
         const int end = d.runEnd[i];
@@ -336,9 +341,9 @@ class BandWorker {
     uint64_t* bits = out_.interiorBits.data() + static_cast<size_t>(x) * out_.wordsPerLine;
     std::fill_n(bits, out_.wordsPerLine, 0);
     if (x < 1 || x > W_ - 2 || H_ < 3) return;
-    const uint8_t* left = Labels(x - 1);
-    const uint8_t* mid = Labels(x);
-    const uint8_t* right = Labels(x + 1);
+    const L* left = Labels(x - 1);
+    const L* mid = Labels(x);
+    const L* right = Labels(x + 1);
     auto across = [&](int y) { return left[y] == mid[y] && right[y] == mid[y]; };
     bool above = across(0), here = across(1);
     for (int y = 1; y <= H_ - 2; ++y) {
@@ -351,7 +356,7 @@ class BandWorker {
     }
   }
 
-  const uint8_t* labels_;
+  const L* labels_;
   const uint8_t* grey_;
   int W_, H_, r_, rr_;
   WindowContrasts& out_;
@@ -367,63 +372,22 @@ class BandWorker {
   RegionTallies tallies_;
 };
 
-// Splits 0..n-1 into `parts` bands of nearly equal size and runs fn(part, begin, end) on each, the first on the
-// calling thread and the others on their own threads (on the calling thread too when no thread can be started).
-// An exception thrown by any band (std::bad_alloc) is rethrown here once every band has finished.
-template <typename Fn>
-void ForEachBand(int n, int parts, Fn fn) {
-  parts = std::max(1, std::min(parts, n));
-  std::vector<std::exception_ptr> failures(parts);
-  auto run = [&](int p) {
-    try {
-      fn(p, static_cast<int>(static_cast<int64_t>(n) * p / parts),
-         static_cast<int>(static_cast<int64_t>(n) * (p + 1) / parts));
-    } catch (...) {
-      failures[p] = std::current_exception();
-    }
-  };
-  std::vector<std::thread> workers;
-  std::vector<int> inline_parts;
-  for (int p = 1; p < parts; ++p) {
-    try {
-      workers.emplace_back(run, p);
-    } catch (const std::system_error&) {
-      inline_parts.push_back(p);
-    }
-  }
-  run(0);
-  for (int p : inline_parts) run(p);
-  for (std::thread& t : workers) t.join();
-  for (const std::exception_ptr& failure : failures) {
-    if (failure) std::rethrow_exception(failure);
-  }
-}
-
-// Worker count for an image: small images are not worth a thread.
-int UsefulThreads(int W, int H, int threads) {
-  const int64_t pixels = static_cast<int64_t>(W) * H;
-  if (pixels < (1 << 16)) return 1;
-  return std::max(1, std::min(threads, W));
-}
-
 }  // namespace
 
-RegionTallies::RegionTallies() {
-  std::fill(std::begin(maxGrey), std::end(maxGrey), -1);
-  std::fill(std::begin(size), std::end(size), 0);
-  std::fill(std::begin(boundary), std::end(boundary), 0);
-}
+RegionTallies::RegionTallies(size_t K) : maxGrey(K, -1), size(K, 0), boundary(K, 0) {}
 
 void RegionTallies::Merge(const RegionTallies& other) {
-  for (int j = 0; j < 256; ++j) {
+  for (size_t j = 0; j < maxGrey.size(); ++j) {
     maxGrey[j] = std::max(maxGrey[j], other.maxGrey[j]);
     size[j] += other.size[j];
     boundary[j] += other.boundary[j];
   }
 }
 
-WindowContrasts ComputeWindowContrasts(const uint8_t* labels, const uint8_t* grey, int W, int H, int w,
-                                       int threads) {
+namespace {
+
+template <typename L>
+WindowContrasts WindowContrastsOf(const L* labels, const uint8_t* grey, int W, int H, int w, int threads, int K) {
   WindowContrasts out;
   out.width = W;
   out.height = H;
@@ -435,56 +399,83 @@ WindowContrasts ComputeWindowContrasts(const uint8_t* labels, const uint8_t* gre
   const int parts = std::max(1, std::min(threads, W));
   std::vector<RegionTallies> tallies(parts);
   ForEachBand(W, parts, [&](int part, int x0, int x1) {
-    BandWorker worker(labels, grey, W, H, w, out);
+    BandWorker<L> worker(labels, grey, W, H, w, K, out);
     worker.Run(x0, x1);
     tallies[part] = worker.tallies();
   });
-  for (const RegionTallies& t : tallies) out.regions.Merge(t);
+  out.regions = std::move(tallies[0]);
+  for (size_t p = 1; p < tallies.size(); ++p) out.regions.Merge(tallies[p]);
   return out;
+}
+
+}  // namespace
+
+WindowContrasts ComputeWindowContrasts(const uint8_t* labels, const uint8_t* grey, int W, int H, int w,
+                                       int threads, int K) {
+  return WindowContrastsOf(labels, grey, W, H, w, threads, K);
+}
+
+WindowContrasts ComputeWindowContrasts(const int32_t* labels, const uint8_t* grey, int W, int H, int w,
+                                       int threads, int K) {
+  return WindowContrastsOf(labels, grey, W, H, w, threads, K);
 }
 
 }  // namespace korvane
 
 namespace korvane {
 
-double KorvaneFromContrasts(const WindowContrasts& contrasts, const uint8_t* labels, int K) {
+namespace {
+
+// Regions up to this count get a table of their quotients m / (V_j - 1); beyond, each quotient is computed
+// where it is needed. Both are the same division, so the sums are the same bits.
+constexpr int kQuotientTableRegions = 1024;
+
+template <typename L>
+double OrderedScore(const WindowContrasts& contrasts, const L* labels, int K, RegionScores* scores) {
   const int W = contrasts.width;
   const int H = contrasts.height;
   const RegionTallies& regions = contrasts.regions;
-  // A region adds m / (V_j - 1) for every window maximum m, and nothing at all when V_j <= 1. The quotients
-  // are tabulated per region (the same divisions, done once); a zero term would leave the sum unchanged.
-  std::vector<double> quotients(static_cast<size_t>(K) * 256, 0.0);
-  for (int j = 0; j < K; ++j) {
-    if (regions.maxGrey[j] <= 1) continue;
-    const double divisor = static_cast<double>(regions.maxGrey[j] - 1);
-    for (int m = 1; m < 256; ++m) quotients[static_cast<size_t>(j) * 256 + m] = m / divisor;
+  const size_t regionCount = static_cast<size_t>(K);
+  // A region adds m / (V_j - 1) for every window maximum m, and nothing at all when V_j <= 1; a zero term would
+  // leave the sum unchanged.
+  std::vector<double> divisors(regionCount, 0.0);
+  for (size_t j = 0; j < regionCount; ++j) {
+    if (regions.maxGrey[j] > 1) divisors[j] = static_cast<double>(regions.maxGrey[j] - 1);
   }
-  double sumIn[256] = {};
-  double sumOut[256] = {};
+  const bool tabulated = K <= kQuotientTableRegions;
+  std::vector<double> quotients(tabulated ? regionCount * 256 : 0, 0.0);
+  for (size_t j = 0; tabulated && j < regionCount; ++j) {
+    if (divisors[j] == 0.0) continue;
+    for (int m = 1; m < 256; ++m) quotients[j * 256 + m] = m / divisors[j];
+  }
+  std::vector<double> sumIn(regionCount, 0.0);
+  std::vector<double> sumOut(regionCount, 0.0);
   // The interior pixels of every region first, then its boundary pixels, each in column-major order. Each run
   // of equal labels in a column is summed in registers; the terms keep their order.
   for (int pass = 0; pass < 2; ++pass) {
     const bool interiorPass = pass == 0;
     for (int x = 0; x < W; ++x) {
       const size_t base = static_cast<size_t>(x) * H;
-      const uint8_t* lab = labels + base;
+      const L* lab = labels + base;
       const uint8_t* internal = contrasts.internal.data() + base;
       const uint8_t* external = contrasts.external.data() + base;
       const uint64_t* bits = contrasts.interiorBits.data() + static_cast<size_t>(x) * contrasts.wordsPerLine;
       int start = 0;
       while (start < H) {
-        const int j = lab[start];
+        const size_t j = static_cast<size_t>(lab[start]);
         int end = start + 1;
-        while (end < H && lab[end] == j) ++end;
-        const double* q = quotients.data() + static_cast<size_t>(j) * 256;
-        if (regions.maxGrey[j] > 1) {
+        while (end < H && static_cast<size_t>(lab[end]) == j) ++end;
+        const double divisor = divisors[j];
+        if (divisor != 0.0) {
           double in = sumIn[j];
           double out = sumOut[j];
+          const double* q = tabulated ? quotients.data() + j * 256 : nullptr;
+          auto term = [&](uint8_t m) { return q != nullptr ? q[m] : m / divisor; };
           for (int y = start; y < end; ++y) {
             const bool interior = (bits[y / 64] >> (y % 64)) & 1U;
             if (interior != interiorPass) continue;
-            if (!interiorPass && external[y] != 0) out += q[external[y]];
-            if (internal[y] != 0) in += q[internal[y]];
+            if (!interiorPass && external[y] != 0) out += term(external[y]);
+            if (internal[y] != 0) in += term(internal[y]);
           }
           sumIn[j] = in;
           sumOut[j] = out;
@@ -493,8 +484,13 @@ double KorvaneFromContrasts(const WindowContrasts& contrasts, const uint8_t* lab
       }
     }
   }
+  if (scores != nullptr) {
+    scores->internal.assign(regionCount, 0.0);
+    scores->external.assign(regionCount, 0.0);
+    scores->score.assign(regionCount, 0.0);
+  }
   double weighted = 0.0;
-  for (int j = 0; j < K; ++j) {
+  for (size_t j = 0; j < regionCount; ++j) {
     const int64_t size = regions.size[j];
     const int64_t boundary = regions.boundary[j];
     const double internalContrast = size > 0 ? sumIn[j] / static_cast<double>(size) : 1.0;
@@ -506,21 +502,23 @@ double KorvaneFromContrasts(const WindowContrasts& contrasts, const uint8_t* lab
       score = externalContrast;
     }
     weighted += static_cast<double>(size) * score;
+    if (scores != nullptr) {
+      scores->internal[j] = internalContrast;
+      scores->external[j] = externalContrast;
+      scores->score[j] = score;
+    }
   }
   return weighted / (static_cast<double>(W) * static_cast<double>(H));
 }
 
-int LabelsByFrequency(const int64_t (&counts)[256], int (&table)[256]) {
-  std::fill(std::begin(table), std::end(table), -1);
-  int next = 0;
-  for (;;) {
-    int best = -1;
-    for (int level = 0; level < 256; ++level) {
-      if (table[level] < 0 && counts[level] > 0 && (best < 0 || counts[level] > counts[best])) best = level;
-    }
-    if (best < 0) return next;
-    table[best] = next++;
-  }
+}  // namespace
+
+double KorvaneFromContrasts(const WindowContrasts& contrasts, const uint8_t* labels, int K, RegionScores* scores) {
+  return OrderedScore(contrasts, labels, K, scores);
+}
+
+double KorvaneFromContrasts(const WindowContrasts& contrasts, const int32_t* labels, int K, RegionScores* scores) {
+  return OrderedScore(contrasts, labels, K, scores);
 }
 
 int DefaultThreadCount() { return 2; }
@@ -694,7 +692,8 @@ double KorvaneFast(const ImageGris& segmentation, GreyRows grey, int w, const ch
     });
     LargeBuffer<uint8_t> labels, greyColumns;
     BuildColumns(segmentation, grey, table, threads, labels, greyColumns);
-    const WindowContrasts contrasts = ComputeWindowContrasts(labels.data(), greyColumns.data(), W, H, w, threads);
+    const WindowContrasts contrasts =
+        ComputeWindowContrasts(labels.data(), greyColumns.data(), W, H, w, threads, K);
     value = KorvaneFromContrasts(contrasts, labels.data(), K);
     writing.Join();
   }

@@ -17,12 +17,14 @@ class ImageGris;
 
 namespace korvane {
 
-// Per-region tallies: largest grey level (-1 for an absent label), pixel count, boundary pixel count.
+// Per-region tallies, indexed by label 0..K-1: largest grey level (-1 for an absent label), pixel count,
+// boundary pixel count.
 struct RegionTallies {
-  int maxGrey[256];
-  int64_t size[256];
-  int64_t boundary[256];
-  RegionTallies();
+  std::vector<int> maxGrey;
+  std::vector<int64_t> size;
+  std::vector<int64_t> boundary;
+  RegionTallies() = default;
+  explicit RegionTallies(size_t K);
   void Merge(const RegionTallies& other);
 };
 
@@ -46,21 +48,30 @@ struct WindowContrasts {
   }
 };
 
-// Computes the window contrasts of a W x H image (W, H >= 1) from its column-major label map (labels 0..255)
+// Computes the window contrasts of a W x H image (W, H >= 1) from its column-major label map (labels 0..K-1)
 // and grey levels, for a window size w >= 1, with `threads` worker threads (values below 1 count as 1). The
-// result does not depend on the number of threads.
+// result does not depend on the number of threads. Throws std::bad_alloc when its tables cannot be held.
 WindowContrasts ComputeWindowContrasts(const uint8_t* labels, const uint8_t* grey, int W, int H, int w,
-                                       int threads);
+                                       int threads, int K = 256);
+WindowContrasts ComputeWindowContrasts(const int32_t* labels, const uint8_t* grey, int W, int H, int w,
+                                       int threads, int K);
+
+// Internal contrast CI_j, external contrast CE_j and score C_j of every region, indexed by label.
+struct RegionScores {
+  std::vector<double> internal;
+  std::vector<double> external;
+  std::vector<double> score;
+};
 
 // The criterion from the window contrasts: per region j (labels 0..K-1), S_in sums internal / (V_j - 1) over
 // the interior pixels, then over the boundary pixels, and S_out sums external / (V_j - 1) over the boundary
 // pixels, each in column-major order, V_j being the region's largest grey level (regions with V_j <= 1 add
-// nothing); the region scores are then weighted by size. Returns the size-weighted mean of the region scores.
-double KorvaneFromContrasts(const WindowContrasts& contrasts, const uint8_t* labels, int K);
-
-// Order numbers of the grey levels by decreasing pixel count, ties to the lower level: table[level] is the
-// label (0 for the most frequent level) or -1 for an absent level. Returns K, the number of levels present.
-int LabelsByFrequency(const int64_t (&counts)[256], int (&table)[256]);
+// nothing); the region scores are then weighted by size, summed in increasing label order. Returns the
+// size-weighted mean of the region scores; fills `scores` when it is not null.
+double KorvaneFromContrasts(const WindowContrasts& contrasts, const uint8_t* labels, int K,
+                            RegionScores* scores = nullptr);
+double KorvaneFromContrasts(const WindowContrasts& contrasts, const int32_t* labels, int K,
+                            RegionScores* scores = nullptr);
 
 // Grey levels of the original image, addressed row by row: row y (0 = top) starts at base + y * stride.
 struct GreyRows {
@@ -74,8 +85,5 @@ struct GreyRows {
 // byte, padding at label 0, row padding bytes '0'), the same bytes as ImageCouleur::WriteBmp of that map; a file
 // that cannot be created ends the process with the message of that writer. Returns the criterion's value.
 double KorvaneFast(const ImageGris& segmentation, GreyRows grey, int w, const char* labelMapPath, int threads);
-
-// The number of worker threads used by the library's criterion.
-int DefaultThreadCount();
 
 }  // namespace korvane

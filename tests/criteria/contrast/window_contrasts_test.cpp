@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "criteria/contrast/korvane_fast.h"
+#include "criteria/contrast/label_ranking.h"
 
 namespace {
 
