@@ -122,10 +122,12 @@ def from_folders(originals: str, segmentations: str, windows: Sequence[int]) -> 
         original_name = stems.get(owner, "") if owner else ""
         problem = "" if original_name else f"no original in {originals} for the segmentation {seg_name}"
         for window in windows:
-            cases.append(Case(os.path.join(originals, original_name) if original_name else "",
-                              os.path.join(segmentations, seg_name), str(window), (("algorithm", algorithm),),
-                              os.path.join(originals, original_name) if original_name else "",
-                              os.path.join(segmentations, seg_name), problem))
+            original = os.path.join(originals, original_name) if original_name else ""
+            segmentation = os.path.join(segmentations, seg_name)
+            # Workers read absolute paths: their working folder may differ (a cluster's workers).
+            cases.append(Case(original, segmentation, str(window), (("algorithm", algorithm),),
+                              os.path.abspath(original) if original else "", os.path.abspath(segmentation),
+                              problem))
     return cases, ["algorithm"]
 
 

@@ -5,6 +5,7 @@ cannot start (bad arguments, unreadable manifest, results file of another shape)
 """
 
 import argparse
+import logging
 import os
 import signal
 import sys
@@ -57,6 +58,8 @@ def run_parser() -> argparse.ArgumentParser:
                          help="local worker processes (default: the number of cores)")
     running.add_argument("--scheduler", metavar="ADDRESS", default="",
                          help="run on a Dask distributed cluster, such as tcp://host:8786")
+    running.add_argument("--connect-timeout", metavar="SECONDS", type=float, default=30.0,
+                         help="how long to wait for the scheduler (default: 30)")
     running.add_argument("--quiet", "-q", action="store_true", help="no progress bar and no summary line")
     running.add_argument("--colour-originals", choices=COLOUR_RULES, default="grey",
                          help="colour originals: convert to grey (ITU-R 601-2 luma, default) or refuse")
@@ -121,6 +124,10 @@ def _run(args, writer: ResultsWriter, todo: List, settings: Settings, skipped: i
         for outcome in outcomes:
             written += writer.write(outcome)
             bar.update(1)
+    except RuntimeError as error:  # the cluster cannot be reached: nothing was run
+        bar.close()
+        print(f"{PROG}: error: {error}", file=sys.stderr)
+        return EXIT_USAGE
     except (KeyboardInterrupt, Interrupted):
         outcomes.close()
         bar.close()
@@ -141,7 +148,12 @@ def _runner(args, todo, settings):
     if args.scheduler:
         from .distributed_run import run_distributed
 
-        return run_distributed(todo, settings, args.scheduler)
+        # The cluster reschedules the cases of a lost worker itself; its warnings about it, and the errors of
+        # connections that it closes, are not the user's business.
+        logging.getLogger("distributed").setLevel(logging.ERROR)
+        logging.getLogger("asyncio").setLevel(logging.CRITICAL)
+
+        return run_distributed(todo, settings, args.scheduler, args.connect_timeout)
     from .local import run_local
 
     jobs = args.jobs or len(os.sched_getaffinity(0)) or 1

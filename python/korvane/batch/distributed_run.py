@@ -12,22 +12,31 @@ from typing import Callable, Iterable, Iterator
 from .cases import Case
 from .evaluate import Outcome, Settings, evaluate_case, failed_outcome
 
-CONNECT_TIMEOUT = "30s"
 
 
-def run_distributed(cases: Iterable[Case], settings: Settings, address: str,
+class ClusterError(RuntimeError):
+    """The scheduler cannot be reached."""
+
+
+def run_distributed(cases: Iterable[Case], settings: Settings, address: str, connect_seconds: float = 30.0,
                     evaluate: Callable[[Case, Settings], Outcome] = evaluate_case) -> Iterator[Outcome]:
-    """Yields the outcome of every case, in the order in which they finish on the cluster."""
+    """Yields the outcome of every case, in the order in which they finish on the cluster.
+
+    Raises ClusterError, before yielding anything, when the scheduler does not answer within connect_seconds.
+    """
     from distributed import Client, as_completed
 
     cases = list(cases)
-    client = Client(address, timeout=CONNECT_TIMEOUT, set_as_default=False)
+    try:
+        client = Client(address, timeout=connect_seconds, set_as_default=False)
+    except (OSError, TimeoutError, ValueError) as error:
+        raise ClusterError(f"cannot reach the scheduler {address}: {error}") from None
     try:
         run = uuid.uuid4().hex
         keys = [f"korvane-batch-{run}-{number}" for number in range(len(cases))]
         futures = client.map(evaluate, cases, [settings] * len(cases), key=keys, pure=False)
         case_of = {future.key: case for future, case in zip(futures, cases)}
-        for future in as_completed(futures):
+        for future in as_completed(futures, loop=client.loop):
             case = case_of[future.key]
             try:
                 outcome = future.result()

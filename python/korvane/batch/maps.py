@@ -30,11 +30,9 @@ def region_boundaries(labels: np.ndarray) -> np.ndarray:
 
 
 def score_image(label_map: np.ndarray, regions: np.ndarray) -> np.ndarray:
-    """Each pixel gets the score of its region (NaN for a label without a row)."""
-    scores = np.full(int(label_map.max()) + 1, np.nan)
-    known = regions["label"][regions["label"] <= label_map.max()]
-    scores[known] = regions["score"][regions["label"] <= label_map.max()]
-    return scores[label_map]
+    """Each pixel gets the score of its region. The label map holds the library's renumbered labels, which are
+    the row numbers of the region table (the table's label column keeps the caller's labels)."""
+    return np.asarray(regions["score"], dtype=float)[label_map]
 
 
 def save_maps(case: Case, report, window: int, maps_dir: str, results_dir: str) -> str:
@@ -48,14 +46,16 @@ def save_maps(case: Case, report, window: int, maps_dir: str, results_dir: str) 
     pad = (window - 1) // 2
     labels = np.asarray(report.label_map)[pad:pad + height, pad:pad + width]
     scores = np.ma.masked_invalid(score_image(labels, report.regions))
-    figure = Figure(figsize=(15, 4.6), dpi=80, layout="constrained")
+    figure = Figure(figsize=(15, 4.6), dpi=80)
     axes = figure.subplots(1, 3)
+    # Fixed margins: a layout engine would take longer than the drawing.
+    figure.subplots_adjust(left=0.01, right=0.97, bottom=0.03, top=0.88, wspace=0.12)
     panels = ((report.internal_map, "internal contrast", "magma"),
               (report.external_map, "external contrast", "magma"),
               (scores, "region score", "viridis"))
     for ax, (data, title, colours) in zip(axes, panels):
         shown = ax.imshow(data, cmap=colours, interpolation="nearest")
-        figure.colorbar(shown, ax=ax, shrink=0.85)
+        figure.colorbar(shown, ax=ax, fraction=0.046, pad=0.03)
         ax.set_title(title)
         ax.set_axis_off()
     edges = np.ma.masked_where(~region_boundaries(labels), np.ones(labels.shape))

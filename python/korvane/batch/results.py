@@ -66,6 +66,9 @@ class LineFile:
             if found is not None and found != list(header):
                 raise ResultsError(f"{path} has the columns {','.join(found)}, this run writes "
                                    f"{','.join(header)}")
+        folder = os.path.dirname(path)
+        if folder:
+            os.makedirs(folder, exist_ok=True)
         flags = os.O_WRONLY | os.O_CREAT | os.O_APPEND | (os.O_TRUNC if overwrite and not resume else 0)
         self._fd = os.open(path, flags, 0o666)
         if header and os.fstat(self._fd).st_size == 0:
