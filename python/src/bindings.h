@@ -6,5 +6,8 @@
 namespace korvane::python {
 
 void BindContrast(pybind11::module_& m);
+void BindRegions(pybind11::module_& m);
+void BindGlobal(pybind11::module_& m);
+void BindSegmentation(pybind11::module_& m);
 
 }  // namespace korvane::python

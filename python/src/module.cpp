@@ -6,4 +6,7 @@ PYBIND11_MODULE(_korvane, m) {
   m.doc() = "Segmentation evaluation on numpy arrays (the korvane library).";
   korvane::python::RegisterFailureTranslator();
   korvane::python::BindContrast(m);
+  korvane::python::BindRegions(m);
+  korvane::python::BindGlobal(m);
+  korvane::python::BindSegmentation(m);
 }
