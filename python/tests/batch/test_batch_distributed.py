@@ -8,7 +8,7 @@ import time
 
 import pytest
 
-from batch_support import batch_command, read_csv, subprocess_env, write_dataset
+from batch_support import batch_command, read_csv, run_batch, subprocess_env, write_dataset  # noqa: F401
 
 distributed = pytest.importorskip("distributed")
 

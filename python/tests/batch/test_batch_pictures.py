@@ -9,7 +9,7 @@ import numpy as np
 import pytest
 from PIL import Image
 
-from batch_support import read_csv, write_dataset
+from batch_support import batch_command, read_csv, run_batch, subprocess_env, write_dataset  # noqa: F401
 from korvane.batch.maps import region_boundaries, score_image
 
 CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -35,7 +35,6 @@ def evaluated(tmp_path_factory):
     folder = tmp_path_factory.mktemp("pictures")
     write_dataset(folder / "data", originals=2)
     (folder / "data" / "img1_broken.png").write_bytes(b"no image")
-    from batch_support import batch_command, subprocess_env
 
     done = subprocess.run(batch_command("--originals", "data", "--segmentations", "data", "-w", "3,7", "--quiet",
                                         "--maps", "out/maps", "-o", "out/results.csv"),

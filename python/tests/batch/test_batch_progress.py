@@ -4,7 +4,7 @@ import os
 import pty
 import subprocess
 
-from batch_support import batch_command, subprocess_env, write_dataset
+from batch_support import batch_command, run_batch, subprocess_env, write_dataset  # noqa: F401 (fixture)
 
 
 def run_on_terminal(cwd, *args):

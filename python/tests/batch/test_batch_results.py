@@ -8,7 +8,7 @@ import numpy as np
 import pytest
 from PIL import Image
 
-from batch_support import make_image, make_labels, read_csv, write_dataset
+from batch_support import make_image, make_labels, read_csv, run_batch, write_dataset  # noqa: F401 (fixture)
 from korvane.batch.results import case_columns, csv_line, result_columns
 
 COLUMNS = result_columns(["algorithm"], False)
