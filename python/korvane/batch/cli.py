@@ -12,6 +12,7 @@ import sys
 from typing import List, Optional, Sequence
 
 from . import cases as case_sources
+from .distributed_run import ClusterError
 from .evaluate import Settings
 from .imagefiles import COLOUR_RULES
 from .progress import progress_bar
@@ -124,7 +125,7 @@ def _run(args, writer: ResultsWriter, todo: List, settings: Settings, skipped: i
         for outcome in outcomes:
             written += writer.write(outcome)
             bar.update(1)
-    except RuntimeError as error:  # the cluster cannot be reached: nothing was run
+    except ClusterError as error:  # nothing was run
         bar.close()
         print(f"{PROG}: error: {error}", file=sys.stderr)
         return EXIT_USAGE

@@ -122,7 +122,7 @@ class ResultsWriter:
         if self._regions is not None and outcome.regions:
             self._regions.write("".join(csv_line(columns + list(region)) for region in outcome.regions))
         if self._jsonl is not None:
-            self._jsonl.write(json.dumps(outcome_record(outcome, self.extra_names), allow_nan=True) + "\n")
+            self._jsonl.write(json.dumps(outcome_record(outcome)) + "\n")
         cells = columns + [outcome.value, len(outcome.regions) if outcome.status == "ok" else None,
                            outcome.width, outcome.height, outcome.label_width, outcome.label_height,
                            f"{outcome.read_seconds:.6f}", f"{outcome.seconds:.6f}", outcome.status,
@@ -144,7 +144,8 @@ class ResultsWriter:
         self.close()
 
 
-def outcome_record(outcome: Outcome, extra_names: Sequence[str]) -> dict:
+def outcome_record(outcome: Outcome) -> dict:
+    """The JSON object of a case: its columns, its results and its region table."""
     record = dict(outcome.case.columns())
     record.update(value=outcome.value, regions=len(outcome.regions) if outcome.status == "ok" else None,
                   width=outcome.width, height=outcome.height, label_width=outcome.label_width,

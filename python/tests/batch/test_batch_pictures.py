@@ -1,6 +1,5 @@
 """Pictures: the maps of each case and the HTML report, opened in a headless browser."""
 
-import os
 import re
 import shutil
 import subprocess
