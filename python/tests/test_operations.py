@@ -137,8 +137,8 @@ class TestCooccurrence:
 class TestGlobalCriterion:
     def test_sample(self):
         # A corner of the mosaic where four textures meet keeps the test short.
-        image = read_bmp_bytes(EXAMPLES / "mosaic.bmp")[:96, :96].copy()
-        classes = read_bmp_bytes(EXAMPLES / "mosaic_truth.bmp")[:96, :96].copy()
+        image = read_bmp_bytes(EXAMPLES / "mosaic.bmp")[96:160, 96:160].copy()
+        classes = read_bmp_bytes(EXAMPLES / "mosaic_truth.bmp")[96:160, 96:160].copy()
         before = classes.copy()
         report = korvane.global_criterion(image, image, classes, 8)
         assert np.array_equal(classes, before)
