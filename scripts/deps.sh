@@ -6,7 +6,8 @@ command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v make >/dev/null 2>&1 || need+=(make)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-for pkg in "$@"; do
+# The Python module and its tests: pybind11 and numpy from Debian, for Debian's interpreter /usr/bin/python3.
+for pkg in python3 python3-dev pybind11-dev python3-numpy python3-pytest python3-hypothesis python3-pil "$@"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 [ ${#need[@]} -eq 0 ] && exit 0
