@@ -1,8 +1,6 @@
 """korvane.contrast and korvane.contrast_report: the tool's value to the last bit, the report's table and maps,
 and refusals."""
 
-import os
-
 import numpy as np
 import pytest
 
@@ -103,8 +101,8 @@ def test_report_table_maps_and_padded_label_map():
     assert plain.internal_map is None and plain.external_map is None and plain.label_map is None
 
 
-def test_no_file_is_written_and_nothing_is_printed(tmp_path, capfd):
-    os.chdir(tmp_path)
+def test_no_file_is_written_and_nothing_is_printed(tmp_path, capfd, monkeypatch):
+    monkeypatch.chdir(tmp_path)
     grey = np.arange(64, dtype=np.uint8).reshape(8, 8)
     korvane.contrast(grey, grey // 16, 3)
     korvane.contrast_report(grey, grey // 16, 3, maps=True, label_map=True)
@@ -162,3 +160,20 @@ def test_huge_arrays_are_refused_without_memory():
     grey = as_strided(np.zeros(1, np.uint8), shape=(2**31, 2), strides=(0, 0))
     with pytest.raises(ValueError, match="more than 2147483647 rows or columns"):
         korvane.contrast(grey, np.zeros((2, 2), np.uint8), 3)
+
+
+def test_the_python_example_prints_the_tools_value_and_the_table(tool, tmp_path):
+    import subprocess
+    import sys
+
+    from conftest import EXAMPLES
+
+    expected = run_tool(tool, EXAMPLES / "camera.bmp", EXAMPLES / "camera_slic.bmp", 7, tmp_path)
+    result = subprocess.run([sys.executable, str(EXAMPLES / "evaluate_segmentation.py")], capture_output=True,
+                            text=True, check=False, cwd=tmp_path, timeout=300)
+    assert result.returncode == 0, result.stderr
+    lines = result.stdout.splitlines()
+    assert lines[0].startswith(f"Korvane = {expected}  (")
+    assert lines[1].split() == ["label", "pixels", "boundary", "max", "grey", "internal", "external", "score"]
+    assert len(lines) == 2 + int(lines[0].split("(")[1].split()[0])
+    assert list(tmp_path.iterdir()) == []

@@ -1,7 +1,5 @@
 """The other criteria and tools on arrays: main paths with the library's documented values, and refusals."""
 
-import os
-
 import numpy as np
 import pytest
 
@@ -137,8 +135,8 @@ class TestCooccurrence:
 class TestGlobalCriterion:
     def test_sample(self):
         # A corner of the mosaic where four textures meet keeps the test short.
-        image = read_bmp_bytes(EXAMPLES / "mosaic.bmp")[:96, :96].copy()
-        classes = read_bmp_bytes(EXAMPLES / "mosaic_truth.bmp")[:96, :96].copy()
+        image = read_bmp_bytes(EXAMPLES / "mosaic.bmp")[96:160, 96:160].copy()
+        classes = read_bmp_bytes(EXAMPLES / "mosaic_truth.bmp")[96:160, 96:160].copy()
         before = classes.copy()
         report = korvane.global_criterion(image, image, classes, 8)
         assert np.array_equal(classes, before)
@@ -187,8 +185,8 @@ class TestSegmentation:
         with pytest.raises(ValueError):
             korvane.autocorrelation_profile(flat, 0, 0, 2**31 - 1)
 
-    def test_series(self, tmp_path):
-        os.chdir(tmp_path)
+    def test_series(self, tmp_path, monkeypatch):
+        monkeypatch.chdir(tmp_path)
         series = [read_bmp_bytes(EXAMPLES / f"series{i}.bmp") for i in (1, 2, 3)]
         result = korvane.segment_series(series, 2, 3, 90.0, 90.0, mean=True, deviation=True)
         assert set(np.unique(result.class_map)) <= {0, 255}
@@ -262,3 +260,14 @@ class TestSegmentation:
             korvane.neighbour_classification(items, classes * 2, queries, 2, 3)
         with pytest.raises(ValueError, match="Classement_Voisinage"):
             korvane.neighbour_classification(items, classes, queries, 2, 0)
+
+
+def test_the_stub_names_every_public_operation():
+    import pathlib
+
+    stub = (pathlib.Path(korvane.__file__).parent / "__init__.pyi").read_text()
+    for name in korvane.__all__:
+        assert f"def {name}(" in stub or f"class {name}" in stub, name
+    for name in korvane.__all__:
+        doc = getattr(korvane, name).__doc__
+        assert doc and "C++" in doc, name

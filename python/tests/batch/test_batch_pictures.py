@@ -1,5 +1,6 @@
 """Pictures: the maps of each case and the HTML report, opened in a headless browser."""
 
+import os
 import re
 import shutil
 import subprocess
@@ -80,10 +81,12 @@ def find_chromium():
 def test_report_renders_in_headless_chromium(evaluated, run_batch, tmp_path):
     assert run_batch("report", "out/results.csv", cwd=evaluated).returncode == 0
     shot = tmp_path / "shot.png"
+    # The browser is not an instrumented program: keep a sanitizer run's preloaded runtimes away from it.
+    env = {k: v for k, v in os.environ.items() if k not in ("LD_PRELOAD", "ASAN_OPTIONS", "UBSAN_OPTIONS")}
     subprocess.run([find_chromium(), *CHROMIUM_FLAGS, f"--user-data-dir={tmp_path / 'profile'}",
                     "--window-size=1000,1400", f"--screenshot={shot}",
                     (evaluated / "out" / "results.html").as_uri()],
-                   capture_output=True, timeout=120, check=True)
+                   capture_output=True, timeout=120, check=True, env=env)
     pixels = np.asarray(Image.open(shot).convert("RGB")).astype(int)
     assert pixels.shape[:2] == (1400, 1000)
     not_white = (pixels < 240).any(axis=2).mean()
