@@ -5,14 +5,15 @@
 #include <iostream>
 #include <vector>
 
+#include "base/console.h"
 #include "criteria/global/class_analysis.h"
 #include "criteria/global/class_tables.h"
 #include "criteria/global/class_windows.h"
 #include "criteria/global/cooccurrence_attributes.h"
 #include "base/failure.h"
 #include "criteria/regions/image_statistics.h"
-#include "segmentation/bounded_arrays.h"
-#include "segmentation/clustering.h"
+#include "numeric/owned_arrays.h"
+#include "clustering/clustering.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ void Critere_Global_Classes(int K, double** statistics, const int* texturedFlags
 korvane::GlobalCriterionReport korvane::EvaluateGlobalCriterion(const ImageGris& originalImage,
                                                                 const ImageGris& labelImage, ImageGris& classImage,
                                                                 int a, int homogeneityMode, unsigned char verbose) {
-  std::cout.precision(20);
+  korvane::UseConsoleDigits();
   korvane::VecteurInt levelTable(0, 256);
   korvane::MatriceDouble statistics(0, 5, 0, 256);
   int n = 0;

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/console.h"
 #include "criteria/regions/labelling.h"
 #include "criteria/regions/region_errors.h"
 #include "criteria/regions/region_quality.h"
@@ -94,7 +95,7 @@ double ImageGris::CritereQualiteRegions(const ImageGris& segmentation) const {
     for (int y = 0; y < height; ++y) labels[static_cast<size_t>(y) * width + x] = labelImage.GetPixel(x, y);
   }
   const korvane::RegionQualityReport report = korvane::EvaluateRegionQuality(*this, labels, width, height);
-  std::cout.precision(20);
+  korvane::UseConsoleDigits();
   std::cout << "Nombre de classes : " << static_cast<double>(report.regions) << std::endl;
   return report.value;
 }

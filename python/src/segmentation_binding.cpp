@@ -10,7 +10,7 @@
 #include "numeric/arrays.h"
 #include "python/src/binding_support.h"
 #include "python/src/bindings.h"
-#include "segmentation/bounded_arrays.h"
+#include "numeric/owned_arrays.h"
 #include "segmentation/image_series.h"
 #include "segmentation/neighbour_classification.h"
 #include "segmentation/relaxation.h"

@@ -169,11 +169,13 @@ def test_the_python_example_prints_the_tools_value_and_the_table(tool, tmp_path)
     from conftest import EXAMPLES
 
     expected = run_tool(tool, EXAMPLES / "camera.bmp", EXAMPLES / "camera_slic.bmp", 7, tmp_path)
+    work = tmp_path / "example"
+    work.mkdir()
     result = subprocess.run([sys.executable, str(EXAMPLES / "evaluate_segmentation.py")], capture_output=True,
-                            text=True, check=False, cwd=tmp_path, timeout=300)
+                            text=True, check=False, cwd=work, timeout=300)
     assert result.returncode == 0, result.stderr
     lines = result.stdout.splitlines()
     assert lines[0].startswith(f"Korvane = {expected}  (")
     assert lines[1].split() == ["label", "pixels", "boundary", "max", "grey", "internal", "external", "score"]
     assert len(lines) == 2 + int(lines[0].split("(")[1].split()[0])
-    assert list(tmp_path.iterdir()) == []
+    assert list(work.iterdir()) == []
