@@ -52,24 +52,28 @@ def csv_line(cells: Iterable) -> str:
     return buffer.getvalue()
 
 
+def check_output(path: str, header: Sequence[str], resume: bool, overwrite: bool) -> None:
+    """Refuses an output file that this run may not use: one that exists without --resume or --overwrite, or a
+    file to resume whose columns differ. Cuts an incomplete last line of a file to resume."""
+    if not (os.path.exists(path) and os.path.getsize(path) > 0):
+        return
+    if not (resume or overwrite):
+        raise ResultsError(f"{path} exists: add --resume to go on with it or --overwrite to replace it")
+    if resume:
+        _drop_incomplete_last_line(path)
+        found = _read_header(path) if header else None
+        if found is not None and found != list(header):
+            raise ResultsError(f"{path} has the columns {','.join(found)}, this run writes {','.join(header)}")
+
+
 class LineFile:
     """A text file that grows by whole lines: appended with single unbuffered writes."""
 
-    def __init__(self, path: str, header: Sequence[str], resume: bool, overwrite: bool):
-        self.path = path
-        exists = os.path.exists(path) and os.path.getsize(path) > 0
-        if exists and not (resume or overwrite):
-            raise ResultsError(f"{path} exists: add --resume to go on with it or --overwrite to replace it")
-        if exists and resume:
-            _drop_incomplete_last_line(path)
-            found = _read_header(path) if header else None
-            if found is not None and found != list(header):
-                raise ResultsError(f"{path} has the columns {','.join(found)}, this run writes "
-                                   f"{','.join(header)}")
+    def __init__(self, path: str, header: Sequence[str], truncate: bool):
         folder = os.path.dirname(path)
         if folder:
             os.makedirs(folder, exist_ok=True)
-        flags = os.O_WRONLY | os.O_CREAT | os.O_APPEND | (os.O_TRUNC if overwrite and not resume else 0)
+        flags = os.O_WRONLY | os.O_CREAT | os.O_APPEND | (os.O_TRUNC if truncate else 0)
         self._fd = os.open(path, flags, 0o666)
         if header and os.fstat(self._fd).st_size == 0:
             self.write(csv_line(header))
@@ -94,21 +98,26 @@ class ResultsWriter:
         self.extra_names = list(extra_names)
         self.columns = result_columns(extra_names, with_maps)
         self.with_maps = with_maps
-        self.done: Dict[Tuple[str, ...], str] = load_done(path, len(case_columns(extra_names))) if resume else {}
+        key_width = len(case_columns(extra_names))
+        outputs = ((path, self.columns), (regions_path, region_columns(extra_names)), (jsonl_path, []))
+        for output, header in outputs:  # every refusal before any file is rewritten
+            if output:
+                check_output(output, header, resume, overwrite)
+        self.done: Dict[Tuple[str, ...], str] = load_done(path, key_width) if resume else {}
         if resume:
             for side in (regions_path, jsonl_path):
                 if side:
-                    keep_cases(side, set(self.done), len(case_columns(extra_names)), side == jsonl_path,
-                               extra_names)
+                    keep_cases(side, set(self.done), key_width, side == jsonl_path, extra_names)
+        truncate = overwrite and not resume
         self._files = []
-        self._regions = self._open(regions_path, region_columns(extra_names), resume, overwrite)
-        self._jsonl = self._open(jsonl_path, [], resume, overwrite)
-        self._results = self._open(path, self.columns, resume, overwrite)
+        self._regions = self._open(regions_path, region_columns(extra_names), truncate)
+        self._jsonl = self._open(jsonl_path, [], truncate)
+        self._results = self._open(path, self.columns, truncate)
 
-    def _open(self, path: str, header: Sequence[str], resume: bool, overwrite: bool) -> Optional[LineFile]:
+    def _open(self, path: str, header: Sequence[str], truncate: bool) -> Optional[LineFile]:
         if not path:
             return None
-        line_file = LineFile(path, header, resume, overwrite)
+        line_file = LineFile(path, header, truncate)
         self._files.append(line_file)
         return line_file
 

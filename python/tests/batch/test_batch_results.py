@@ -142,6 +142,17 @@ def test_refusals_before_the_run(tmp_path, run_batch, args, message):
     assert (tmp_path / "results.csv").read_text() == ",".join(COLUMNS) + "\n"
 
 
+def test_refused_resume_leaves_every_file_as_it_was(tmp_path, run_batch):
+    write_dataset(tmp_path / "data", originals=1)
+    args = ("--originals", "data", "--segmentations", "data", "-w", "3", "--quiet", "--regions", "reg.csv",
+            "--jsonl", "res.jsonl")
+    assert run_batch(*args).returncode == 0
+    before = {name: (tmp_path / name).read_text() for name in ("results.csv", "reg.csv", "res.jsonl")}
+    done = run_batch(*args, "--resume", "--maps", "maps")  # one column more than the file has
+    assert done.returncode == 2 and "results.csv has the columns" in done.stderr
+    assert {name: (tmp_path / name).read_text() for name in before} == before
+
+
 def test_overwrite_replaces_the_results(tmp_path, run_batch):
     write_dataset(tmp_path / "data", originals=1)
     (tmp_path / "results.csv").write_text("old\n")
