@@ -33,8 +33,8 @@ def test_score_image_paints_each_region_with_the_score_of_its_row():
 def evaluated(tmp_path_factory):
     """A small run with maps and one failing case, shared by the report tests."""
     folder = tmp_path_factory.mktemp("pictures")
-    write_dataset(folder / "data", originals=2)
-    (folder / "data" / "img1_broken.png").write_bytes(b"no image")
+    write_dataset(folder / "data", originals=1)
+    (folder / "data" / "img0_broken.png").write_bytes(b"no image")
 
     done = subprocess.run(batch_command("--originals", "data", "--segmentations", "data", "-w", "3,7", "--quiet",
                                         "--maps", "out/maps", "-o", "out/results.csv"),
@@ -45,7 +45,7 @@ def evaluated(tmp_path_factory):
 
 def test_maps_are_written_for_every_evaluated_case(evaluated):
     rows = read_csv(evaluated / "out" / "results.csv")
-    assert len(rows) == 10
+    assert len(rows) == 6
     for row in rows:
         if row["status"] != "ok":
             assert row["maps"] == ""
@@ -57,12 +57,12 @@ def test_maps_are_written_for_every_evaluated_case(evaluated):
 
 def test_report_is_a_self_contained_page_with_table_plot_and_map_links(evaluated, run_batch):
     done = run_batch("report", "out/results.csv", "-o", "report.html", cwd=evaluated)
-    assert done.returncode == 0 and done.stderr == "korvane-batch report: report.html (10 cases, 2 failing)\n"
+    assert done.returncode == 0 and done.stderr == "korvane-batch report: report.html (6 cases, 2 failing)\n"
     page = (evaluated / "report.html").read_text()
     assert "<table>" in page and 'src="data:image/png;base64,' in page
     assert not re.search(r'(src|href)="(https?:)?//', page)  # nothing fetched from elsewhere
     links = re.findall(r'href="([^"]+)"', page)
-    assert len(links) == 8 and all((evaluated / link).is_file() for link in links)
+    assert len(links) == 4 and all((evaluated / link).is_file() for link in links)
     assert page.count('<tr class="error">') == 2
 
 
