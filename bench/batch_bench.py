@@ -8,7 +8,8 @@ touches every measure alike) and summarised by its median:
   in-process loop      one Python process reading each case and calling korvane.contrast_report: the floor the
                        batch adds its work to.
 The overhead per case is (batch j1 - in-process loop) / cases, and also batch j1's wall time less the reading and
-evaluation times that its own CSV records, per case.
+evaluation times that its own CSV records, per case. Last, the machinery alone: the local runner and the results
+writer over --cases cases whose evaluation does nothing (no file read, no evaluation), per case.
 """
 
 import argparse
@@ -85,6 +86,27 @@ def in_process_loop(manifest):
     return timed([sys.executable, "-c", IN_PROCESS, manifest])
 
 
+def empty_evaluation(case, settings):
+    """A case evaluated in no time: what remains is the cost of dispatching it and recording its row."""
+    from korvane.batch.evaluate import Outcome
+
+    return Outcome(case, value=0.5, regions=[(0, 1, 1, 9, 0.0, 0.0, 0.5)] * 8)
+
+
+def machinery_seconds(cases, folder, jobs):
+    from korvane.batch.cases import Case
+    from korvane.batch.evaluate import Settings
+    from korvane.batch.local import run_local
+    from korvane.batch.results import ResultsWriter
+
+    work = [Case("o.png", f"s{n}.png", "7", (), "o.png", f"s{n}.png") for n in range(cases)]
+    start, cpu = time.perf_counter(), time.process_time()
+    with ResultsWriter(os.path.join(folder, "machinery.csv"), [], overwrite=True) as writer:
+        for outcome in run_local(work, Settings(), jobs, empty_evaluation):
+            writer.write(outcome)
+    return time.perf_counter() - start, time.process_time() - cpu
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tool", required=True)
@@ -99,7 +121,8 @@ def main():
     scratch = os.path.join(args.dir, "scratch")
     os.makedirs(scratch, exist_ok=True)
     output = os.path.join(scratch, "results.csv")
-    times = {"batch j1": [], "batch j2": [], "shell loop": [], "in-process loop": []}
+    times = {"batch j1": [], "batch j2": [], "shell loop": [], "in-process loop": [], "machinery j1": []}
+    machinery_cpu = []
     work_j1 = []
     for run in range(args.runs):
         seconds, work = batch(manifest, output, 1)
@@ -108,6 +131,9 @@ def main():
         times["batch j2"].append(batch(manifest, output, 2)[0])
         times["shell loop"].append(shell_loop(manifest, args.tool, scratch))
         times["in-process loop"].append(in_process_loop(manifest))
+        wall, cpu = machinery_seconds(args.cases, scratch, 1)
+        times["machinery j1"].append(wall)
+        machinery_cpu.append(cpu)
         print(f"run {run + 1}: " + ", ".join(f"{k} {v[-1]:.2f} s" for k, v in times.items()), flush=True)
     median = {k: statistics.median(v) for k, v in times.items()}
     n = args.cases
@@ -121,6 +147,9 @@ def main():
           f"{1000 * (median['batch j1'] - median['in-process loop']) / n:.2f} ms")
     overhead = statistics.median((t - w) / n for t, w in zip(times["batch j1"], work_j1))
     print(f"  overhead per case, batch j1 - its reading and evaluation: {1000 * overhead:.2f} ms")
+    print(f"  machinery alone (empty evaluations, jobs 1, pool start included): "
+          f"{1000 * median['machinery j1'] / n:.2f} ms per case wall, "
+          f"{1000 * statistics.median(machinery_cpu) / n:.2f} ms processor time of the batch process")
     print("after:", subprocess.run(["uptime"], capture_output=True, text=True).stdout.strip())
 
 
