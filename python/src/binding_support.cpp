@@ -68,18 +68,27 @@ ConsoleGuard::~ConsoleGuard() {
 }
 
 int SaturatedInt(py::handle value, const char* name) {
-  if (!PyLong_Check(value.ptr())) throw py::type_error(Named(name, "an int is expected"));
+  // Python ints and integer scalars (numpy's included: anything with __index__), not floats.
+  const auto index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
+  if (!index) {
+    PyErr_Clear();
+    throw py::type_error(Named(name, "an int is expected"));
+  }
   int overflow = 0;
-  const long long v = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
+  const long long v = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
   if (overflow > 0 || v > INT_MAX) return INT_MAX;
   if (overflow < 0 || v < INT_MIN) return INT_MIN;
   return static_cast<int>(v);
 }
 
 double FiniteDouble(py::handle value, const char* name) {
-  if (!PyFloat_Check(value.ptr()) && !PyLong_Check(value.ptr()) && !py::isinstance<py::float_>(value))
+  if (PyUnicode_Check(value.ptr()) || PyBytes_Check(value.ptr()))
     throw py::type_error(Named(name, "a number is expected"));
-  const double v = value.cast<double>();
+  const double v = PyFloat_AsDouble(value.ptr());
+  if (v == -1.0 && PyErr_Occurred()) {
+    PyErr_Clear();
+    throw py::type_error(Named(name, "a number is expected"));
+  }
   if (!std::isfinite(v)) throw py::value_error(Named(name, "a finite number is expected"));
   return v;
 }

@@ -1,4 +1,7 @@
 // korvane.contrast and the data of korvane.contrast_report: the contrast criterion on numpy arrays.
+#include <optional>
+
+#include "criteria/contrast/byte_label_contrast.h"
 #include "criteria/contrast/contrast_report.h"
 #include "python/src/binding_support.h"
 #include "python/src/bindings.h"
@@ -28,9 +31,37 @@ ContrastReport Evaluate(const ContrastInputs& in, const ContrastOptions& options
   });
 }
 
+// Labels whose values all fit a byte, as uint8 rows (the array itself when it is a uint8 one); nothing for others.
+std::optional<ByteRows> ByteLabels(py::handle labels) {
+  const py::array array = CheckedArray2D(labels, "labels");
+  if (array.dtype().is(py::dtype::of<uint8_t>())) return ReadByteRows(array, "labels");
+  const char kind = array.dtype().kind();
+  if ((kind != 'i' && kind != 'u') || array.size() == 0) return std::nullopt;
+  const py::int_ low(array.attr("min")());
+  const py::int_ high(array.attr("max")());
+  const int below = PyObject_RichCompareBool(low.ptr(), py::int_(0).ptr(), Py_LT);
+  const int above = PyObject_RichCompareBool(high.ptr(), py::int_(255).ptr(), Py_GT);
+  if (below < 0 || above < 0) throw py::error_already_set();
+  if (below == 1 || above == 1) return std::nullopt;
+  return ReadByteRows(array.attr("astype")(py::dtype::of<uint8_t>()), "labels");
+}
+
+// Labels that fit a byte take the tool's own 8-bit computation (less memory and time than 64-bit labels); the
+// value is the same either way.
 double Contrast(py::handle image, py::handle labels, py::handle window) {
-  const ContrastInputs in = ReadInputs(image, labels, window);
-  return Evaluate(in, ContrastOptions{}).value;
+  const ByteRows grey = ReadByteRows(image, "image");
+  const std::optional<ByteRows> bytes = ByteLabels(labels);
+  if (!bytes) {
+    const ContrastInputs in = ReadInputs(image, labels, window);
+    return Evaluate(in, ContrastOptions{}).value;
+  }
+  const int w = SaturatedInt(window, "window");
+  if (bytes->width > grey.width || bytes->height > grey.height)
+    throw py::value_error("Probleme acces pixels hors limites");
+  return Released([&] {
+    return EvaluateByteLabelContrast(grey.data, grey.stride, bytes->data, bytes->stride, bytes->width, bytes->height,
+                                     w);
+  });
 }
 
 // (value, (label, pixels, boundary, max_grey, internal, external, score) column arrays, internal map, external
@@ -85,7 +116,7 @@ Per region j: CI_j = sum of the largest |g(q) - g(p)| over the window cells q of
 (V_j the region's largest grey level), over its A_j pixels, / A_j; CE_j = the same towards other regions over its
 B_j boundary pixels, / B_j; C_j = 1 - CI_j / CE_j when 0 < CI_j < CE_j, CE_j when CI_j = 0, else 0. Returns
 sum(A_j C_j) / (W H), regions summed by decreasing pixel count (ties to the lower label): the tool's value to
-the last bit. Writes no file, prints nothing. Raises ValueError (empty segmentation, window below 1, labels
+the last bit. Labels that all lie in 0..255 take the tool's 8-bit computation (C++: korvane::EvaluateByteLabelContrast). Writes no file, prints nothing. Raises ValueError (empty segmentation, window below 1, labels
 larger than the image), TypeError (wrong array types), MemoryError (a window too large to hold).)doc");
   m.def("_contrast_report_data", &ContrastReportData, py::arg("image"), py::arg("labels"), py::arg("window"),
         py::arg("maps"), py::arg("label_map"), "Raw data of korvane.contrast_report (C++: korvane::EvaluateContrast).");

@@ -147,6 +147,12 @@ def test_refusals(image, labels, window, error, message):
         assert str(raised.value) == message
 
 
+def test_numpy_integer_windows_are_ints():
+    grey = np.arange(16, dtype=np.uint8).reshape(4, 4)
+    assert korvane.contrast(grey, grey // 8, np.int64(3)) == korvane.contrast(grey, grey // 8, 3)
+    assert korvane.contrast(grey, grey // 8, np.uint8(3)) == korvane.contrast(grey, grey // 8, 3)
+
+
 def test_a_window_whose_label_map_would_not_fit_a_bmp_file_is_evaluated():
     # The tool refuses it because it saves the padded map; nothing is saved here.
     grey = np.arange(16, dtype=np.uint8).reshape(4, 4)
