@@ -1,12 +1,14 @@
 #include "criteria/contrast/label_ranking.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <new>
 #include <numeric>
 
 #include "criteria/contrast/column_layout.h"
 #include "criteria/contrast/contrast_failures.h"
+#include "image/image_gris.h"
 
 namespace korvane {
 
@@ -20,6 +22,34 @@ int LabelsByFrequency(const int64_t (&counts)[256], int (&table)[256]) {
     }
     if (best < 0) return next;
     table[best] = next++;
+  }
+}
+
+// Pixel count of every grey level of the segmentation, counted by row bands in parallel; four interleaved
+// tables per band keep runs of equal levels from waiting on one counter.
+void CountLevels(const ImageGris& segmentation, int threads, int64_t (&counts)[256]) {
+  const int W = segmentation.GetLargeur();
+  const int H = segmentation.GetHauteur();
+  const int parts = std::max(1, std::min(threads, H));
+  std::vector<std::array<int64_t, 4 * 256>> partial(parts);
+  ForEachBand(H, parts, [&](int part, int y0, int y1) {
+    std::array<int64_t, 4 * 256>& c = partial[part];
+    c.fill(0);
+    for (int y = y0; y < y1; ++y) {
+      const unsigned char* row = segmentation.Ligne(y);
+      int x = 0;
+      for (; x + 4 <= W; x += 4) {
+        ++c[row[x]];
+        ++c[256 + row[x + 1]];
+        ++c[512 + row[x + 2]];
+        ++c[768 + row[x + 3]];
+      }
+      for (; x < W; ++x) ++c[row[x]];
+    }
+  });
+  std::fill(std::begin(counts), std::end(counts), 0);
+  for (const auto& c : partial) {
+    for (int i = 0; i < 4 * 256; ++i) counts[i % 256] += c[static_cast<size_t>(i)];
   }
 }
 

@@ -6,8 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "criteria/contrast/korvane_fast.h"
 #include "criteria/contrast/label_ranking.h"
+#include "criteria/contrast/ordered_score.h"
+#include "criteria/contrast/window_contrasts.h"
 
 namespace {
 
