@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "criteria/contrast/parallel_bands.h"
+#include "criteria/contrast/region_windows.h"
 #include "criteria/contrast/running_extremes.h"
 
 namespace korvane {
@@ -48,6 +49,14 @@ class BandWorker {
     for (int y = 0; y < H; ++y) {
       segmentLow_[y] = static_cast<int>(std::max<int64_t>(0, y - static_cast<int64_t>(r_)));
       segmentHigh_[y] = static_cast<int>(std::min<int64_t>(H - 1, y + static_cast<int64_t>(rr_)));
+    }
+  }
+
+  // Tallies and interior bits of the lines x0..x1-1 only, for when the contrasts are computed elsewhere.
+  void RunTalliesOnly(int x0, int x1) {
+    for (int x = x0; x < x1; ++x) {
+      MarkInterior(x);
+      Tally(Labels(x), Grey(x), out_.interiorBits.data() + static_cast<size_t>(x) * out_.wordsPerLine);
     }
   }
 
@@ -288,7 +297,8 @@ void RegionTallies::Merge(const RegionTallies& other) {
 namespace {
 
 template <typename L>
-WindowContrasts WindowContrastsOf(const L* labels, const uint8_t* grey, int W, int H, int w, int threads, int K) {
+WindowContrasts WindowContrastsOf(const L* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
+                                  WindowStrategy strategy) {
   WindowContrasts out;
   out.width = W;
   out.height = H;
@@ -298,10 +308,19 @@ WindowContrasts WindowContrastsOf(const L* labels, const uint8_t* grey, int W, i
   out.wordsPerLine = (static_cast<size_t>(H) + 63) / 64;
   out.interiorBits = LargeBuffer<uint64_t>(out.wordsPerLine * W);
   const int parts = std::max(1, std::min(threads, W));
+  std::vector<RegionBox> boxes;
+  if (strategy != WindowStrategy::kLines) boxes = RegionBoxes(labels, W, H, K);
+  const bool byRegion = strategy == WindowStrategy::kRegions ||
+                        (strategy == WindowStrategy::kAuto && RegionWindowsPay(boxes, W, H, w));
+  if (byRegion) RegionWindowContrasts(labels, grey, W, H, w, boxes, std::max(1, threads), out);
   std::vector<RegionTallies> tallies(parts);
   ForEachBand(W, parts, [&](int part, int x0, int x1) {
     BandWorker<L> worker(labels, grey, W, H, w, K, out);
-    worker.Run(x0, x1);
+    if (byRegion) {
+      worker.RunTalliesOnly(x0, x1);
+    } else {
+      worker.Run(x0, x1);
+    }
     tallies[part] = worker.tallies();
   });
   out.regions = std::move(tallies[0]);
@@ -312,13 +331,13 @@ WindowContrasts WindowContrastsOf(const L* labels, const uint8_t* grey, int W, i
 }  // namespace
 
 WindowContrasts ComputeWindowContrasts(const uint8_t* labels, const uint8_t* grey, int W, int H, int w,
-                                       int threads, int K) {
-  return WindowContrastsOf(labels, grey, W, H, w, threads, K);
+                                       int threads, int K, WindowStrategy strategy) {
+  return WindowContrastsOf(labels, grey, W, H, w, threads, K, strategy);
 }
 
 WindowContrasts ComputeWindowContrasts(const int32_t* labels, const uint8_t* grey, int W, int H, int w,
-                                       int threads, int K) {
-  return WindowContrastsOf(labels, grey, W, H, w, threads, K);
+                                       int threads, int K, WindowStrategy strategy) {
+  return WindowContrastsOf(labels, grey, W, H, w, threads, K, strategy);
 }
 
 }  // namespace korvane

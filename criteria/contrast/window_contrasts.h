@@ -48,9 +48,14 @@ struct WindowContrasts {
 // Computes the window contrasts of a W x H image (W, H >= 1) from its column-major label map (labels 0..K-1)
 // and grey levels, for a window size w >= 1, with `threads` worker threads (values below 1 count as 1). The
 // result does not depend on the number of threads. Throws std::bad_alloc when its tables cannot be held.
+// The strategy picks how the contrasts of windows that hold several regions are found: line by line from the
+// label runs of each line of the window (kLines: cost grows with w), or region by region (kRegions: running
+// extremes over each region's box, cost nearly independent of w, paying when the regions are compact). kAuto
+// chooses from the regions' boxes. Every strategy gives the same bytes.
+enum class WindowStrategy { kAuto, kLines, kRegions };
 WindowContrasts ComputeWindowContrasts(const uint8_t* labels, const uint8_t* grey, int W, int H, int w,
-                                       int threads, int K = 256);
+                                       int threads, int K = 256, WindowStrategy strategy = WindowStrategy::kAuto);
 WindowContrasts ComputeWindowContrasts(const int32_t* labels, const uint8_t* grey, int W, int H, int w,
-                                       int threads, int K);
+                                       int threads, int K, WindowStrategy strategy = WindowStrategy::kAuto);
 
 }  // namespace korvane
