@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "criteria/global/cooccurrence_attributes.h"
-#include "criteria/global/cooccurrence_sparse.h"
 #include "criteria/regions/image_statistics.h"
 #include "image/image_gris.h"
 #include "numeric/pca.h"
 #include "segmentation/adaptive_clustering.h"
-#include "segmentation/bounded_arrays.h"
+#include "numeric/owned_arrays.h"
 #include "segmentation/segmentation_internal.h"
 #include "segmentation/texture_features.h"
 
@@ -162,7 +161,7 @@ class AttributsFenetres {
           cooc_[i][j] = 0.0;
         }
       }
-      korvane::CoocSparse(niveaux_, entrees_).Attributes(vecteur + f);
+      Attributs_Cooc_Entrees(entrees_, niveaux_, vecteur + f);
       f += kNombreAttributsCooc;
     }
     if (Active(options_.profilRadial)) {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "criteria/contrast/label_map_file.h"
 #include "criteria/contrast/label_ranking.h"
 #include "criteria/contrast/ordered_score.h"
 #include "criteria/contrast/parallel_bands.h"
 #include "criteria/contrast/window_contrasts.h"
 #include "image/image_gris.h"
+#include "image/label_map_writer.h"
 
 namespace korvane {
 namespace {

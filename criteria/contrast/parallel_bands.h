@@ -11,16 +11,21 @@
 #include <utility>
 #include <vector>
 
+#include "base/failure.h"
+
 namespace korvane {
 
 // Splits 0..n-1 into `parts` bands of nearly equal size and runs fn(part, begin, end) on each, the first on the
 // calling thread and the others on their own threads (on the calling thread too when no thread can be started).
-// The first exception thrown by a band, in band order, is rethrown here once every band has finished.
+// Every band runs in the caller's failure mode; the first exception thrown by a band (a Failure, or
+// std::bad_alloc), in band order, is rethrown here once every band has finished.
 template <typename Fn>
 void ForEachBand(int n, int parts, Fn fn) {
   parts = std::max(1, std::min(parts, n));
   std::vector<std::exception_ptr> failures(static_cast<size_t>(parts));
+  const FailureMode mode = CurrentFailureMode();
   auto run = [&](int p) {
+    const ScopedFailureMode callersMode(mode);
     try {
       fn(p, static_cast<int>(static_cast<int64_t>(n) * p / parts),
          static_cast<int>(static_cast<int64_t>(n) * (p + 1) / parts));
@@ -58,7 +63,8 @@ class BackgroundTask {
  public:
   template <typename Fn>
   explicit BackgroundTask(Fn fn) {
-    auto guarded = [this, fn] {
+    auto guarded = [this, fn, mode = CurrentFailureMode()] {
+      const ScopedFailureMode callersMode(mode);
       try {
         fn();
       } catch (...) {

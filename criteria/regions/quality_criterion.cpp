@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/console.h"
 #include "criteria/regions/region_errors.h"
 #include "image/image_couleur.h"
 #include "image/image_gris.h"
@@ -29,7 +30,7 @@ double ImageGris::CritereQualiteRegions(const ImageGris& segmentation) const {
     }
   }
   const int regions = static_cast<int>(area.size());
-  std::cout.precision(20);
+  korvane::UseConsoleDigits();
   std::cout << "Nombre de classes : " << static_cast<double>(regions) << std::endl;
 
   // Sums per region in single precision, in the order of a whole-image scan (x outer, y inner), as a scan per

@@ -1,4 +1,4 @@
-#include "criteria/contrast/label_map_file.h"
+#include "image/label_map_writer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -25,8 +25,8 @@ void LabelMapWriter::Write() {
   const int64_t paddedHeight = static_cast<int64_t>(H) + w_ - 1;
   const int64_t rowBytes = LongueurLigne24(paddedWidth);
   // The fields of a blank 24-bit image of the padded size.
-  EcrireEnteteBmp(out_, EnteteEcrite(EnteteBmp{}, static_cast<int>(paddedWidth), static_cast<int>(paddedHeight),
-                                     24, 54, rowBytes, 0));
+  EcrireEnteteBmp(out_, EnteteEcrite(EnteteBmp{}, static_cast<int>(paddedWidth), static_cast<int>(paddedHeight), 24,
+                                     54, rowBytes, 0));
   std::vector<char> row(static_cast<size_t>(rowBytes), 0);
   std::fill(row.begin() + 3 * paddedWidth, row.end(), '0');
   const std::vector<char> blank = row;
