@@ -201,8 +201,15 @@ void RankSparse(const int64_t* labels, ptrdiff_t stride, int W, int H, int threa
   const std::vector<int32_t> rank = RanksOf(histogram, ranked);
   std::vector<int32_t> slotRank(slots.size());
   for (size_t i = 0; i < byValue.size(); ++i) slotRank[byValue[i]] = rank[i];
+  // Down a column, neighbours mostly share their label: the last one found is tried first.
   RowsToColumns(labels, stride, W, H, ranked.columns.data(), threads,
-                [&](int64_t v) { return slotRank[slots.Find(v)]; });
+                [&, last = int64_t{0}, lastRank = int32_t{-1}](int64_t v) mutable {
+                  if (lastRank < 0 || v != last) {
+                    last = v;
+                    lastRank = slotRank[slots.Find(v)];
+                  }
+                  return lastRank;
+                });
 }
 
 }  // namespace
