@@ -10,18 +10,20 @@
 namespace korvane {
 
 // out[x * H + y] = convert(rows[y * stride + x]) for the W x H pixels, by bands of columns in parallel. Rows
-// are read in tiles so that every column write is a contiguous run.
+// are read in tiles so that every column write is a contiguous run. Every band calls its own copy of `convert`
+// (which may keep state, such as the last value it converted), down the columns.
 template <typename In, typename Out, typename Convert>
 void RowsToColumns(const In* rows, ptrdiff_t stride, int W, int H, Out* out, int threads, Convert convert) {
   constexpr int kTile = 64;
   ForEachBand(W, threads, [&](int, int x0, int x1) {
+    Convert bandConvert(convert);
     const In* tile[kTile];
     for (int y0 = 0; y0 < H; y0 += kTile) {
       const int count = std::min(kTile, H - y0);
       for (int k = 0; k < count; ++k) tile[k] = rows + static_cast<ptrdiff_t>(y0 + k) * stride;
       for (int x = x0; x < x1; ++x) {
         Out* column = out + static_cast<size_t>(x) * H + y0;
-        for (int k = 0; k < count; ++k) column[k] = convert(tile[k][x]);
+        for (int k = 0; k < count; ++k) column[k] = bandConvert(tile[k][x]);
       }
     }
   });

@@ -6,9 +6,10 @@
 
 #include "criteria/contrast/column_layout.h"
 #include "criteria/contrast/korvane_core.h"
-#include "criteria/contrast/korvane_fast.h"
 #include "criteria/contrast/label_ranking.h"
+#include "criteria/contrast/ordered_score.h"
 #include "criteria/contrast/parallel_bands.h"
+#include "criteria/contrast/window_contrasts.h"
 
 namespace korvane {
 namespace {

@@ -7,7 +7,12 @@
 
 #include "criteria/contrast/large_buffer.h"
 
+class ImageGris;
+
 namespace korvane {
+
+// Pixel count of every grey level of the segmentation, counted by row bands on up to `threads` threads.
+void CountLevels(const ImageGris& segmentation, int threads, int64_t (&counts)[256]);
 
 // Order numbers of the grey levels by decreasing pixel count, ties to the lower level: table[level] is the
 // label (0 for the most frequent level) or -1 for an absent level. Returns K, the number of levels present.

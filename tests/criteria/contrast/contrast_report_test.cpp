@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
 #include "criteria/contrast/contrast_report.h"
 #include "criteria/contrast/korvane_core.h"
+#include "criteria/contrast/parallel_bands.h"
 #include "image/image_couleur.h"
 #include "image/image_gris.h"
 #include "support/straightforward_korvane.h"
@@ -256,6 +258,48 @@ TEST_F(EvaluateContrastDeathTest, RefusalsGoThroughTheFailureChannel) {
               "^Probleme acces pixels hors limites\n$");
   EXPECT_EXIT(EvaluateContrast(grey.data(), 3, labels.data(), 3, 3, 2, INT_MAX), testing::ExitedWithCode(1),
               "^Pas assez de memoire pour \\(2147483652 x 2147483648\\)\n$");
+}
+
+// A caller that switched failures to exceptions gets every refusal as a korvane::Failure and goes on.
+TEST(EvaluateContrast, RefusalsThrowInTheThrowingMode) {
+  const korvane::ScopedFailureMode throwing(korvane::FailureMode::Throw);
+  const std::vector<int64_t> labels(6, 1);
+  const std::vector<uint8_t> grey(6, 1);
+  const struct {
+    int W, H, w;
+    korvane::FailureKind kind;
+    const char* text;
+  } cases[] = {
+      {0, 2, 3, korvane::FailureKind::Argument, "CritereKorvane: segmentation vide...\n"},
+      {3, 2, 0, korvane::FailureKind::Argument, "Probleme acces pixels hors limites\n"},
+      {3, 2, INT_MAX, korvane::FailureKind::Memory, "Pas assez de memoire pour (2147483652 x 2147483648)\n"},
+  };
+  for (const auto& c : cases) {
+    try {
+      EvaluateContrast(grey.data(), 3, labels.data(), 3, c.W, c.H, c.w);
+      ADD_FAILURE() << "no failure for " << c.W << " x " << c.H << ", w = " << c.w;
+    } catch (const korvane::Failure& failure) {
+      EXPECT_EQ(failure.text(), c.text);
+      EXPECT_EQ(failure.kind(), c.kind);
+      EXPECT_EQ(failure.stream(), korvane::FailureStream::Err);
+      EXPECT_EQ(failure.status(), 1);
+    }
+  }
+}
+
+// A refusal inside a worker thread follows the caller's mode: thrown back to the caller, or the end of the
+// process with its message.
+TEST(EvaluateContrast, WorkerRefusalsFollowTheCallersMode) {
+  auto refuseInLastBand = [](int part, int, int) {
+    if (part == 2) korvane::Fail(korvane::FailureKind::Argument, korvane::FailureStream::Err, "refused\n");
+  };
+  {
+    const korvane::ScopedFailureMode throwing(korvane::FailureMode::Throw);
+    EXPECT_THROW(korvane::ForEachBand(30, 3, refuseInLastBand), korvane::Failure);
+    auto refuse = [] { korvane::Fail(korvane::FailureKind::Memory, korvane::FailureStream::Err, "x\n"); };
+    EXPECT_THROW(korvane::BackgroundTask(refuse).Join(), korvane::Failure);
+  }
+  EXPECT_EXIT(korvane::ForEachBand(30, 3, refuseInLastBand), testing::ExitedWithCode(1), "^refused\n$");
 }
 
 }  // namespace
