@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "criteria/regions/region_errors.h"
+#include "criteria/regions/region_labels.h"
 #include "image/image_couleur.h"
 #include "image/image_gris.h"
 
@@ -16,39 +17,37 @@ double ImageGris::CritereQualiteRegions(const ImageGris& segmentation) const {
   // Without a pixel the criterion would be 0 / 0, returned as if it were a score.
   if (width <= 0 || height <= 0) korvane::RefuserRegions("CritereQualiteRegions: segmentation vide...\n");
 
-  ImageCouleur labels(width, height);
-  segmentation.EtiqueterRegions(labels);
+  ImageCouleur target(width, height);
+  const korvane::RegionLabels map = korvane::EtiqueterRegionsEtCarte(segmentation, target);
+  // The label map in column order (x outer, y inner): the order in which the sums below are accumulated.
+  std::vector<int> labels(map.labels.size());
+  for (int x = 0; x < width; ++x) {
+    for (int y = 0; y < height; ++y) labels[static_cast<size_t>(x) * height + y] = map.labels[static_cast<size_t>(y) * width + x];
+  }
+  std::vector<int> grey(labels.size());
+  for (int x = 0; x < width; ++x) {
+    for (int y = 0; y < height; ++y) grey[static_cast<size_t>(x) * height + y] = GetPixel(x, y);
+  }
 
   // The labels are 0..R-1: their areas and R come from one pass over the map.
-  std::vector<int64_t> area;
-  for (int x = 0; x < width; ++x) {
-    for (int y = 0; y < height; ++y) {
-      const size_t label = static_cast<size_t>(labels.GetPixel(x, y));
-      if (label >= area.size()) area.resize(label + 1, 0);
-      ++area[label];
-    }
-  }
-  const int regions = static_cast<int>(area.size());
+  const int regions = map.regions;
+  std::vector<int64_t> area(regions, 0);
+  for (int label : labels) ++area[label];
   std::cout.precision(20);
   std::cout << "Nombre de classes : " << static_cast<double>(regions) << std::endl;
 
   // Sums per region in single precision, in the order of a whole-image scan (x outer, y inner), as a scan per
   // region would add them.
   std::vector<float> sum(regions, 0.0f);
-  for (int x = 0; x < width; ++x) {
-    for (int y = 0; y < height; ++y) sum[labels.GetPixel(x, y)] += static_cast<float>(GetPixel(x, y));
-  }
+  for (size_t p = 0; p < labels.size(); ++p) sum[labels[p]] += static_cast<float>(grey[p]);
   std::vector<float> mean(regions);
   for (int i = 0; i < regions; ++i) mean[i] = sum[i] / static_cast<float>(area[i]);
 
   // Squared deviations from the (single-precision) region mean, summed in double precision in scan order.
   std::vector<double> squaredError(regions, 0.0);
-  for (int x = 0; x < width; ++x) {
-    for (int y = 0; y < height; ++y) {
-      const int label = labels.GetPixel(x, y);
-      const double deviation = static_cast<double>(GetPixel(x, y)) - static_cast<double>(mean[label]);
-      squaredError[label] += deviation * deviation;
-    }
+  for (size_t p = 0; p < labels.size(); ++p) {
+    const double deviation = static_cast<double>(grey[p]) - static_cast<double>(mean[labels[p]]);
+    squaredError[labels[p]] += deviation * deviation;
   }
 
   std::unordered_map<int64_t, int> regionsOfArea;
