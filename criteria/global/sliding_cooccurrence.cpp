@@ -1,5 +1,6 @@
 #include "criteria/global/sliding_cooccurrence.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace korvane {
@@ -17,13 +18,12 @@ SlidingCooc::SlidingCooc(const LevelGrid& grid, std::vector<std::vector<PairOffs
   const size_t cells = static_cast<size_t>(grid_.n) * grid_.n;
   for (Matrix& m : matrices_) {
     m.counts.assign(cells, 0);
-    m.position.assign(cells, -1);
   }
 }
 
 void SlidingCooc::Reset() {
   for (Matrix& m : matrices_) {
-    for (int key : m.active) m.counts[key] = 0, m.position[key] = -1;
+    for (int key : m.active) m.counts[key] = 0;
     m.active.clear();
     m.pairs = 0;
   }
@@ -31,18 +31,12 @@ void SlidingCooc::Reset() {
 
 void SlidingCooc::Bump(Matrix& m, int key, int delta) {
   const int before = m.counts[key];
-  const int after = before + delta;
-  m.counts[key] = after;
+  m.counts[key] = before + delta;
+  // The keys of the non-zero counts stay sorted: a window changes only a few of them at each step.
   if (before == 0) {
-    m.position[key] = static_cast<int>(m.active.size());
-    m.active.push_back(key);
-  } else if (after == 0) {
-    const int at = m.position[key];
-    const int last = m.active.back();
-    m.active[at] = last;
-    m.position[last] = at;
-    m.active.pop_back();
-    m.position[key] = -1;
+    m.active.insert(std::lower_bound(m.active.begin(), m.active.end(), key), key);
+  } else if (before + delta == 0) {
+    m.active.erase(std::lower_bound(m.active.begin(), m.active.end(), key));
   }
 }
 

@@ -51,10 +51,8 @@ class SlidingCooc {
   template <typename Value>
   const std::vector<CoocEntry>& Entries(int g, Value value) {
     const Matrix& m = matrices_[g];
-    keys_ = m.active;
-    std::sort(keys_.begin(), keys_.end());
     entries_.clear();
-    for (int key : keys_) {
+    for (int key : m.active) {
       const int i = key / grid_.n;
       const int j = key % grid_.n;
       entries_.push_back({i, j, value(i, j, m.counts[key], m.pairs)});
@@ -64,9 +62,8 @@ class SlidingCooc {
 
  private:
   struct Matrix {
-    std::vector<int> counts;    // n x n
-    std::vector<int> position;  // index of a key in `active`, -1 when its count is 0
-    std::vector<int> active;    // keys i n + j of the non-zero counts
+    std::vector<int> counts;  // n x n
+    std::vector<int> active;  // keys i n + j of the non-zero counts, increasing (row-major order)
     int pairs = 0;
   };
 
@@ -86,7 +83,6 @@ class SlidingCooc {
   std::vector<Matrix> matrices_;
   int y0_ = -1, x0_ = -1, class_ = 0;
   bool valid_ = false;
-  std::vector<int> keys_;
   std::vector<CoocEntry> entries_;
 };
 
