@@ -12,6 +12,7 @@
 #include <charconv>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "criteria/regions/region_errors.h"
@@ -155,14 +156,14 @@ void EcrireEtiquettes(const EtiquetageProvisoire& e, Image& target, Value value)
   }
 }
 
-// The final labels of every pixel from the provisional ones.
-korvane::RegionLabels CarteFinale(const EtiquetageProvisoire& e, const std::vector<int>& numero, int regions) {
+// The final labels of every pixel, turned from the provisional ones in place (the labelling is used up).
+korvane::RegionLabels CarteFinale(EtiquetageProvisoire&& e, const std::vector<int>& numero, int regions) {
   korvane::RegionLabels carte;
   carte.width = e.width;
   carte.height = e.height;
   carte.regions = regions;
-  carte.labels.resize(e.labels.size());
-  for (size_t p = 0; p < e.labels.size(); ++p) carte.labels[p] = numero[e.labels[p]];
+  carte.labels = std::move(e.labels);
+  for (int& label : carte.labels) label = numero[label];
   return carte;
 }
 
@@ -226,7 +227,7 @@ korvane::RegionLabels korvane::LabelRegions(const ImageGris& source) {
   const Resolution r = Resoudre(e.classes, false, Identite);
   int regions = 0;
   const std::vector<int> numero = NumeroterRegions(r.racine, &regions);
-  return CarteFinale(e, numero, regions);
+  return CarteFinale(std::move(e), numero, regions);
 }
 
 void ImageGris::EtiqueterRegions(ImageCouleur& target) const { korvane::EtiqueterRegionsEtCarte(*this, target); }
@@ -247,7 +248,7 @@ korvane::RegionLabels korvane::EtiqueterRegionsEtCarte(const ImageGris& source, 
     korvane::RefuserRegions("EtiqueterRegions: plus de 16777216 regions, etiquettes 24 bits impossibles...\n");
   }
   EcrireEtiquettes(e, target, [&numero](int k) { return numero[k]; });
-  return CarteFinale(e, numero, regions);
+  return CarteFinale(std::move(e), numero, regions);
 }
 
 void ImageGris::EtiqueterRegions8Bits(ImageGris& target) const {
