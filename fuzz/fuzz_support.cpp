@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "image/image_couleur.h"
-#include "numeric/process_exit.h"
+#include "base/process_exit.h"
 
 namespace fs = std::filesystem;
 

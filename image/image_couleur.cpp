@@ -12,7 +12,7 @@
 #include "image/bmp_messages.h"
 #include "image/image_errors.h"
 #include "image/image_gris.h"
-#include "image/lcg_random.h"
+#include "base/lcg_random.h"
 
 namespace {
 

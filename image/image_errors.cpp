@@ -2,28 +2,37 @@
 
 #include <climits>
 #include <cstdio>
-#include <iostream>
+#include <cstring>
+#include <string>
 
+#include "base/failure.h"
 #include "image/bmp_messages.h"
-#include "numeric/process_exit.h"
 
 namespace korvane {
+namespace {
+
+// The readers' and writers' messages name their routine ("ReadBmp: ...", "WriteBmp: ..."); every other message of
+// this family refuses an argument (a pixel out of range, an empty segmentation).
+FailureKind KindOf(const char* message) {
+  const bool file = std::strncmp(message, "ReadBmp", 7) == 0 || std::strncmp(message, "WriteBmp", 8) == 0;
+  return file ? FailureKind::File : FailureKind::Argument;
+}
+
+}  // namespace
 
 void ErreurImage(const char* message) {
-  std::cerr << message << '\n';
-  std::cerr.flush();
-  EndProcess(1);
+  Fail(KindOf(message), FailureStream::Err, std::string(message) + '\n');
 }
 
 void ErreurMemoire(int64_t rowLength, int64_t rows) {
   const auto fitsInt = [](int64_t v) { return v >= INT_MIN && v <= INT_MAX; };
-  std::cerr.flush();
+  char text[128];
   if (fitsInt(rowLength) && fitsInt(rows)) {
-    std::fprintf(stderr, kMsgMemoire, static_cast<int>(rowLength), static_cast<int>(rows));
+    std::snprintf(text, sizeof text, kMsgMemoire, static_cast<int>(rowLength), static_cast<int>(rows));
   } else {
-    std::fprintf(stderr, kMsgMemoire64, static_cast<long long>(rowLength), static_cast<long long>(rows));
+    std::snprintf(text, sizeof text, kMsgMemoire64, static_cast<long long>(rowLength), static_cast<long long>(rows));
   }
-  EndProcess(1);
+  Fail(FailureKind::Memory, FailureStream::Err, text);
 }
 
 }  // namespace korvane

@@ -1,12 +1,15 @@
 #include "numeric/fatal.h"
 
-#include <cstdio>
+#include <string>
 
-#include "numeric/process_exit.h"
+#include "base/failure.h"
 
 void Erreur_Fatale(const char* message) {
-  std::fputs("affichage de l'erreur\n", stdout);
-  std::printf("%s\n", message != nullptr ? message : "");
-  std::fputs("... now exiting to system...\n", stdout);
-  korvane::EndProcess(1);
+  const std::string middle = message != nullptr ? message : "";
+  // The vector and matrix allocators report their failures as "allocation failure ..."; everything else refuses
+  // an argument (a singular matrix, a routine that does not converge on its input, a bad call).
+  const bool memory = middle.rfind("allocation failure", 0) == 0;
+  korvane::FailDescribed(memory ? korvane::FailureKind::Memory : korvane::FailureKind::Argument,
+                         korvane::FailureStream::Out,
+                         "affichage de l'erreur\n" + middle + "\n... now exiting to system...\n", middle);
 }

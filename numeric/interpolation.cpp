@@ -4,7 +4,7 @@
 
 #include "numeric/owned_arrays.h"
 
-using korvane::OwnedVector;
+using korvane::VecteurDouble;
 
 namespace {
 
@@ -19,8 +19,8 @@ void Interpolation_Polynomiale(const double* xa, const double* ya, int n, double
   if (n <= 0) return;
   // c[i] and d[i]: the corrections that lead from the tableau entry of points i..i+level-1 to the entries one
   // level up (c from the entry below, d from the entry above).
-  const OwnedVector c(1, n);
-  const OwnedVector d(1, n);
+  const VecteurDouble c(1, n);
+  const VecteurDouble d(1, n);
   int ns = 1;
   double nearest = std::fabs(x - xa[1]);
   for (int i = 1; i <= n; ++i) {
@@ -55,8 +55,8 @@ void Interpolation_Polynomiale(const double* xa, const double* ya, int n, double
 void Coefficients_Polynome(const double* xa, const double* ya, int n, double* cof) {
   if (n < 0) return;
   // 1-based working copies, so that Interpolation_Polynomiale can read them directly.
-  const OwnedVector x(1, n + 1);
-  const OwnedVector y(1, n + 1);
+  const VecteurDouble x(1, n + 1);
+  const VecteurDouble y(1, n + 1);
   for (int i = 0; i <= n; ++i) {
     x[i + 1] = xa[i];
     y[i + 1] = ya[i];

@@ -38,7 +38,7 @@ void SwapRows(double** a, int n, int r1, int r2) {
 }  // namespace
 
 void ludcmp(double** a, int n, int* indx, double& d) {
-  const korvane::OwnedVector scale(1, n);
+  const korvane::VecteurDouble scale(1, n);
   d = 1.0;
   RowScales(a, n, scale.get());
   for (int j = 1; j <= n; ++j) {

@@ -7,8 +7,8 @@
 #include "numeric/svd.h"
 
 using korvane::CopyMatrix;
-using korvane::OwnedMatrix;
-using korvane::OwnedVector;
+using korvane::MatriceDouble;
+using korvane::VecteurDouble;
 
 void Transposee_Matrice(double** a, int n) {
   for (int i = 1; i <= n; ++i) {
@@ -33,7 +33,7 @@ void Difference_Matrices(double** X, double** Y, double** Z, int r, int c) {
 }
 
 void Produit_Matrices(double** A, double** B, double** Z, int r, int k, int c) {
-  const OwnedMatrix t(r, c);
+  const MatriceDouble t(1, r, 1, c);
   for (int i = 1; i <= r; ++i) {
     for (int j = 1; j <= c; ++j) {
       double sum = 0.0;
@@ -51,7 +51,7 @@ long double Produit_Scalaire(const double* x, const double* y, int n) {
 }
 
 void Produit_Vecteur_Matrice(const double* x, double** M, double* y, int r, int c) {
-  const OwnedVector t(1, c);
+  const VecteurDouble t(1, c);
   for (int j = 1; j <= c; ++j) {
     double sum = 0.0;
     for (int i = 1; i <= r; ++i) sum += x[i] * M[i][j];
@@ -61,7 +61,7 @@ void Produit_Vecteur_Matrice(const double* x, double** M, double* y, int r, int 
 }
 
 void Produit_Matrice_Vecteur(double** M, const double* x, double* y, int r, int c) {
-  const OwnedVector t(1, r);
+  const VecteurDouble t(1, r);
   for (int i = 1; i <= r; ++i) {
     double sum = 0.0;
     for (int j = 1; j <= c; ++j) sum += M[i][j] * x[j];
@@ -71,7 +71,7 @@ void Produit_Matrice_Vecteur(double** M, const double* x, double* y, int r, int 
 }
 
 void Produit_Reel_Matrice(double s, double** A, double** Z, int r, int c) {
-  const OwnedMatrix t(r, c);
+  const MatriceDouble t(1, r, 1, c);
   for (int i = 1; i <= r; ++i) {
     for (int j = 1; j <= c; ++j) t[i][j] = s * A[i][j];
   }
@@ -107,10 +107,10 @@ void InverseOf(double** a, double** inverse, int n) {
 
 void Racine_Carree_Matrice(double** A, double** out, int n, int passes) {
   if (n <= 0) return;
-  const OwnedMatrix y(n, n);
-  const OwnedMatrix z(n, n);
-  const OwnedMatrix yInverse(n, n);
-  const OwnedMatrix zInverse(n, n);
+  const MatriceDouble y(1, n, 1, n);
+  const MatriceDouble z(1, n, 1, n);
+  const MatriceDouble yInverse(1, n, 1, n);
+  const MatriceDouble zInverse(1, n, 1, n);
   CopyMatrix(A, y.get(), n, n);
   for (int i = 1; i <= n; ++i) z[i][i] = 1.0;
   if (passes <= 0) {

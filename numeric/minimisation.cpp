@@ -8,7 +8,7 @@
 #include "numeric/owned_arrays.h"
 #include "numeric/single_precision.h"
 
-using korvane::OwnedVector;
+using korvane::VecteurDouble;
 
 namespace {
 
@@ -197,14 +197,14 @@ double Minimisation_Brent(double ax, double bx, double cx, double (*f)(double), 
 
 double Fonction_Ligne(double x) {
   if (g_line.f == nullptr) Erreur_Fatale("Fonction_Ligne called outside Minimisation_Ligne");
-  const OwnedVector point(1, g_line.n);
+  const VecteurDouble point(1, g_line.n);
   for (int j = 1; j <= g_line.n; ++j) point[j] = g_line.origin[j] + x * g_line.direction[j];
   return g_line.f(point.get());
 }
 
 void Minimisation_Ligne(double* p, double* xi, int n, double& fret, double (*f)(double*)) {
-  const OwnedVector origin(1, n);
-  const OwnedVector direction(1, n);
+  const VecteurDouble origin(1, n);
+  const VecteurDouble direction(1, n);
   for (int j = 1; j <= n; ++j) {
     origin[j] = p[j];
     direction[j] = xi[j];
@@ -229,9 +229,9 @@ void Minimisation_Ligne(double* p, double* xi, int n, double& fret, double (*f)(
 
 void Gradient_Conjugue(double* p, int n, double ftol, int& iter, double& fret, double (*f)(double*),
                        void (*gradient)(double*, double*)) {
-  const OwnedVector g(1, n);
-  const OwnedVector h(1, n);
-  const OwnedVector xi(1, n);
+  const VecteurDouble g(1, n);
+  const VecteurDouble h(1, n);
+  const VecteurDouble xi(1, n);
   double fp = f(p);
   gradient(p, xi.get());
   for (int j = 1; j <= n; ++j) {

@@ -1,44 +1,51 @@
-// Scoped owners for the 1-based double work arrays of the numerical routines: the storage comes from
-// Alloc_Vecteur_Double / Alloc_Matrice_Double (so an allocation failure prints the usual message) and is
-// released with the same bounds when the owner goes out of scope.
+// Owning handles for the index-bounded arrays of numeric/arrays.h: each takes its array from the matching
+// Alloc_ routine (so an allocation failure reports as the allocators do) and releases it, with the bounds it was
+// made with, when it goes out of scope.
 #pragma once
 
 #include "numeric/arrays.h"
 
 namespace korvane {
 
-class OwnedVector {
+// A vector v[nl..nh] of Alloc_Vecteur_<T>.
+template <typename T, T* (*Alloc)(int, int), void (*Free)(T*, int, int)>
+class OwnedVectorOf {
  public:
-  OwnedVector(int nl, int nh) : data_(Alloc_Vecteur_Double(nl, nh)), nl_(nl), nh_(nh) {}
-  ~OwnedVector() { Free_Vecteur_Double(data_, nl_, nh_); }
-  OwnedVector(const OwnedVector&) = delete;
-  OwnedVector& operator=(const OwnedVector&) = delete;
+  OwnedVectorOf(int nl, int nh) : nl_(nl), nh_(nh), v_(Alloc(nl, nh)) {}
+  ~OwnedVectorOf() { Free(v_, nl_, nh_); }
+  OwnedVectorOf(const OwnedVectorOf&) = delete;
+  OwnedVectorOf& operator=(const OwnedVectorOf&) = delete;
 
-  double* get() const { return data_; }
-  double& operator[](int i) const { return data_[i]; }
+  T* get() const { return v_; }
+  T& operator[](int i) const { return v_[i]; }
 
  private:
-  double* data_;
-  int nl_;
-  int nh_;
+  int nl_, nh_;
+  T* v_;
 };
 
-class OwnedMatrix {
+// A matrix m[nrl..nrh][ncl..nch] of Alloc_Matrice_<T>.
+template <typename T, T** (*Alloc)(int, int, int, int), void (*Free)(T**, int, int, int, int)>
+class OwnedMatrixOf {
  public:
-  // A matrix with rows 1..rows and columns 1..cols.
-  OwnedMatrix(int rows, int cols) : data_(Alloc_Matrice_Double(1, rows, 1, cols)), rows_(rows), cols_(cols) {}
-  ~OwnedMatrix() { Free_Matrice_Double(data_, 1, rows_, 1, cols_); }
-  OwnedMatrix(const OwnedMatrix&) = delete;
-  OwnedMatrix& operator=(const OwnedMatrix&) = delete;
+  OwnedMatrixOf(int nrl, int nrh, int ncl, int nch)
+      : nrl_(nrl), nrh_(nrh), ncl_(ncl), nch_(nch), m_(Alloc(nrl, nrh, ncl, nch)) {}
+  ~OwnedMatrixOf() { Free(m_, nrl_, nrh_, ncl_, nch_); }
+  OwnedMatrixOf(const OwnedMatrixOf&) = delete;
+  OwnedMatrixOf& operator=(const OwnedMatrixOf&) = delete;
 
-  double** get() const { return data_; }
-  double* operator[](int i) const { return data_[i]; }
+  T** get() const { return m_; }
+  T* operator[](int i) const { return m_[i]; }
 
  private:
-  double** data_;
-  int rows_;
-  int cols_;
+  int nrl_, nrh_, ncl_, nch_;
+  T** m_;
 };
+
+using VecteurInt = OwnedVectorOf<int, Alloc_Vecteur_Int, Free_Vecteur_Int>;
+using VecteurDouble = OwnedVectorOf<double, Alloc_Vecteur_Double, Free_Vecteur_Double>;
+using MatriceInt = OwnedMatrixOf<int, Alloc_Matrice_Int, Free_Matrice_Int>;
+using MatriceDouble = OwnedMatrixOf<double, Alloc_Matrice_Double, Free_Matrice_Double>;
 
 // Copies the cells [1..rows][1..cols] of `from` into `to`.
 inline void CopyMatrix(double** from, double** to, int rows, int cols) {

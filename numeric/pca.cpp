@@ -5,8 +5,8 @@
 #include "numeric/fatal.h"
 #include "numeric/owned_arrays.h"
 
-using korvane::OwnedMatrix;
-using korvane::OwnedVector;
+using korvane::MatriceDouble;
+using korvane::VecteurDouble;
 
 namespace {
 
@@ -213,7 +213,7 @@ void Valeurs_Propres_Tridiagonale(double* d, double* e, int m, double** z) {
 
 int Analyse_Composantes_Principales(double** data, int n, int m, char method, double threshold) {
   if (m <= 0) return 0;
-  const OwnedMatrix z(m, m);
+  const MatriceDouble z(1, m, 1, m);
   switch (method) {
     case 'R':
     case 'r':
@@ -230,12 +230,12 @@ int Analyse_Composantes_Principales(double** data, int n, int m, char method, do
     default:
       break;  // the matrix stays zero: no component is kept
   }
-  const OwnedVector d(1, m);
-  const OwnedVector e(1, m);
+  const VecteurDouble d(1, m);
+  const VecteurDouble e(1, m);
   Reduction_Tridiagonale(z.get(), m, d.get(), e.get());
   Valeurs_Propres_Tridiagonale(d.get(), e.get(), m, z.get());
   const int kept = ComponentCount(d.get(), m, threshold);
-  const OwnedVector row(1, m);
+  const VecteurDouble row(1, m);
   for (int i = 1; i <= n; ++i) {
     for (int k = 1; k <= m; ++k) row[k] = data[i][k];
     for (int c = 1; c <= kept; ++c) {

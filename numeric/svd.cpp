@@ -9,8 +9,8 @@
 #include "numeric/single_precision.h"
 
 using korvane::CopyMatrix;
-using korvane::OwnedMatrix;
-using korvane::OwnedVector;
+using korvane::MatriceDouble;
+using korvane::VecteurDouble;
 
 namespace {
 
@@ -245,9 +245,9 @@ void Diagonalise(double** a, int m, int n, double* w, double* e, double** v, dou
 }
 
 // The singular values of a copy of the n x n matrix a, in w[1..n].
-void SingularValuesOfCopy(double** a, int n, const OwnedVector& w) {
-  const OwnedMatrix u(n, n);
-  const OwnedMatrix v(n, n);
+void SingularValuesOfCopy(double** a, int n, const VecteurDouble& w) {
+  const MatriceDouble u(1, n, 1, n);
+  const MatriceDouble v(1, n, 1, n);
   CopyMatrix(a, u.get(), n, n);
   svdcmp(u.get(), n, n, w.get(), v.get());
 }
@@ -266,7 +266,7 @@ double Hypotenuse(double a, double b) {
 }
 
 void svdcmp(double** a, int m, int n, double* w, double** v) {
-  const OwnedVector e(1, n);
+  const VecteurDouble e(1, n);
   const double norm = Bidiagonalise(a, m, n, w, e.get());
   AccumulateRight(a, n, e.get(), v);
   AccumulateLeft(a, m, n, w);
@@ -274,7 +274,7 @@ void svdcmp(double** a, int m, int n, double* w, double** v) {
 }
 
 double Produit_Singulier(double** a, int n, double& out) {
-  const OwnedVector w(1, n);
+  const VecteurDouble w(1, n);
   SingularValuesOfCopy(a, n, w);
   out = 1.0;
   for (int i = 1; i <= n; ++i) out *= w[i];
@@ -287,10 +287,10 @@ double Produit_Singulier_Oppose(double** a, int n) {
 }
 
 void Inverse_SVD(double** a, double** out, int n) {
-  const OwnedMatrix u(n, n);
-  const OwnedMatrix v(n, n);
-  const OwnedMatrix d(n, n);
-  const OwnedVector w(1, n);
+  const MatriceDouble u(1, n, 1, n);
+  const MatriceDouble v(1, n, 1, n);
+  const MatriceDouble d(1, n, 1, n);
+  const VecteurDouble w(1, n);
   CopyMatrix(a, u.get(), n, n);
   svdcmp(u.get(), n, n, w.get(), v.get());
   Transposee_Matrice(v.get(), n);

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "numeric/arrays.h"
-#include "segmentation/bounded_arrays.h"
-#include "segmentation/clustering.h"
+#include "numeric/owned_arrays.h"
+#include "clustering/clustering.h"
 #include "segmentation/segmentation_internal.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Adaptive divisive clustering: a point set is split class by class, the most populated first, each split
 // standing only when a criterion accepts it, until K classes exist or no class can be split; a k-means
-// refinement ends the run. Conventions of segmentation/clustering.h (points 0..N-1 with components 0..dim-1,
+// refinement ends the run. Conventions of clustering/clustering.h (points 0..N-1 with components 0..dim-1,
 // labels 1..k, centres as rows 1..K, member lists with the count in column 0).
 #pragma once
 

@@ -13,7 +13,7 @@
 #include "image/image_gris.h"
 #include "numeric/pca.h"
 #include "segmentation/adaptive_clustering.h"
-#include "segmentation/bounded_arrays.h"
+#include "numeric/owned_arrays.h"
 #include "segmentation/neighbourhood_attributes.h"
 #include "segmentation/segmentation_internal.h"
 #include "segmentation/texture_features.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "segmentation/bounded_arrays.h"
-#include "segmentation/clustering.h"
+#include "numeric/owned_arrays.h"
+#include "clustering/clustering.h"
 #include "segmentation/segmentation_internal.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "numeric/matrix_ops.h"
 #include "numeric/svd.h"
-#include "segmentation/bounded_arrays.h"
-#include "segmentation/clustering.h"
+#include "numeric/owned_arrays.h"
+#include "clustering/clustering.h"
 #include "segmentation/segmentation_internal.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "segmentation/adaptive_clustering.h"
-#include "segmentation/bounded_arrays.h"
-#include "segmentation/clustering.h"
+#include "numeric/owned_arrays.h"
+#include "clustering/clustering.h"
 #include "segmentation/segmentation_internal.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "image/image_gris.h"
-#include "segmentation/bounded_arrays.h"
+#include "numeric/owned_arrays.h"
 #include "segmentation/segmentation_internal.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "image/image_gris.h"
-#include "numeric/process_exit.h"
+#include "base/process_exit.h"
 #include "tool/pause.h"
 
 namespace {

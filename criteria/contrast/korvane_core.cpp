@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 
+#include "base/console.h"
 #include "criteria/contrast/contrast_failures.h"
 #include "criteria/contrast/korvane_fast.h"
 #include "image/bmp_messages.h"
@@ -89,7 +90,7 @@ double KorvaneCriterion(const ImageGris& segmentation, GreyRows grey, int w, con
   } catch (const std::bad_alloc&) {
     FailPaddedMemory(PaddedSizeFor(width, height, w));
   }
-  std::cout.precision(20);
+  korvane::UseConsoleDigits();
   return value;
 }
 

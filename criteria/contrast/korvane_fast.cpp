@@ -9,10 +9,8 @@
 #include <utility>
 #include <thread>
 
-#include "image/bmp_file.h"
-#include "image/bmp_messages.h"
-#include "image/image_errors.h"
 #include "image/image_gris.h"
+#include "image/label_map_writer.h"
 
 namespace korvane {
 namespace {
@@ -560,57 +558,6 @@ void BuildColumns(const ImageGris& segmentation, GreyRows grey, const int (&tabl
     }
   });
 }
-
-// The padded label map as ImageCouleur::WriteBmp stores it: the header of a blank (W + w - 1) x (H + w - 1)
-// image, rows bottom-up, three bytes per pixel (blue = label, green = red = 0), then the row's padding bytes
-// '0'. Written one row at a time; only rows that cross the segmentation differ from the blank row. The file is
-// created by the constructor and checked by Finish, both on the calling thread, so that the failures (the
-// 24-bit writer's message, status 1) are reported as that writer reports them; Write may run on another thread.
-class LabelMapWriter {
- public:
-  LabelMapWriter(const char* path, const ImageGris& segmentation, const int (&table)[256], int w)
-      : out_(path, std::ios::binary | std::ios::trunc), segmentation_(segmentation), w_(w) {
-    if (!out_.is_open()) ErreurImage(kMsgEcriture24);
-    for (int v = 0; v < 256; ++v) label_[v] = static_cast<char>(std::max(table[v], 0));
-  }
-
-  void Write() {
-    const int W = segmentation_.GetLargeur();
-    const int H = segmentation_.GetHauteur();
-    const int r = (w_ - 1) / 2;
-    const int64_t paddedWidth = static_cast<int64_t>(W) + w_ - 1;
-    const int64_t paddedHeight = static_cast<int64_t>(H) + w_ - 1;
-    const int64_t rowBytes = LongueurLigne24(paddedWidth);
-    // The fields of a blank 24-bit image of the padded size.
-    EcrireEnteteBmp(out_, EnteteEcrite(EnteteBmp{}, static_cast<int>(paddedWidth), static_cast<int>(paddedHeight),
-                                       24, 54, rowBytes, 0));
-    std::vector<char> row(static_cast<size_t>(rowBytes), 0);
-    std::fill(row.begin() + 3 * paddedWidth, row.end(), '0');
-    const std::vector<char> blank = row;
-    for (int64_t py = paddedHeight - 1; py >= 0; --py) {  // bottom row first
-      const int64_t y = py - r;
-      if (y < 0 || y >= H) {
-        out_.write(blank.data(), static_cast<std::streamsize>(blank.size()));
-        continue;
-      }
-      const unsigned char* seg = segmentation_.Ligne(static_cast<int>(y));
-      char* blue = row.data() + 3 * static_cast<size_t>(r);
-      for (int x = 0; x < W; ++x) blue[3 * static_cast<size_t>(x)] = label_[seg[x]];
-      out_.write(row.data(), static_cast<std::streamsize>(row.size()));
-    }
-  }
-
-  void Finish() {
-    out_.close();
-    if (out_.fail()) ErreurImage(kMsgEcriture24);
-  }
-
- private:
-  std::ofstream out_;
-  const ImageGris& segmentation_;
-  int w_;
-  char label_[256];
-};
 
 // Runs a task on its own thread (on the calling thread when no thread can be started) and joins it however the
 // owner's scope ends. Join rethrows what the task threw.

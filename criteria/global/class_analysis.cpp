@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
+#include "clustering/clustering.h"
 #include "criteria/global/class_tables.h"
 #include "criteria/global/class_windows.h"
 #include "criteria/global/cooccurrence_attributes.h"
 #include "criteria/global/pooled_cooccurrence.h"
 #include "criteria/global/window_attributes.h"
-#include "segmentation/bounded_arrays.h"
-#include "segmentation/clustering.h"
+#include "numeric/owned_arrays.h"
 
 namespace {
 
@@ -21,15 +22,6 @@ constexpr int kWindowComponents = 13;
 constexpr double kInverseHalfRange = 0.00784313725490196;
 // Window side of ContrasteInterneLabel when it serves as homogeneity.
 constexpr int kInternalContrastWindow = 3;
-
-// verbose 1: `line` and a flushed line end; any other value: a progress dot.
-void Report(unsigned char verbose, const std::string& line) {
-  if (verbose == 1) {
-    std::cout << line << std::endl;
-  } else {
-    std::cout << "." << std::flush;
-  }
-}
 
 // Fills windowTable[k] from the accepted windows; returns their number and the mean diagonal sum over all
 // windows and directions (0 without window). The four matrices of a window are those of Matrice_Cooc_Fenetre,
@@ -119,7 +111,7 @@ void Analyser_Classe(int k, int a, const ImageGris& classImage, const ImageGris&
   const int pixels = static_cast<int>(statistics[1][k]);
   if (Test_Uniformite_Classe(originalImage, classImage, k) == 1.0) {
     texturedFlags[k] = 0;
-    Report(verbose, "<< Classe " + std::to_string(k) + " consideree comme uniforme >>");
+    korvane::ReportStep(verbose, "<< Classe " + std::to_string(k) + " consideree comme uniforme >>");
     statistics[4][k] = homogeneityMode == 0 ? std::sqrt(statistics[3][k]) * kInverseHalfRange
                                             : classImage.ContrasteInterneLabel(labelImage, k, kInternalContrastWindow);
     if (verbose == 1) {
@@ -129,10 +121,10 @@ void Analyser_Classe(int k, int a, const ImageGris& classImage, const ImageGris&
     }
     return;
   }
-  Report(verbose, "<< Classe " + std::to_string(k) + " consideree comme texturee >>");
+  korvane::ReportStep(verbose, "<< Classe " + std::to_string(k) + " consideree comme texturee >>");
   texturedFlags[k] = 1;
   const double variation = j <= 1 ? 1.0 : TexturedVariation(windowTable[k], j, signatures[k], verbose);
-  Report(verbose, "Variations des statistiques de la region " + std::to_string(k));
+  korvane::ReportStep(verbose, "Variations des statistiques de la region " + std::to_string(k));
   statistics[4][k] = variation;
   if (verbose == 1) {
     std::cout << "Nombre de pixels : " << pixels << std::endl << "Variation : " << variation << std::endl;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <iostream>
 
-#include "segmentation/bounded_arrays.h"
-#include "segmentation/clustering.h"
+#include "numeric/owned_arrays.h"
+#include "clustering/clustering.h"
 
 namespace {
 

@@ -88,3 +88,7 @@ void Attributs_Cooc(const double* const* P, int N, double* out) {
   const std::vector<korvane::CoocEntry> entries = korvane::NonZeroEntries(P, N);
   korvane::CoocSparse(N, entries).Attributes(out);
 }
+
+void Attributs_Cooc_Entrees(const std::vector<korvane::CoocEntry>& entries, int N, double* out) {
+  korvane::CoocSparse(N, entries).Attributes(out);
+}

@@ -10,6 +10,19 @@
 // N < 1 is read as an empty matrix. Every operation is reentrant (no shared table).
 #pragma once
 
+#include <vector>
+
+namespace korvane {
+
+// One entry P(i, j) = v of a co-occurrence matrix, row i and column j the level indices of the pair.
+struct CoocEntry {
+  int i;
+  int j;
+  double v;
+};
+
+}  // namespace korvane
+
 // Number of entries of an attribute vector, and their fixed order.
 constexpr int kNombreAttributsCooc = 14;
 enum AttributCooc {
@@ -61,6 +74,11 @@ double Diagonale_Cooc(const double* const* P, int N);
 // Writes the 14 attributes into out[0..13] in the order of AttributCooc. Entry 6 is centred on entry 5; entry 2
 // is 0 when entry 12 is exactly 0 (a matrix with a single non-zero entry), otherwise Correlation_Cooc.
 void Attributs_Cooc(const double* const* P, int N, double* out);
+
+// The same 14 attributes for an N x N matrix given by its non-zero entries in row-major order (the other entries
+// are 0): bit for bit what Attributs_Cooc gives for the full matrix, since an entry of 0 adds exactly 0 to every
+// sum. For callers that count a few levels of a large matrix, such as the window features of an image series.
+void Attributs_Cooc_Entrees(const std::vector<korvane::CoocEntry>& entries, int N, double* out);
 
 // |S - mu_x mu_y| / (sigma_x sigma_y) with levels counted from 1 and both marginals; 0 when either marginal has
 // fewer than two non-zero levels or the product of spreads is 0 (the correlation is then undefined).

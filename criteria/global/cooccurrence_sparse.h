@@ -7,13 +7,9 @@
 
 #include <vector>
 
-namespace korvane {
+#include "criteria/global/cooccurrence_attributes.h"
 
-struct CoocEntry {
-  int i;
-  int j;
-  double v;
-};
+namespace korvane {
 
 // The non-zero entries of P[0..N-1][0..N-1], in row-major order.
 std::vector<CoocEntry> NonZeroEntries(const double* const* P, int N);

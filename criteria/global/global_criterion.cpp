@@ -5,14 +5,15 @@
 #include <iostream>
 #include <vector>
 
+#include "base/console.h"
 #include "criteria/global/class_analysis.h"
 #include "criteria/global/class_tables.h"
 #include "criteria/global/class_windows.h"
 #include "criteria/global/cooccurrence_attributes.h"
+#include "base/failure.h"
 #include "criteria/regions/image_statistics.h"
-#include "numeric/process_exit.h"
-#include "segmentation/bounded_arrays.h"
-#include "segmentation/clustering.h"
+#include "numeric/owned_arrays.h"
+#include "clustering/clustering.h"
 
 namespace {
 
@@ -23,8 +24,10 @@ constexpr double kInverseGreyRange = 0.00392156862745098;
 
 // A window larger than the image cannot be analysed (class 0 would accept windows of outside pixels).
 [[noreturn]] void RefuseWindowSize(int a, int width, int height) {
-  std::fprintf(stderr, "Critere_Global : fenetre de taille %d plus grande que l'image (%d x %d)\n", a, width, height);
-  korvane::EndProcess(1);
+  char text[160];
+  std::snprintf(text, sizeof text, "Critere_Global : fenetre de taille %d plus grande que l'image (%d x %d)\n", a, width,
+                height);
+  korvane::Fail(korvane::FailureKind::Argument, korvane::FailureStream::Err, text);
 }
 
 // Disparity between class k and its neighbour l.
@@ -160,7 +163,7 @@ void Critere_Global_Classes(int K, double** statistics, const int* texturedFlags
 
 void Critere_Global(std::unique_ptr<ImageGris> originalImage, std::unique_ptr<ImageGris> labelImage,
                     std::unique_ptr<ImageGris> classImage, int a, int homogeneityMode, unsigned char verbose) {
-  std::cout.precision(20);
+  korvane::UseConsoleDigits();
   korvane::VecteurInt levelTable(0, 256);
   korvane::MatriceDouble statistics(0, 5, 0, 256);
   int n = 0;

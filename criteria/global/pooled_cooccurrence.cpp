@@ -4,8 +4,8 @@
 #include <iostream>
 #include <vector>
 
+#include "base/failure.h"
 #include "criteria/global/cooccurrence_sparse.h"
-#include "numeric/process_exit.h"
 
 namespace {
 
@@ -108,9 +108,7 @@ double ImageAttribute(const ImageGris& image, int number) {
 
 // The uniformity test met a class it cannot examine: tell the user, wait for a key, end with a failure status.
 [[noreturn]] void AbsentClass() {
-  std::cout << "erreur" << std::flush;
-  std::getchar();
-  korvane::EndProcess(1);
+  korvane::FailAfterKeypress(korvane::FailureKind::Argument, korvane::FailureStream::Out, "erreur");
 }
 
 // Correlations below this value call a class uniform (its neighbouring levels are nearly independent).

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "criteria/global/cooccurrence_sparse.h"
+#include "criteria/global/cooccurrence_attributes.h"
 
 namespace korvane {
 

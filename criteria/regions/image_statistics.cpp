@@ -5,15 +5,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/failure.h"
 #include "image/image_gris.h"
-#include "numeric/process_exit.h"
 
 namespace {
 
 // The pixels of a block as signed bytes, x outer, y inner. A block that does not fit its bounds ends the process
 // with status 1 and no message (computed in 64 bits: no overflow on extreme arguments).
 std::vector<int> ValeursBloc(const ImageGris& image, int a, int b, int n, int c, int d) {
-  if (n < 1 || a < 0 || b < 0 || int64_t{a} + n > d || int64_t{b} + n > c) korvane::EndProcess(1);
+  if (n < 1 || a < 0 || b < 0 || int64_t{a} + n > d || int64_t{b} + n > c) {
+    korvane::FailSilently(korvane::FailureKind::Argument, "ValeursBloc: bloc hors de l'image");
+  }
   std::vector<int> values;
   values.reserve(static_cast<size_t>(n) * n);
   for (int x = b; x < b + n; ++x) {

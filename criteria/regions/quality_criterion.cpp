@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/console.h"
 #include "criteria/regions/region_errors.h"
 #include "criteria/regions/region_labels.h"
 #include "image/image_couleur.h"
@@ -33,7 +34,7 @@ double ImageGris::CritereQualiteRegions(const ImageGris& segmentation) const {
   const int regions = map.regions;
   std::vector<int64_t> area(regions, 0);
   for (int label : labels) ++area[label];
-  std::cout.precision(20);
+  korvane::UseConsoleDigits();
   std::cout << "Nombre de classes : " << static_cast<double>(regions) << std::endl;
 
   // Sums per region in single precision, in the order of a whole-image scan (x outer, y inner), as a scan per

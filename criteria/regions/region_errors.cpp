@@ -1,14 +1,9 @@
 #include "criteria/regions/region_errors.h"
 
-#include <iostream>
-
-#include "numeric/process_exit.h"
+#include "base/failure.h"
 
 namespace korvane {
 
-void RefuserRegions(const char* message) {
-  std::cerr << message;
-  EndProcess(1);
-}
+void RefuserRegions(const char* message) { Fail(FailureKind::Argument, FailureStream::Err, message); }
 
 }  // namespace korvane

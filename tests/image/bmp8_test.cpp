@@ -3,9 +3,10 @@
 #include <climits>
 #include <string>
 
+#include "base/failure.h"
 #include "image/bmp_messages.h"
 #include "image/image_gris.h"
-#include "numeric/process_exit.h"
+#include "base/process_exit.h"
 #include "support/test_support.h"
 #include "bmp_bytes.h"
 
@@ -196,6 +197,25 @@ TEST(Bmp8DeathTest, BadFilesAreRefusedWithAClearMessage) {
     WriteFileBytes("bad.bmp", c.bytes);
     EXPECT_EXIT(ImageGris("bad.bmp"), testing::ExitedWithCode(1), Exact(c.message)) << c.name;
   }
+}
+
+// A caller that asks for exceptions gets each refusal as a Failure of kind File and goes on.
+TEST(Bmp8, BadFilesThrowInThrowingMode) {
+  ScratchDir dir;
+  const korvane::ScopedFailureMode scope(korvane::FailureMode::Throw);
+  for (const BadFile& c : BadFiles()) {
+    WriteFileBytes("bad.bmp", c.bytes);
+    try {
+      ImageGris image("bad.bmp");
+      ADD_FAILURE() << c.name << ": accepted";
+    } catch (const korvane::Failure& failure) {
+      EXPECT_STREQ(failure.what(), c.message) << c.name;
+      EXPECT_EQ(failure.text(), std::string(c.message) + "\n") << c.name;
+      EXPECT_EQ(failure.kind(), korvane::FailureKind::File) << c.name;
+      EXPECT_EQ(failure.stream(), korvane::FailureStream::Err) << c.name;
+    }
+  }
+  EXPECT_THROW(ImageGris("absent.bmp"), korvane::Failure);
 }
 
 TEST(Bmp8DeathTest, UnopenableFiles) {

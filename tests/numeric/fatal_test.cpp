@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/failure.h"
 #include "numeric/fatal_expect.h"
 
 namespace {
@@ -14,6 +15,31 @@ TEST(ErreurFataleDeathTest, PrintsThreeLinesOnStandardOutputAndExitsWithOne) {
 
 TEST(ErreurFataleDeathTest, PrintsTheMessageVerbatimEvenWithPercentSigns) {
   EXPECT_FATAL(Erreur_Fatale("100% %s %d"), "100% %s %d");
+}
+
+}  // namespace
+
+namespace {
+
+// A caller in throwing mode gets the middle line as the message and the kind of refusal, and goes on.
+TEST(ErreurFatale, ThrowsWhenTheCallerAsksForExceptions) {
+  const korvane::ScopedFailureMode scope(korvane::FailureMode::Throw);
+  struct Case {
+    const char* message;
+    korvane::FailureKind kind;
+  };
+  for (const Case& c : {Case{"allocation failure in Alloc_Vecteur_Int()", korvane::FailureKind::Memory},
+                        Case{"Singular matrix in routine ludcmp", korvane::FailureKind::Argument}}) {
+    try {
+      Erreur_Fatale(c.message);
+      ADD_FAILURE() << "returned";
+    } catch (const korvane::Failure& failure) {
+      EXPECT_STREQ(failure.what(), c.message);
+      EXPECT_EQ(failure.kind(), c.kind);
+      EXPECT_EQ(failure.stream(), korvane::FailureStream::Out);
+      EXPECT_EQ(failure.text(), std::string("affichage de l'erreur\n") + c.message + "\n... now exiting to system...\n");
+    }
+  }
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 
 using korvane_test::ExpectMatrixNear;
 using korvane_test::Matrix;
-using korvane_test::OwnedVector;
+using korvane_test::VecteurDouble;
 
 // Determinant by cofactor expansion along the first row: slow, obviously right, fine for n <= 6.
 double CofactorDeterminant(const Matrix& a) {
@@ -42,7 +42,7 @@ TEST(Ludcmp, LaterRowWinsAnEqualScaledPivotMeasure) {
   EXPECT_EQ(indx[1], 2);
   EXPECT_EQ(indx[2], 2);
   ExpectMatrixNear(a, {{4, 3}, {0.5, -0.5}}, 0.0);
-  OwnedVector b(1, 2);
+  VecteurDouble b(1, 2);
   b[1] = 3;
   b[2] = 7;
   Resolution_LU(a.get(), 2, indx, b.get());
@@ -112,8 +112,8 @@ TEST(Ludcmp, RandomMatricesFactorSolveAndGiveTheirDeterminant) {
       const double expected = CofactorDeterminant(a);
       EXPECT_NEAR(det, expected, 1e-10 * std::max(1.0, std::fabs(expected)));
 
-      OwnedVector x(1, n);
-      OwnedVector b(1, n);
+      VecteurDouble x(1, n);
+      VecteurDouble b(1, n);
       std::uniform_real_distribution<double> dist(-3.0, 3.0);
       for (int i = 1; i <= n; ++i) x[i] = dist(rng);
       for (int i = 1; i <= n; ++i) {
@@ -133,7 +133,7 @@ TEST(ResolutionLu, LeadingZerosOfTheRightHandSideAreSkippedSafely) {
   const double rhs[][3] = {{0, 0, 0}, {0, 0, 1}, {0, 5, 0}, {1, 0, 0}};
   for (const auto& r : rhs) {
     Matrix original{{4, -2, 1}, {-2, 4, -2}, {1, -2, 4}};
-    OwnedVector b(1, 3);
+    VecteurDouble b(1, 3);
     for (int i = 1; i <= 3; ++i) b[i] = r[i - 1];
     Resolution_LU(a.get(), 3, indx, b.get());
     for (int i = 1; i <= 3; ++i) {

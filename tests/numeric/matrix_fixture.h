@@ -13,13 +13,13 @@
 
 namespace korvane_test {
 
-using korvane::OwnedMatrix;
-using korvane::OwnedVector;
+using korvane::MatriceDouble;
+using korvane::VecteurDouble;
 
 // A 1-based rows x cols matrix that owns its storage.
 class Matrix {
  public:
-  Matrix(int rows, int cols) : rows_(rows), cols_(cols), data_(rows, cols) {}
+  Matrix(int rows, int cols) : rows_(rows), cols_(cols), data_(1, rows, 1, cols) {}
   Matrix(std::initializer_list<std::initializer_list<double>> values)
       : Matrix(static_cast<int>(values.size()), static_cast<int>(values.begin()->size())) {
     int i = 1;
@@ -37,7 +37,7 @@ class Matrix {
  private:
   int rows_;
   int cols_;
-  OwnedMatrix data_;
+  MatriceDouble data_;
 };
 
 inline void FillRandom(const Matrix& a, std::mt19937& rng, double low = -1.0, double high = 1.0) {

@@ -45,10 +45,10 @@ TEST(MatrixProducts, RectangularShapesMatchTheTextbookProduct) {
 
 TEST(VectorProducts, RowAndColumnForms) {
   Matrix m{{1, 2}, {3, 4}};
-  const korvane::OwnedVector x(1, 2);
+  const korvane::VecteurDouble x(1, 2);
   x[1] = 1;
   x[2] = 1;
-  const korvane::OwnedVector y(1, 2);
+  const korvane::VecteurDouble y(1, 2);
   Produit_Vecteur_Matrice(x.get(), m.get(), y.get(), 2, 2);
   EXPECT_EQ(y[1], 4);
   EXPECT_EQ(y[2], 6);
@@ -66,15 +66,15 @@ TEST(VectorProducts, RowAndColumnForms) {
 
   // Non-square: a 2 x 3 matrix.
   Matrix r{{1, 0, 2}, {0, 3, 1}};
-  const korvane::OwnedVector v3(1, 3);
+  const korvane::VecteurDouble v3(1, 3);
   v3[1] = 1;
   v3[2] = 2;
   v3[3] = 3;
-  const korvane::OwnedVector out2(1, 2);
+  const korvane::VecteurDouble out2(1, 2);
   Produit_Matrice_Vecteur(r.get(), v3.get(), out2.get(), 2, 3);
   EXPECT_EQ(out2[1], 7);
   EXPECT_EQ(out2[2], 9);
-  const korvane::OwnedVector out3(1, 3);
+  const korvane::VecteurDouble out3(1, 3);
   Produit_Vecteur_Matrice(out2.get(), r.get(), out3.get(), 2, 3);
   EXPECT_EQ(out3[1], 7);
   EXPECT_EQ(out3[2], 27);
@@ -82,8 +82,8 @@ TEST(VectorProducts, RowAndColumnForms) {
 }
 
 TEST(ScalarProduct, EmptyIsZeroAndTheSumKeepsExtendedPrecision) {
-  const korvane::OwnedVector x(1, 3);
-  const korvane::OwnedVector y(1, 3);
+  const korvane::VecteurDouble x(1, 3);
+  const korvane::VecteurDouble y(1, 3);
   EXPECT_EQ(Produit_Scalaire(x.get(), y.get(), 0), 0.0L);
   EXPECT_EQ(Produit_Scalaire(x.get(), y.get(), -2), 0.0L);
   x[1] = 1e16;

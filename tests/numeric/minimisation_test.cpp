@@ -9,7 +9,7 @@
 
 namespace {
 
-using korvane::OwnedVector;
+using korvane::VecteurDouble;
 
 double ShiftedSquare2(double x) { return (x - 2.0) * (x - 2.0); }
 double ShiftedSquare10(double x) { return (x - 10.0) * (x - 10.0); }
@@ -80,8 +80,8 @@ TEST(Brent, FindsMinimaToTheRequestedTolerance) {
 double Bowl(double* p) { return (p[1] - 1.0) * (p[1] - 1.0) + (p[2] - 1.0) * (p[2] - 1.0); }
 
 TEST(LineMinimisation, MovesToTheMinimumAlongTheDirection) {
-  OwnedVector p(1, 2);
-  OwnedVector xi(1, 2);
+  VecteurDouble p(1, 2);
+  VecteurDouble xi(1, 2);
   xi[1] = 1.0;
   xi[2] = 1.0;
   double fret = -1.0;
@@ -134,7 +134,7 @@ void ConstantGradient(double* /*x*/, double* g) {
 }
 
 TEST(ConjugateGradients, ReachesTheMinimumOfAQuadratic) {
-  OwnedVector p(1, 4);
+  VecteurDouble p(1, 4);
   int iter = 0;
   double fret = 0.0;
   Gradient_Conjugue(p.get(), 4, 1e-12, iter, fret, Quadratic, QuadraticGradient);
@@ -145,7 +145,7 @@ TEST(ConjugateGradients, ReachesTheMinimumOfAQuadratic) {
 }
 
 TEST(ConjugateGradients, StartingAtTheMinimumStopsAtOnce) {
-  OwnedVector p(1, 4);
+  VecteurDouble p(1, 4);
   for (int i = 1; i <= 4; ++i) p[i] = kMinimum[i];
   int iter = 0;
   double fret = -1.0;
@@ -156,7 +156,7 @@ TEST(ConjugateGradients, StartingAtTheMinimumStopsAtOnce) {
 }
 
 TEST(ConjugateGradients, StopsSilentlyAtTheIterationLimitAndReleasesItsVectors) {
-  OwnedVector p(1, 4);
+  VecteurDouble p(1, 4);
   int iter = 0;
   double fret = 0.0;
   Gradient_Conjugue(p.get(), 4, -1.0, iter, fret, Quadratic, ConstantGradient);

@@ -15,15 +15,15 @@ namespace {
 
 using korvane_test::ExpectMatrixNear;
 using korvane_test::Matrix;
-using korvane_test::OwnedVector;
+using korvane_test::VecteurDouble;
 
 struct Eigen {
   Matrix z;
-  OwnedVector d;
+  VecteurDouble d;
   explicit Eigen(const Matrix& a) : z(a.rows(), a.rows()), d(1, a.rows()) {
     const int m = a.rows();
     korvane_test::CopyInto(a, z);
-    const OwnedVector e(1, m);
+    const VecteurDouble e(1, m);
     Reduction_Tridiagonale(z.get(), m, d.get(), e.get());
     Valeurs_Propres_Tridiagonale(d.get(), e.get(), m, z.get());
   }
@@ -91,8 +91,8 @@ TEST(SymmetricEigen, TridiagonalFormReproducesTheMatrix) {
     FillRandomSymmetric(a, rng);
     Matrix q(m, m);
     korvane_test::CopyInto(a, q);
-    const OwnedVector d(1, m);
-    const OwnedVector e(1, m);
+    const VecteurDouble d(1, m);
+    const VecteurDouble e(1, m);
     Reduction_Tridiagonale(q.get(), m, d.get(), e.get());
     EXPECT_EQ(e[1], 0.0);
     Matrix t(m, m);
@@ -118,8 +118,8 @@ TEST(SymmetricEigen, TridiagonalFormReproducesTheMatrix) {
 TEST(SymmetricEigenDeathTest, ValuesThatAreNotNumbersStopAfterThirtySweeps) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   Matrix z{{1, 0}, {0, 1}};
-  const OwnedVector d(1, 2);
-  const OwnedVector e(1, 2);
+  const VecteurDouble d(1, 2);
+  const VecteurDouble e(1, 2);
   d[1] = nan;
   d[2] = 1.0;
   e[2] = 1.0;

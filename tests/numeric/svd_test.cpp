@@ -14,7 +14,7 @@ namespace {
 
 using korvane_test::ExpectMatrixNear;
 using korvane_test::Matrix;
-using korvane_test::OwnedVector;
+using korvane_test::VecteurDouble;
 
 // The rotations use the single-precision ratio of Hypotenuse, so each one is accurate to about 1e-8 relative,
 // and the errors add up with the number of rotations, which grows with the size.
@@ -24,7 +24,7 @@ double ToleranceFor(int m, int n) { return std::max(kTolerance, 2e-8 * (m + n));
 
 struct Factors {
   Matrix u;
-  OwnedVector w;
+  VecteurDouble w;
   Matrix v;
   Factors(const Matrix& a) : u(a.rows(), a.cols()), w(1, a.cols()), v(a.cols(), a.cols()) {
     korvane_test::CopyInto(a, u);

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "segmentation/bounded_arrays.h"
-#include "segmentation/clustering.h"
+#include "numeric/owned_arrays.h"
+#include "clustering/clustering.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "segmentation/bounded_arrays.h"
+#include "numeric/owned_arrays.h"
 
 namespace {
 

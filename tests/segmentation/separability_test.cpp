@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "segmentation/bounded_arrays.h"
+#include "numeric/owned_arrays.h"
 
 namespace {
 

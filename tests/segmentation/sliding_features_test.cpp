@@ -12,7 +12,7 @@
 
 #include "criteria/global/cooccurrence_attributes.h"
 #include "image/image_gris.h"
-#include "segmentation/bounded_arrays.h"
+#include "numeric/owned_arrays.h"
 #include "segmentation/neighbourhood_attributes.h"
 #include "segmentation/texture_features.h"
 #include "support/test_support.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "image/image_gris.h"
-#include "segmentation/bounded_arrays.h"
+#include "numeric/owned_arrays.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "criteria/contrast/reference_korvane.h"
 #include "image/image_couleur.h"
 #include "image/image_gris.h"
-#include "numeric/process_exit.h"
+#include "base/process_exit.h"
 #include "support/test_support.h"
 
 namespace {

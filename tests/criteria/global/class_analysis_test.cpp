@@ -13,7 +13,7 @@
 #include "criteria/regions/image_statistics.h"
 #include "global_test_images.h"
 #include "numeric/arrays.h"
-#include "segmentation/bounded_arrays.h"
+#include "numeric/owned_arrays.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "global_test_images.h"
-#include "segmentation/bounded_arrays.h"
+#include "numeric/owned_arrays.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "segmentation/bounded_arrays.h"
+#include "numeric/owned_arrays.h"
 
 namespace {
 
@@ -209,6 +209,35 @@ TEST(AttributsCooc, MatchFullSumsOnRandomMatrices) {
     for (int i = 0; i < kNombreAttributsCooc; ++i) {
       if (std::isnan(expected[i])) continue;  // undefined quotients: covered above
       EXPECT_EQ(actual[i], expected[i]) << "trial " << trial << " attribute " << i;
+    }
+  }
+}
+
+// The entry-list form gives the bits of the full-matrix form, for matrices of many sizes and densities.
+TEST(AttributsCooc, EntryListMatchesFullMatrix) {
+  std::mt19937 rng(777);
+  for (int trial = 0; trial < 100; ++trial) {
+    const int n = 1 + static_cast<int>(rng() % 30);
+    std::vector<double> values(static_cast<size_t>(n * n), 0.0);
+    const int nonZero = 1 + static_cast<int>(rng() % (3 * n));
+    for (int e = 0; e < nonZero; ++e) values[rng() % values.size()] += 1.0 / (1.0 + static_cast<double>(rng() % 9));
+    const Matrix p(n, values);
+    std::vector<korvane::CoocEntry> entries;
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) {
+        const double v = values[static_cast<size_t>(i * n + j)];
+        if (v != 0.0) entries.push_back({i, j, v});
+      }
+    }
+    std::vector<double> fromEntries(kNombreAttributsCooc, -99.0);
+    Attributs_Cooc_Entrees(entries, n, fromEntries.data());
+    const std::vector<double> full = p.Attributes();
+    for (int i = 0; i < kNombreAttributsCooc; ++i) {
+      if (std::isnan(full[i])) {
+        EXPECT_TRUE(std::isnan(fromEntries[i])) << "trial " << trial << " attribute " << i;
+      } else {
+        EXPECT_EQ(fromEntries[i], full[i]) << "trial " << trial << " attribute " << i;
+      }
     }
   }
 }

@@ -16,7 +16,7 @@
 #include "criteria/regions/image_statistics.h"
 #include "global_test_images.h"
 #include "numeric/arrays.h"
-#include "segmentation/bounded_arrays.h"
+#include "numeric/owned_arrays.h"
 #include "support/test_support.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "criteria/global/window_cooccurrence.h"
 #include "criteria/global/global_test_images.h"
 #include "numeric/arrays.h"
-#include "segmentation/bounded_arrays.h"
+#include "numeric/owned_arrays.h"
 #include "support/test_support.h"
 
 namespace {

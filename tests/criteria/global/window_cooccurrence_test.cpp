@@ -7,7 +7,7 @@
 
 #include "criteria/global/cooccurrence_attributes.h"
 #include "global_test_images.h"
-#include "segmentation/bounded_arrays.h"
+#include "numeric/owned_arrays.h"
 
 namespace {
 

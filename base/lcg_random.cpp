@@ -1,4 +1,4 @@
-#include "image/lcg_random.h"
+#include "base/lcg_random.h"
 
 namespace korvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "segmentation/clustering.h"
+#include "clustering/clustering.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "image/lcg_random.h"
+#include "base/lcg_random.h"
 #include "numeric/arrays.h"
-#include "segmentation/bounded_arrays.h"
+#include "numeric/owned_arrays.h"
 
 namespace {
 

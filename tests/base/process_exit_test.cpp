@@ -1,4 +1,4 @@
-#include "numeric/process_exit.h"
+#include "base/process_exit.h"
 
 #include <gtest/gtest.h>
 

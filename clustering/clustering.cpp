@@ -1,12 +1,13 @@
-#include "segmentation/clustering.h"
+#include "clustering/clustering.h"
 
 #include <cmath>
 #include <iostream>
 #include <vector>
 
-#include "image/lcg_random.h"
+#include "base/console.h"
+#include "base/lcg_random.h"
 #include "numeric/arrays.h"
-#include "segmentation/bounded_arrays.h"
+#include "numeric/owned_arrays.h"
 
 namespace {
 
@@ -37,11 +38,7 @@ void RandomSeeds(double u, int n, int N, int& p1, int& p2) {
 }
 
 void PrintClusteringBanner(unsigned char verbose) {
-  if (verbose == 1) {
-    std::cout << ">>>>>>>> Classification methode nuees dynamiques" << std::endl;
-  } else {
-    std::cout << "." << std::flush;
-  }
+  korvane::ReportStep(verbose, ">>>>>>>> Classification methode nuees dynamiques");
 }
 
 // Every point in class 1, centre 1 the mean: the answer for a request of fewer than two classes.

@@ -1,0 +1,77 @@
+// The library's one failure channel.
+//
+// Every refusal of the library (a bad argument, an unreadable file, an allocation that cannot be made) calls Fail.
+// By default Fail writes the refusal's text on its stream and ends the process with its status through
+// korvane::EndProcess, as a command-line program expects. A caller that must survive refusals (a program that
+// evaluates many files, a Python interpreter) switches its thread to FailureMode::Throw with a ScopedFailureMode:
+// Fail then throws korvane::Failure, which carries the text, the stream and the status, and prints nothing.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace korvane {
+
+// The stream a failure's text goes to when it ends the process.
+enum class FailureStream { Out, Err };
+
+// What was refused: lets a caller choose its own error type (a binding maps these to ValueError, MemoryError and
+// OSError).
+enum class FailureKind { Argument, Memory, File };
+
+// What Fail does on the calling thread.
+enum class FailureMode { EndProcess, Throw };
+
+// A refusal raised in FailureMode::Throw.
+class Failure : public std::runtime_error {
+ public:
+  // `text`: the exact bytes that would have been printed (line ends included); `message`: the one-line description
+  // returned by what().
+  Failure(FailureKind kind, FailureStream stream, std::string text, int status, const std::string& message);
+
+  FailureKind kind() const noexcept { return kind_; }
+  FailureStream stream() const noexcept { return stream_; }
+  int status() const noexcept { return status_; }
+  const std::string& text() const noexcept { return text_; }
+
+ private:
+  FailureKind kind_;
+  FailureStream stream_;
+  std::string text_;
+  int status_;
+};
+
+// The calling thread's mode: FailureMode::EndProcess unless a ScopedFailureMode says otherwise.
+FailureMode CurrentFailureMode() noexcept;
+
+// Sets the calling thread's failure mode for the lifetime of the object, then restores the previous one. Worker
+// threads that act for a caller take the caller's mode (CurrentFailureMode() read on the caller's thread) and hand
+// any Failure back to it (std::exception_ptr): a Failure that leaves a thread's function ends the program.
+class ScopedFailureMode {
+ public:
+  explicit ScopedFailureMode(FailureMode mode) noexcept;
+  ~ScopedFailureMode();
+  ScopedFailureMode(const ScopedFailureMode&) = delete;
+  ScopedFailureMode& operator=(const ScopedFailureMode&) = delete;
+
+ private:
+  FailureMode previous_;
+};
+
+// Refuses: in FailureMode::EndProcess writes `text` exactly as given on `stream` and ends the process with
+// `status`; in FailureMode::Throw throws Failure(kind, stream, text, status, text without its trailing line ends).
+[[noreturn]] void Fail(FailureKind kind, FailureStream stream, const std::string& text, int status = 1);
+
+// Like Fail, with `message` as the thrown Failure's what() (for texts that wrap the message in other lines).
+[[noreturn]] void FailDescribed(FailureKind kind, FailureStream stream, const std::string& text,
+                                const std::string& message, int status = 1);
+
+// Refuses without any text: ends the process with `status` and no message, or throws a Failure whose what() is
+// `message` (so that a caller learns what was refused).
+[[noreturn]] void FailSilently(FailureKind kind, const std::string& message, int status = 1);
+
+// Like Fail, but when the refusal ends the process it first waits for one character on standard input (a refusal
+// that the user must acknowledge at the console). A throwing caller is never made to wait.
+[[noreturn]] void FailAfterKeypress(FailureKind kind, FailureStream stream, const std::string& text, int status = 1);
+
+}  // namespace korvane
