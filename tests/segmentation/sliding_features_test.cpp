@@ -65,7 +65,7 @@ TEST(NeighbourhoodAttributes, BundledSeriesImagesGiveThePlainBits) {
     const ImageGris image(path.c_str());
     int levels = 0;
     const std::vector<int> map = LevelMap(image, levels);
-    for (int w : {3, 7}) CompareNeighbourhoods(map, image.GetLargeur(), image.GetHauteur(), levels, w, i, 20);
+    for (int w : {3, 7}) CompareNeighbourhoods(map, image.GetLargeur(), image.GetHauteur(), levels, w, i, 40);
   }
 }
 

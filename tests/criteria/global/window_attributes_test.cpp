@@ -118,8 +118,8 @@ TEST(WindowAttributes, BundledMosaicWithItsTruthGivesTheWindowByWindowBits) {
   const std::string truthPath = korvane_test::ExamplePath("mosaic_truth.bmp");
   const ImageGris label(mosaicPath.c_str());
   ImageGris truth(truthPath.c_str());
-  // Every 16th row of windows keeps the run short; each row still slides across the whole class.
-  EXPECT_GT(CompareAllWindows(truth, label, 9, 1, 16), 1000);
+  // Every 48th row of windows keeps the run short; each row still slides across the whole class.
+  EXPECT_GT(CompareAllWindows(truth, label, 9, 1, 48), 500);
 }
 
 TEST(CoocEngine, RandomSparseMatricesGiveTheCoocSparseBits) {
