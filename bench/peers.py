@@ -76,7 +76,7 @@ def accepted_windows(classes, a):
     return windows
 
 
-def graycoprops_peer(label, classes, a, sample=400):
+def graycoprops_peer(label, classes, a, sample=40):
     """Seconds skimage takes for graycomatrix + graycoprops over every accepted window (scaled from a sample)."""
     windows = accepted_windows(classes, a)
     levels_present, index = np.unique(label, return_inverse=True)
