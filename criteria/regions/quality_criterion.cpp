@@ -1,9 +1,10 @@
 // Region-count quality criterion: the grey-level spread inside each connected region, plus a penalty for many
 // regions and for many regions of the same size. Lower is better.
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <iostream>
-#include <unordered_map>
 #include <vector>
 
 #include "base/console.h"
@@ -11,6 +12,27 @@
 #include "criteria/regions/region_labels.h"
 #include "image/image_couleur.h"
 #include "image/image_gris.h"
+
+namespace {
+
+// A row-major width x height map in column-major order, tile by tile so that both sides are read and written in
+// runs that stay in the cache.
+std::vector<int> EnColonnes(const std::vector<int>& rows, int width, int height) {
+  constexpr int kTuile = 64;
+  std::vector<int> columns(rows.size());
+  for (int y0 = 0; y0 < height; y0 += kTuile) {
+    for (int x0 = 0; x0 < width; x0 += kTuile) {
+      for (int x = x0; x < std::min(x0 + kTuile, width); ++x) {
+        for (int y = y0; y < std::min(y0 + kTuile, height); ++y) {
+          columns[static_cast<size_t>(x) * height + y] = rows[static_cast<size_t>(y) * width + x];
+        }
+      }
+    }
+  }
+  return columns;
+}
+
+}  // namespace
 
 double ImageGris::CritereQualiteRegions(const ImageGris& segmentation) const {
   const int width = segmentation.GetLargeur();
@@ -20,15 +42,15 @@ double ImageGris::CritereQualiteRegions(const ImageGris& segmentation) const {
 
   ImageCouleur target(width, height);
   const korvane::RegionLabels map = korvane::EtiqueterRegionsEtCarte(segmentation, target);
-  // The label map in column order (x outer, y inner): the order in which the sums below are accumulated.
-  std::vector<int> labels(map.labels.size());
-  for (int x = 0; x < width; ++x) {
-    for (int y = 0; y < height; ++y) labels[static_cast<size_t>(x) * height + y] = map.labels[static_cast<size_t>(y) * width + x];
+  // The label map and the grey levels (as GetPixel reads them) in column order, x outer and y inner: the order
+  // in which the sums below are accumulated.
+  const std::vector<int> labels = EnColonnes(map.labels, width, height);
+  std::vector<int> rows(map.labels.size(), 0);
+  const int usedWidth = std::min(width, LargeurUtile());
+  for (int y = 0; y < std::min(height, HauteurUtile()); ++y) {
+    std::copy_n(Ligne(y), usedWidth, rows.begin() + static_cast<std::ptrdiff_t>(y) * width);
   }
-  std::vector<int> grey(labels.size());
-  for (int x = 0; x < width; ++x) {
-    for (int y = 0; y < height; ++y) grey[static_cast<size_t>(x) * height + y] = GetPixel(x, y);
-  }
+  const std::vector<int> grey = EnColonnes(rows, width, height);
 
   // The labels are 0..R-1: their areas and R come from one pass over the map.
   const int regions = map.regions;
@@ -51,7 +73,8 @@ double ImageGris::CritereQualiteRegions(const ImageGris& segmentation) const {
     squaredError[labels[p]] += deviation * deviation;
   }
 
-  std::unordered_map<int64_t, int> regionsOfArea;
+  // Number of regions of each area (an area is at most the pixel count).
+  std::vector<int> regionsOfArea(labels.size() + 1, 0);
   for (int64_t a : area) ++regionsOfArea[a];
 
   double total = 0.0;
