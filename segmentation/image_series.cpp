@@ -57,7 +57,27 @@ void VerifierArguments(int n, int K, int w, double b, double c, const OptionsSer
   }
 }
 
-// Reads the series, pre-filtered or not, and checks that the images share one size that holds the window.
+// Checks that the images share one size that holds the window; nameOf(i) names image i (1..n) in messages.
+template <typename NameOf>
+void VerifierTailles(const std::vector<std::unique_ptr<ImageGris>>& table, int w, NameOf nameOf) {
+  const ImageGris& premiere = *table.front();
+  for (size_t i = 1; i < table.size(); ++i) {
+    const ImageGris& image = *table[i];
+    if (image.GetLargeur() != premiere.GetLargeur() || image.GetHauteur() != premiere.GetHauteur()) {
+      Refuser("l'image " + nameOf(static_cast<int>(i) + 1) + " (" + std::to_string(image.GetLargeur()) + " x " +
+              std::to_string(image.GetHauteur()) + ") n'a pas la taille de la premiere (" +
+              std::to_string(premiere.GetLargeur()) + " x " + std::to_string(premiere.GetHauteur()) + ")");
+    }
+  }
+  const int largeur = premiere.GetLargeur();
+  const int hauteur = premiere.GetHauteur();
+  if (w > largeur || w > hauteur) {
+    Refuser("fenetre de cote " + std::to_string(w) + " plus grande que les images (" + std::to_string(largeur) +
+            " x " + std::to_string(hauteur) + ")");
+  }
+}
+
+// Reads the series, pre-filtered or not, and checks its sizes.
 std::vector<std::unique_ptr<ImageGris>> LireSerie(const char* base, int n, int w, const OptionsSerie& options) {
   std::vector<std::unique_ptr<ImageGris>> table;
   for (int i = 1; i <= n; ++i) {
@@ -69,20 +89,9 @@ std::vector<std::unique_ptr<ImageGris>> LireSerie(const char* base, int n, int w
       image->WriteBmp(filtre.c_str());
       image = std::make_unique<ImageGris>(filtre.c_str());
     }
-    const ImageGris& premiere = table.empty() ? *image : *table.front();
-    if (image->GetLargeur() != premiere.GetLargeur() || image->GetHauteur() != premiere.GetHauteur()) {
-      Refuser("l'image " + nom + " (" + std::to_string(image->GetLargeur()) + " x " +
-              std::to_string(image->GetHauteur()) + ") n'a pas la taille de la premiere (" +
-              std::to_string(premiere.GetLargeur()) + " x " + std::to_string(premiere.GetHauteur()) + ")");
-    }
     table.push_back(std::move(image));
   }
-  const int largeur = table.front()->GetLargeur();
-  const int hauteur = table.front()->GetHauteur();
-  if (w > largeur || w > hauteur) {
-    Refuser("fenetre de cote " + std::to_string(w) + " plus grande que les images (" + std::to_string(largeur) +
-            " x " + std::to_string(hauteur) + ")");
-  }
+  VerifierTailles(table, w, [base](int i) { return NomImage(base, i, ".bmp"); });
   return table;
 }
 
@@ -238,14 +247,8 @@ int FichierLisible(const char* name) {
   return 1;
 }
 
-void Segmenter_Serie(const char* base, int n, int K, int w, double b, double c, const OptionsSerie& options,
-                     const char* output) {
-  if (K == 0 || n == 0 || w == 0) {
-    std::cout << "Données erronées !" << std::endl;
-    return;
-  }
-  VerifierArguments(n, K, w, b, c, options);
-  std::vector<std::unique_ptr<ImageGris>> table = LireSerie(base, n, w, options);
+std::vector<int> korvane::SeriesClassLabels(const std::vector<std::unique_ptr<ImageGris>>& table, int K, int w,
+                                            double b, double c, const OptionsSerie& options) {
   const int largeur = table.front()->GetLargeur();
   const int hauteur = table.front()->GetHauteur();
   const int pixels = largeur * hauteur;
@@ -266,6 +269,34 @@ void Segmenter_Serie(const char* base, int n, int K, int w, double b, double c, 
   korvane::VecteurInt etiquettes(0, pixels - 1);
   korvane::MatriceDouble centres(1, K, 0, attributs.Attributs() - 1);
   Classification_Adaptative(attributs.Points(), d, pixels, etiquettes.get(), K, centres.get(), 1);
+  return std::vector<int>(etiquettes.get(), etiquettes.get() + pixels);
+}
+
+int korvane::SeriesClassLevel(int l, int K) { return NiveauClasse(l, K); }
+
+std::vector<int> korvane::SegmentSeries(std::vector<std::unique_ptr<ImageGris>> images, int K, int w, double b,
+                                        double c, const OptionsSerie& options) {
+  const int n = static_cast<int>(images.size());
+  if (K == 0 || n == 0 || w == 0) Refuser("Données erronées !");
+  VerifierArguments(n, K, w, b, c, options);
+  if (options.multiSeuillage != 0) {
+    for (auto& image : images) image->MultiSeuillage(options.rayonMultiSeuillage);
+  }
+  VerifierTailles(images, w, [](int i) { return std::to_string(i); });
+  return SeriesClassLabels(images, K, w, b, c, options);
+}
+
+void Segmenter_Serie(const char* base, int n, int K, int w, double b, double c, const OptionsSerie& options,
+                     const char* output) {
+  if (K == 0 || n == 0 || w == 0) {
+    std::cout << "Données erronées !" << std::endl;
+    return;
+  }
+  VerifierArguments(n, K, w, b, c, options);
+  std::vector<std::unique_ptr<ImageGris>> table = LireSerie(base, n, w, options);
+  const int largeur = table.front()->GetLargeur();
+  const int hauteur = table.front()->GetHauteur();
+  const std::vector<int> etiquettes = korvane::SeriesClassLabels(table, K, w, b, c, options);
 
   ImageGris& carte = *table.back();
   for (int y = 0; y < hauteur; ++y) {

@@ -8,4 +8,6 @@ void FailContrastEmptySegmentation() { ErreurImage("CritereKorvane: segmentation
 
 void FailContrastGreyLevel() { ErreurImage("CritereKorvaneEtiquettes: niveau de gris hors de 0..255..."); }
 
+void FailContrastTooManyRegions() { ErreurImage("EvaluateContrast: plus de 2147483647 regions..."); }
+
 }  // namespace korvane

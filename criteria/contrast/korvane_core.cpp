@@ -9,6 +9,7 @@
 #include "base/console.h"
 #include "criteria/contrast/contrast_failures.h"
 #include "criteria/contrast/korvane_fast.h"
+#include "criteria/contrast/parallel_bands.h"
 #include "image/bmp_messages.h"
 #include "image/image_errors.h"
 #include "image/image_gris.h"
@@ -30,21 +31,24 @@ constexpr int64_t kMaxSide = std::numeric_limits<int>::max();
 
 int64_t PlaneRowLength(int64_t width) { return (width + 3) / 4 * 4; }
 
-[[noreturn]] void FailPaddedMemory(const PaddedSize& padded) {
-  ErreurMemoire(PlaneRowLength(padded.width), padded.height);
-}
-
 }  // namespace
+
+void FailPaddedMemory(const PaddedSize& padded) { ErreurMemoire(PlaneRowLength(padded.width), padded.height); }
 
 PaddedSize PaddedSizeFor(int width, int height, int w) {
   return PaddedSize{int64_t{width} + w - 1, int64_t{height} + w - 1};
 }
 
-void CheckKorvaneArguments(int width, int height, int w) {
+void CheckContrastSizes(int width, int height, int w) {
   if (width <= 0 || height <= 0) FailContrastEmptySegmentation();
   if (w <= 0) ErreurImage(kMsgHorsLimites);
   const PaddedSize padded = PaddedSizeFor(width, height, w);
   if (padded.width > kMaxSide || padded.height > kMaxSide) FailPaddedMemory(padded);
+}
+
+void CheckKorvaneArguments(int width, int height, int w) {
+  CheckContrastSizes(width, height, w);
+  const PaddedSize padded = PaddedSizeFor(width, height, w);
   // 24-bit rows: 3 bytes per pixel plus (width mod 4) padding bytes.
   const int64_t fileRow = 3 * padded.width + padded.width % 4;
   if (fileRow > (kMaxBmpFileBytes - kBmpHeaderBytes) / padded.height) FailPaddedMemory(padded);

@@ -21,6 +21,14 @@ struct PaddedSize {
 };
 PaddedSize PaddedSizeFor(int width, int height, int w);
 
+// Ends the process with "Pas assez de memoire pour (%d x %d)", the padded plane's row length (padded width rounded
+// up to a multiple of 4) and the padded height.
+[[noreturn]] void FailPaddedMemory(const PaddedSize& padded);
+
+// The refusals shared by every form of the criterion: an empty segmentation, a window size of 0 or less, a padded
+// side beyond the int range (the first three cases below).
+void CheckContrastSizes(int width, int height, int w);
+
 // Refuses, ending the process (status 1, message on standard error), what the criterion cannot evaluate:
 // - an empty segmentation (width or height 0 or less): "CritereKorvane: segmentation vide...";
 // - a window size of 0 or less: "Probleme acces pixels hors limites" (the padded images would be smaller than the

@@ -76,8 +76,34 @@ class PixelLists {
   std::vector<int*> pointers_;
 };
 
+// The class table and verdicts of a finished analysis, and the global terms as Critere_Global_Classes forms them.
+void FillReport(korvane::GlobalCriterionReport& report, int K, const double* const* statistics,
+                const int* texturedFlags, const int* windowCounts, double criterion) {
+  report.value = criterion;
+  report.classes.resize(K);
+  double inter = 0.0;
+  double intra = 0.0;
+  int total = 0;
+  for (int k = 0; k < K; ++k) {
+    report.classes[k] = korvane::GlobalClassReport{static_cast<int>(statistics[0][k]), statistics[1][k],
+                                                   statistics[2][k],  statistics[3][k],
+                                                   texturedFlags[k] != 0, windowCounts[k],
+                                                   statistics[4][k],  statistics[5][k]};
+    inter += statistics[5][k] * statistics[1][k];
+    total = static_cast<int>(total + statistics[1][k]);
+    intra += statistics[4][k] * statistics[1][k];
+  }
+  if (total != 0) {
+    inter = inter * (1.0 / total);
+    intra = intra * (1.0 / total);
+  }
+  report.inter = inter;
+  report.intra = intra;
+}
+
 void Analyse(const ImageGris& originalImage, const ImageGris& labelImage, const ImageGris& classImage, int a,
-             int homogeneityMode, unsigned char verbose, int K, double** statistics, const int* levelTable, int n) {
+             int homogeneityMode, unsigned char verbose, int K, double** statistics, const int* levelTable, int n,
+             korvane::GlobalCriterionReport& report) {
   const int W = classImage.GetLargeur();
   const int H = classImage.GetHauteur();
   PixelLists pixelLists(K, statistics);
@@ -91,6 +117,7 @@ void Analyse(const ImageGris& originalImage, const ImageGris& labelImage, const 
   double criterion = 0.0;
   Critere_Global_Classes(K, statistics, texturedFlags.get(), pixelLists.get(), W, H, classImage, signatures.get(),
                          criterion, windowCounts.get(), windowTable.get(), verbose);
+  FillReport(report, K, statistics, texturedFlags.get(), windowCounts.get(), criterion);
 }
 
 }  // namespace
@@ -161,22 +188,30 @@ void Critere_Global_Classes(int K, double** statistics, const int* texturedFlags
   }
 }
 
-void Critere_Global(std::unique_ptr<ImageGris> originalImage, std::unique_ptr<ImageGris> labelImage,
-                    std::unique_ptr<ImageGris> classImage, int a, int homogeneityMode, unsigned char verbose) {
+korvane::GlobalCriterionReport korvane::EvaluateGlobalCriterion(const ImageGris& originalImage,
+                                                                const ImageGris& labelImage, ImageGris& classImage,
+                                                                int a, int homogeneityMode, unsigned char verbose) {
   korvane::UseConsoleDigits();
   korvane::VecteurInt levelTable(0, 256);
   korvane::MatriceDouble statistics(0, 5, 0, 256);
   int n = 0;
   int K = 0;
-  Lister_Niveaux(levelTable.get(), *labelImage, n, verbose);
-  Renumeroter_Classes(statistics.get(), *classImage, K, verbose);
+  GlobalCriterionReport report;
+  Lister_Niveaux(levelTable.get(), labelImage, n, verbose);
+  Renumeroter_Classes(statistics.get(), classImage, K, verbose);
   if (K < 2) {
     std::cout << "Critere global : " << 0 << std::endl;
-    return;
+    return report;
   }
-  const int width = classImage->GetLargeur();
-  const int height = classImage->GetHauteur();
+  const int width = classImage.GetLargeur();
+  const int height = classImage.GetHauteur();
   if (a > width || a > height) RefuseWindowSize(a, width, height);
-  Analyse(*originalImage, *labelImage, *classImage, a, homogeneityMode, verbose, K, statistics.get(), levelTable.get(),
-          n);
+  Analyse(originalImage, labelImage, classImage, a, homogeneityMode, verbose, K, statistics.get(), levelTable.get(),
+          n, report);
+  return report;
+}
+
+void Critere_Global(std::unique_ptr<ImageGris> originalImage, std::unique_ptr<ImageGris> labelImage,
+                    std::unique_ptr<ImageGris> classImage, int a, int homogeneityMode, unsigned char verbose) {
+  korvane::EvaluateGlobalCriterion(*originalImage, *labelImage, *classImage, a, homogeneityMode, verbose);
 }

@@ -272,3 +272,12 @@ void ImageGris::EtiqueterRegions8Bits(ImageGris& target) const {
   EcrireEtiquettes(e, target, [&numero](int k) { return numero[k]; });
   target.WriteBmp("./R\xC3\xA9sultatTest.bmp");
 }
+
+std::vector<int> korvane::ConnectedRegionLabels(const ImageGris& source, int& regionCount) {
+  EtiquetageProvisoire e = EtiqueterProvisoirement(source);
+  const Resolution r = Resoudre(e.classes, false, Identite);
+  const std::vector<int> numero = NumeroterRegions(r.racine, &regionCount);
+  std::vector<int> labels(e.labels.size());
+  for (size_t i = 0; i < labels.size(); ++i) labels[i] = numero[e.labels[i]];
+  return labels;
+}
