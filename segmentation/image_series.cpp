@@ -14,6 +14,7 @@
 #include "numeric/pca.h"
 #include "segmentation/adaptive_clustering.h"
 #include "numeric/owned_arrays.h"
+#include "segmentation/neighbourhood_attributes.h"
 #include "segmentation/segmentation_internal.h"
 #include "segmentation/texture_features.h"
 
@@ -141,9 +142,11 @@ class AttributsFenetres {
         largeur_(image.GetLargeur()),
         hauteur_(image.GetHauteur()),
         plages_(1, kNiveauxMax + 1, 1, w),
-        cooc_(0, kNiveauxMax, 0, kNiveauxMax),
         profil_(0, w + 1) {
     niveaux_ = CarteNiveaux(image, carte_);
+    if (Active(options_.cooccurrence)) {
+      cooc_ = std::make_unique<korvane::NeighbourhoodAttributes>(carte_.data(), largeur_, niveaux_, w);
+    }
   }
 
   // Fills the features of the window whose top-left pixel is (t, k) into `vecteur` from index `premier`.
@@ -159,18 +162,8 @@ class AttributsFenetres {
       for (int i = 1; i <= kAttributsPlages; ++i) vecteur[f++] = sortie[i];
     }
     if (Active(options_.cooccurrence)) {
-      // The matrix is kept at zero between windows: only the entries of the window's levels are cleared.
-      // Only the window's levels can hold non-zero entries: the attributes are computed from those entries, in
-      // row-major order, which gives exactly what Attributs_Cooc computes from the whole L x L matrix.
-      korvane::CompterCoocVoisinage(carte_.data(), largeur_, k, t, w_, cooc_.get(), niveauxFenetre_);
-      entrees_.clear();
-      for (const int i : niveauxFenetre_) {
-        for (const int j : niveauxFenetre_) {
-          if (cooc_[i][j] != 0.0) entrees_.push_back({i, j, cooc_[i][j]});
-          cooc_[i][j] = 0.0;
-        }
-      }
-      Attributs_Cooc_Entrees(entrees_, niveaux_, vecteur + f);
+      // Matrice_Cooc_Voisinage and Attributs_Cooc, with counts that slide along the row of windows.
+      cooc_->Compute(k, t, vecteur + f);
       f += kNombreAttributsCooc;
     }
     if (Active(options_.profilRadial)) {
@@ -187,10 +180,8 @@ class AttributsFenetres {
   const int hauteur_;
   std::vector<int> carte_;
   int niveaux_ = 0;
-  std::vector<int> niveauxFenetre_;
-  std::vector<korvane::CoocEntry> entrees_;
+  std::unique_ptr<korvane::NeighbourhoodAttributes> cooc_;
   korvane::MatriceDouble plages_;
-  korvane::MatriceDouble cooc_;
   korvane::VecteurDouble profil_;
 };
 

@@ -11,7 +11,7 @@
 #include "criteria/global/class_windows.h"
 #include "criteria/global/cooccurrence_attributes.h"
 #include "criteria/global/pooled_cooccurrence.h"
-#include "criteria/global/window_cooccurrence.h"
+#include "criteria/global/window_attributes.h"
 #include "numeric/owned_arrays.h"
 
 namespace {
@@ -24,18 +24,18 @@ constexpr double kInverseHalfRange = 0.00784313725490196;
 constexpr int kInternalContrastWindow = 3;
 
 // Fills windowTable[k] from the accepted windows; returns their number and the mean diagonal sum over all
-// windows and directions (0 without window).
+// windows and directions (0 without window). The four matrices of a window are those of Matrice_Cooc_Fenetre,
+// counted by sliding from the previous window of the row.
 int DescribeWindows(int k, int a, const ImageGris& classImage, const ImageGris& labelImage,
                     const std::vector<korvane::WindowPosition>& windows, double** table, const int* levelTable, int n,
                     double& uniformity) {
-  static const int kAngles[4] = {0, 45, 90, 135};
   double diagonalSum = 0.0;
   int j = 0;
+  korvane::WindowAttributes attributes(k, a, classImage, labelImage, windows, levelTable, n);
+  double records[4][kNombreAttributsCooc];
   for (const korvane::WindowPosition& w : windows) {
-    for (int angle : kAngles) {
-      double record[kNombreAttributsCooc + 1] = {};
-      int pairs = 0;
-      Matrice_Cooc_Fenetre(labelImage, classImage, angle, 1, w.P, w.R, a, 1, k, pairs, levelTable, n, record);
+    attributes.Compute(w, records);
+    for (const double* record : records) {
       for (int c = 0; c < kWindowComponents; ++c) table[j][c] += record[c];
       diagonalSum += record[kDiagonale];
     }
