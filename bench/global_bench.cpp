@@ -1,10 +1,14 @@
 // Time of the global criterion on the bundled mosaic and on a large synthetic segmentation. Run by hand, under
-// /usr/bin/time -v for the peak memory:
+// /usr/bin/time -v for the peak memory, or from bench/peers.py:
 //   global_bench mosaic <examples dir> <window> [truth|threshold]
 //   global_bench synthetic <side> <classes> <window>
+//   global_bench write <side> <classes> <directory>      (synthetic.bmp and synthetic_truth.bmp, no run)
+//   global_bench files <original> <label> <classes> <window>
+// Prints "time <wall> s cpu <processor> s" on standard error for the criterion alone.
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <memory>
 #include <random>
@@ -54,9 +58,11 @@ std::unique_ptr<ImageGris> Synthetic(int side, int classes, std::unique_ptr<Imag
 void Run(std::unique_ptr<ImageGris> original, std::unique_ptr<ImageGris> label, std::unique_ptr<ImageGris> classes,
          int window) {
   const auto start = std::chrono::steady_clock::now();
+  const std::clock_t cpu = std::clock();
   Critere_Global(std::move(original), std::move(label), std::move(classes), window, 0, 1);
+  const double processor = static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  std::cerr << "time " << elapsed.count() << " s" << std::endl;
+  std::cerr << "time " << elapsed.count() << " s cpu " << processor << " s" << std::endl;
 }
 
 }  // namespace
@@ -85,7 +91,22 @@ int main(int argc, char** argv) {
     Run(std::move(original), std::move(label), std::move(truth), std::atoi(argv[4]));
     return 0;
   }
+  if (mode == "write" && argc >= 5) {
+    std::unique_ptr<ImageGris> truth;
+    auto original = Synthetic(std::atoi(argv[2]), std::atoi(argv[3]), truth);
+    const std::string dir = argv[4];
+    original->WriteBmp((dir + "/synthetic.bmp").c_str());
+    truth->WriteBmp((dir + "/synthetic_truth.bmp").c_str());
+    return 0;
+  }
+  if (mode == "files" && argc >= 6) {
+    Run(std::make_unique<ImageGris>(argv[2]), std::make_unique<ImageGris>(argv[3]), std::make_unique<ImageGris>(argv[4]),
+        std::atoi(argv[5]));
+    return 0;
+  }
   std::cerr << "usage: global_bench mosaic <examples dir> <window> [truth|threshold]\n"
-               "       global_bench synthetic <side> <classes> <window>\n";
+               "       global_bench synthetic <side> <classes> <window>\n"
+               "       global_bench write <side> <classes> <directory>\n"
+               "       global_bench files <original> <label> <classes> <window>\n";
   return 2;
 }

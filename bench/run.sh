@@ -47,7 +47,7 @@ measure() {
 
 printf '%-5s %4s %3s | %7s %7s %9s %6s | %7s %7s %6s | %10s %8s\n' size K w tool_s cpu_s peak_MiB B/px \
   floor_s f_cpu_s xfloor straight_s speedup
-declare -A toolTime straightTime
+declare -A toolTime toolCpu straightTime
 for n in "${sizes[@]}"; do
   for k in 2 16 256; do
     for w in 3 7 15; do
@@ -56,6 +56,7 @@ for n in "${sizes[@]}"; do
       read -r t peak c < <(measure "$tool" "$orig" "$seg" "$w")
       read -r f _ fc < <(measure "$floor" "$orig" "$seg" "$w")
       toolTime[$n,$k,$w]=$t
+      toolCpu[$n,$k,$w]=$c
       if [[ "$straightW" != *" $w "* ]]; then
         s="" shown="-"
       elif [ "$n" -le "$straightMax" ]; then
@@ -87,3 +88,11 @@ echo "K = 256 / K = 2 at ${big}, w = 7:        $(ratio "${toolTime[$big,256,7]}"
 echo "w = 15 / w = 3 at ${big}, K = 16:        $(ratio "${toolTime[$big,16,15]}" "${toolTime[$big,16,3]}") (target <= 2)"
 echo "${big} / ${small} at K = 256, w = 7:      $(ratio "${toolTime[$big,256,7]}" "${toolTime[$small,256,7]}")" \
   "(target <= 4.6 for 2x the side)"
+# The window's cost: processor time of window 15 over window 3, for every size and K.
+for n in "${sizes[@]}"; do
+  for k in 2 16 256; do
+    awk -v n="$n" -v k="$k" -v a="${toolCpu[$n,$k,3]}" -v b="${toolCpu[$n,$k,15]}" \
+      'BEGIN { printf "%-5s K = %3s: processor time w15 / w3 = %.2f\n", n, k, (a > 0 ? b / a : 0) }'
+  done
+done
+echo "load: $(uptime)"

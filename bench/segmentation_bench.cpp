@@ -1,5 +1,5 @@
 // Benchmark of the segmentation routines, run by hand:
-//   build/bench/segmentation_bench <examples dir> [work dir]
+//   build/bench/segmentation_bench <examples dir> [work dir] [series]   (series: step 2 alone)
 // 1. MultiSeuillage on a 2048 x 2048 image (four textured quadrants with noise);
 // 2. Segmenter_Serie on series1.bmp .. series3.bmp (160 x 128), every feature on, window 7;
 // 3. the mosaic as a one-image series with the texture features on, compared with mosaic_truth.bmp.
@@ -97,8 +97,10 @@ int main(int argc, char** argv) {
   fs::copy_file(exemples / "mosaic.bmp", travail / "mosaic1.bmp", fs::copy_options::overwrite_existing);
   const std::string verite = fs::absolute(exemples / "mosaic_truth.bmp").string();
   fs::current_path(travail);
+  // A third argument "series" times the series of the three images alone (bench/peers.py).
+  const bool serieSeule = argc > 3 && std::string(argv[3]) == "series";
 
-  BancMultiSeuillage();
+  if (!serieSeule) BancMultiSeuillage();
 
   const struct {
     const char* titre;
@@ -122,6 +124,7 @@ int main(int argc, char** argv) {
     Segmenter_Serie(c.base, c.n, 6, 7, 95.0, c.c, c.options, c.sortie);
     std::cout << c.titre << ": " << chrono.Texte() << std::endl;
     if (std::string(c.base) == "mosaic") Comparer(c.sortie, verite);
+    if (serieSeule) break;
   }
   return 0;
 }

@@ -148,9 +148,11 @@ int* Tri_Classes_Effectif(int k, const int* const* lists) {
 
 double Distance_Membre_Plus_Proche(int c, int dim, const int* const* lists, const double* const* centres,
                                    const double* const* points) {
-  // Value reported for an empty class: far beyond any distance between attribute vectors.
-  double best = 100000.0;
-  for (int e = 1; e <= lists[c][0]; ++e) {
+  // Value reported for an empty class: far beyond any distance between attribute vectors. A member's distance is
+  // returned as it is, however large.
+  if (lists[c][0] < 1) return 100000.0;
+  double best = Distance_Euclidienne(points[lists[c][1]], centres[c], dim);
+  for (int e = 2; e <= lists[c][0]; ++e) {
     const double d = Distance_Euclidienne(points[lists[c][e]], centres[c], dim);
     if (d < best) best = d;
   }

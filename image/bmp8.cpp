@@ -82,5 +82,5 @@ int ImageGris::WriteBmp(const char* path) const {
 
 int ImageGris::ReadBmpBitCount(const char* path) {
   korvane::LecteurFichier file(path);
-  return korvane::LireEnteteFichier(file).champs.biBitCount;
+  return korvane::LireProfondeur(file);
 }

@@ -137,6 +137,17 @@ EnteteFichier LireEnteteFichier(LecteurFichier& file) {
   return e;
 }
 
+uint16_t LireProfondeur(LecteurFichier& file) {
+  unsigned char fh[kTailleEnteteFichier + 4] = {};
+  if (!file.Lire(0, fh, 2) || U16(fh) != 19778) ErreurImage(kMsgNonBmp);
+  if (!file.LireSuite(fh + 2, sizeof fh - 2)) ErreurImage(kMsgTronque);
+  // biBitCount lies 10 bytes into an OS/2 info header, 14 bytes into the others.
+  const int64_t position = kTailleEnteteFichier + (U32(fh + 14) == kTailleInfoOs2 ? 10 : 14);
+  unsigned char depth[2] = {};
+  if (!file.Lire(position, depth, 2)) ErreurImage(kMsgTronque);
+  return U16(depth);
+}
+
 void VerifierDisposition(const EnteteFichier& e, int64_t rowLength, int64_t fileLength) {
   const EnteteBmp& h = e.champs;
   if (h.biCompression != 0) ErreurImage(kMsgCompresse);

@@ -54,6 +54,11 @@ struct EnteteFichier {
 // or "En-tete non supporte" (an info header size other than 12 or at least 40).
 EnteteFichier LireEnteteFichier(LecteurFichier& file);
 
+// Reads only the signature and the bit depth of an opened file: biBitCount at offset 28, or at offset 24 for an
+// OS/2 header (biSize 12), the bytes after it not needed. Ends the process with "Fichier non bmp" (signature) or
+// "Fichier tronque" (the file ends before the depth).
+uint16_t LireProfondeur(LecteurFichier& file);
+
 // Checks everything a reader needs before it allocates, given the depth already checked: no compression, a
 // width and height of at least 1 (biHeight = INT_MIN refused), pixel rows at bfOffBits behind the header and
 // the palette, and rowLength x height bytes of pixel data inside the file. Ends the process with the matching

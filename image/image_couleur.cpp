@@ -175,9 +175,9 @@ void ImageCouleur::ConvertirEnGris(ImageCouleur& dest) const {
       gris[static_cast<size_t>(r) * w + x] = static_cast<unsigned char>(g);
     }
   }
-  // A destination of another size gets three planes of this size, so that its planes match the header it
-  // receives; one of the same size keeps its green and blue planes.
-  if (dest.LargeurUtile() != w || dest.HauteurUtile() != h) {
+  // The destination keeps its planes (green and blue untouched) whenever they hold this size; planes too small
+  // for it are replaced by three planes of this size.
+  if (dest.planeRowLength_ < w || dest.planeRows_ < h) {
     dest.NouveauxPlans(static_cast<int>(korvane::LongueurLigne8(w)), h);
   }
   for (int r = 0; r < h; ++r) {

@@ -72,8 +72,8 @@ class ImageGris : public EnteteBmp {
   // Writes the image as an 8-bit BMP file; returns 1. A file that cannot be created ends the process with
   // "WriteBmp: Erreur d'ecriture de fichier...".
   int WriteBmp(const char* path) const;
-  // The biBitCount field of the BMP file at `path`; a file that cannot be opened, is not a BMP file, is too short
-  // for its header or has an unknown header size ends the process with the matching "ReadBmp: ..." message.
+  // The biBitCount field of a BMP file; only the bytes up to it are read. A file that cannot be opened, is not a
+  // BMP file or ends before the field ends the process with the matching "ReadBmp: ..." message.
   static int ReadBmpBitCount(const char* path);
 
   // ----- Header dumps and comparison (image/header_dump.cpp)

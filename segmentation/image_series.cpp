@@ -14,6 +14,7 @@
 #include "numeric/pca.h"
 #include "segmentation/adaptive_clustering.h"
 #include "numeric/owned_arrays.h"
+#include "segmentation/neighbourhood_attributes.h"
 #include "segmentation/segmentation_internal.h"
 #include "segmentation/texture_features.h"
 
@@ -56,7 +57,27 @@ void VerifierArguments(int n, int K, int w, double b, double c, const OptionsSer
   }
 }
 
-// Reads the series, pre-filtered or not, and checks that the images share one size that holds the window.
+// Checks that the images share one size that holds the window; nameOf(i) names image i (1..n) in messages.
+template <typename NameOf>
+void VerifierTailles(const std::vector<std::unique_ptr<ImageGris>>& table, int w, NameOf nameOf) {
+  const ImageGris& premiere = *table.front();
+  for (size_t i = 1; i < table.size(); ++i) {
+    const ImageGris& image = *table[i];
+    if (image.GetLargeur() != premiere.GetLargeur() || image.GetHauteur() != premiere.GetHauteur()) {
+      Refuser("l'image " + nameOf(static_cast<int>(i) + 1) + " (" + std::to_string(image.GetLargeur()) + " x " +
+              std::to_string(image.GetHauteur()) + ") n'a pas la taille de la premiere (" +
+              std::to_string(premiere.GetLargeur()) + " x " + std::to_string(premiere.GetHauteur()) + ")");
+    }
+  }
+  const int largeur = premiere.GetLargeur();
+  const int hauteur = premiere.GetHauteur();
+  if (w > largeur || w > hauteur) {
+    Refuser("fenetre de cote " + std::to_string(w) + " plus grande que les images (" + std::to_string(largeur) +
+            " x " + std::to_string(hauteur) + ")");
+  }
+}
+
+// Reads the series, pre-filtered or not, and checks its sizes.
 std::vector<std::unique_ptr<ImageGris>> LireSerie(const char* base, int n, int w, const OptionsSerie& options) {
   std::vector<std::unique_ptr<ImageGris>> table;
   for (int i = 1; i <= n; ++i) {
@@ -68,20 +89,9 @@ std::vector<std::unique_ptr<ImageGris>> LireSerie(const char* base, int n, int w
       image->WriteBmp(filtre.c_str());
       image = std::make_unique<ImageGris>(filtre.c_str());
     }
-    const ImageGris& premiere = table.empty() ? *image : *table.front();
-    if (image->GetLargeur() != premiere.GetLargeur() || image->GetHauteur() != premiere.GetHauteur()) {
-      Refuser("l'image " + nom + " (" + std::to_string(image->GetLargeur()) + " x " +
-              std::to_string(image->GetHauteur()) + ") n'a pas la taille de la premiere (" +
-              std::to_string(premiere.GetLargeur()) + " x " + std::to_string(premiere.GetHauteur()) + ")");
-    }
     table.push_back(std::move(image));
   }
-  const int largeur = table.front()->GetLargeur();
-  const int hauteur = table.front()->GetHauteur();
-  if (w > largeur || w > hauteur) {
-    Refuser("fenetre de cote " + std::to_string(w) + " plus grande que les images (" + std::to_string(largeur) +
-            " x " + std::to_string(hauteur) + ")");
-  }
+  VerifierTailles(table, w, [base](int i) { return NomImage(base, i, ".bmp"); });
   return table;
 }
 
@@ -132,9 +142,11 @@ class AttributsFenetres {
         largeur_(image.GetLargeur()),
         hauteur_(image.GetHauteur()),
         plages_(1, kNiveauxMax + 1, 1, w),
-        cooc_(0, kNiveauxMax, 0, kNiveauxMax),
         profil_(0, w + 1) {
     niveaux_ = CarteNiveaux(image, carte_);
+    if (Active(options_.cooccurrence)) {
+      cooc_ = std::make_unique<korvane::NeighbourhoodAttributes>(carte_.data(), largeur_, niveaux_, w);
+    }
   }
 
   // Fills the features of the window whose top-left pixel is (t, k) into `vecteur` from index `premier`.
@@ -150,18 +162,8 @@ class AttributsFenetres {
       for (int i = 1; i <= kAttributsPlages; ++i) vecteur[f++] = sortie[i];
     }
     if (Active(options_.cooccurrence)) {
-      // The matrix is kept at zero between windows: only the entries of the window's levels are cleared.
-      // Only the window's levels can hold non-zero entries: the attributes are computed from those entries, in
-      // row-major order, which gives exactly what Attributs_Cooc computes from the whole L x L matrix.
-      korvane::CompterCoocVoisinage(carte_.data(), largeur_, k, t, w_, cooc_.get(), niveauxFenetre_);
-      entrees_.clear();
-      for (const int i : niveauxFenetre_) {
-        for (const int j : niveauxFenetre_) {
-          if (cooc_[i][j] != 0.0) entrees_.push_back({i, j, cooc_[i][j]});
-          cooc_[i][j] = 0.0;
-        }
-      }
-      Attributs_Cooc_Entrees(entrees_, niveaux_, vecteur + f);
+      // Matrice_Cooc_Voisinage and Attributs_Cooc, with counts that slide along the row of windows.
+      cooc_->Compute(k, t, vecteur + f);
       f += kNombreAttributsCooc;
     }
     if (Active(options_.profilRadial)) {
@@ -178,10 +180,8 @@ class AttributsFenetres {
   const int hauteur_;
   std::vector<int> carte_;
   int niveaux_ = 0;
-  std::vector<int> niveauxFenetre_;
-  std::vector<korvane::CoocEntry> entrees_;
+  std::unique_ptr<korvane::NeighbourhoodAttributes> cooc_;
   korvane::MatriceDouble plages_;
-  korvane::MatriceDouble cooc_;
   korvane::VecteurDouble profil_;
 };
 
@@ -247,14 +247,8 @@ int FichierLisible(const char* name) {
   return 1;
 }
 
-void Segmenter_Serie(const char* base, int n, int K, int w, double b, double c, const OptionsSerie& options,
-                     const char* output) {
-  if (K == 0 || n == 0 || w == 0) {
-    std::cout << "Données erronées !" << std::endl;
-    return;
-  }
-  VerifierArguments(n, K, w, b, c, options);
-  std::vector<std::unique_ptr<ImageGris>> table = LireSerie(base, n, w, options);
+std::vector<int> korvane::SeriesClassLabels(const std::vector<std::unique_ptr<ImageGris>>& table, int K, int w,
+                                            double b, double c, const OptionsSerie& options) {
   const int largeur = table.front()->GetLargeur();
   const int hauteur = table.front()->GetHauteur();
   const int pixels = largeur * hauteur;
@@ -275,6 +269,34 @@ void Segmenter_Serie(const char* base, int n, int K, int w, double b, double c, 
   korvane::VecteurInt etiquettes(0, pixels - 1);
   korvane::MatriceDouble centres(1, K, 0, attributs.Attributs() - 1);
   Classification_Adaptative(attributs.Points(), d, pixels, etiquettes.get(), K, centres.get(), 1);
+  return std::vector<int>(etiquettes.get(), etiquettes.get() + pixels);
+}
+
+int korvane::SeriesClassLevel(int l, int K) { return NiveauClasse(l, K); }
+
+std::vector<int> korvane::SegmentSeries(std::vector<std::unique_ptr<ImageGris>> images, int K, int w, double b,
+                                        double c, const OptionsSerie& options) {
+  const int n = static_cast<int>(images.size());
+  if (K == 0 || n == 0 || w == 0) Refuser("Données erronées !");
+  VerifierArguments(n, K, w, b, c, options);
+  if (options.multiSeuillage != 0) {
+    for (auto& image : images) image->MultiSeuillage(options.rayonMultiSeuillage);
+  }
+  VerifierTailles(images, w, [](int i) { return std::to_string(i); });
+  return SeriesClassLabels(images, K, w, b, c, options);
+}
+
+void Segmenter_Serie(const char* base, int n, int K, int w, double b, double c, const OptionsSerie& options,
+                     const char* output) {
+  if (K == 0 || n == 0 || w == 0) {
+    std::cout << "Données erronées !" << std::endl;
+    return;
+  }
+  VerifierArguments(n, K, w, b, c, options);
+  std::vector<std::unique_ptr<ImageGris>> table = LireSerie(base, n, w, options);
+  const int largeur = table.front()->GetLargeur();
+  const int hauteur = table.front()->GetHauteur();
+  const std::vector<int> etiquettes = korvane::SeriesClassLabels(table, K, w, b, c, options);
 
   ImageGris& carte = *table.back();
   for (int y = 0; y < hauteur; ++y) {

@@ -4,6 +4,11 @@
 // the adaptive divisive clustering of the compressed vectors.
 #pragma once
 
+#include <memory>
+#include <vector>
+
+class ImageGris;
+
 // Feature switches and pre-filtering of Segmenter_Serie. A feature switch counts only when it equals 1.
 struct OptionsSerie {
   int reserve;              // not read
@@ -38,3 +43,23 @@ void Segmenter_Serie(const char* base, int n, int K, int w, double b, double c, 
 
 // 1 when the file can be opened for reading (it is closed again), else 0.
 int FichierLisible(const char* name);
+
+namespace korvane {
+
+// The class of every pixel (1..K, row-major: pixel (x, y) at y x width + x) that Segmenter_Serie gives the series
+// `images` (checked: at least one, sizes equal and holding the window), without pre-filtering (the caller has
+// done it), without any file and without printing.
+std::vector<int> SeriesClassLabels(const std::vector<std::unique_ptr<ImageGris>>& images, int K, int w, double b,
+                                   double c, const OptionsSerie& options);
+
+// Segmenter_Serie on images held in memory: the same checks (K, n or w equal to 0 is refused with
+// "Segmenter_Serie : Données erronées !" instead of being passed over silently), pre-filtering in place, and the
+// class of every pixel as SeriesClassLabels gives it. No file is read or written; nothing is printed.
+std::vector<int> SegmentSeries(std::vector<std::unique_ptr<ImageGris>> images, int K, int w, double b, double c,
+                               const OptionsSerie& options);
+
+// Grey level of class l in the class map of K classes: (l - 1) x s, the last class (K - 1) x (s - 1),
+// s = 256 / (K - 1).
+int SeriesClassLevel(int l, int K);
+
+}  // namespace korvane

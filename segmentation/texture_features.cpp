@@ -49,6 +49,33 @@ void EffacerLignes(double** matrix, int firstRow, int lastRow, int firstCol, int
 
 namespace korvane {
 
+const std::vector<CelluleProfil>& CellulesProfil(int rho) {
+  // The cells of each radius depend on the radius only: they are worked out once per thread and radius.
+  thread_local std::vector<std::vector<CelluleProfil>> parRayon;
+  if (static_cast<int>(parRayon.size()) <= rho) parRayon.resize(rho + 1);
+  std::vector<CelluleProfil>& cellules = parRayon[rho];
+  if (!cellules.empty() || rho < 1) return cellules;
+  for (int dx = 0; dx <= rho; ++dx) {
+    for (int dy = -rho; dy <= rho; ++dy) {
+      const double delta = std::sqrt(static_cast<double>(dx * dx + dy * dy));
+      if (std::lround(delta) == rho) {
+        cellules.push_back({dy, dx, true, 0, 0.0, 0.0, 0.0, 0.0});
+      } else if (delta > rho - 1 && delta < rho + 1) {
+        // Off the circle but within one cell of it: inverse-distance weights of the four cells around the
+        // circle point (never on an axis, so dy is not 0 and dx is at least 1).
+        const double theta = std::atan(static_cast<double>(dx) / dy);
+        const double u = rho * std::cos(theta) - dx;
+        const double v = rho * std::sin(theta) - dy;
+        const int s = dy > 0 ? -1 : 1;
+        cellules.push_back({dy, dx, false, s, 1.0 / std::sqrt(u * u + v * v), 1.0 / std::sqrt(u * u + (v - s) * (v - s)),
+                            1.0 / std::sqrt((u + 1) * (u + 1) + v * v),
+                            1.0 / std::sqrt((u + 1) * (u + 1) + (v - s) * (v - s))});
+      }
+    }
+  }
+  return cellules;
+}
+
 void CompterCoocVoisinage(const int* levelMap, int stride, int r0, int c0, int n, double** matrix,
                           std::vector<int>& niveaux) {
   static constexpr int kDecalages[8][2] = {{0, -1}, {0, 1}, {-1, 1}, {1, -1}, {-1, 0}, {1, 0}, {-1, -1}, {1, 1}};
@@ -234,11 +261,13 @@ void Autocorrelation(double** B, int d, double** A) {
   for (int dy = 0; dy < d; ++dy) {
     for (int dx = -(d - 1); dx <= d - 1; ++dx) {
       double somme = 0.0;
+      // Only the cells whose shifted partner lies in the block, in the same order.
+      const int xDebut = dx < 0 ? -dx : 0;
+      const int xFin = dx > 0 ? d - dx : d;
       for (int y = 0; y + dy < d; ++y) {
-        for (int x = 0; x < d; ++x) {
-          if (x + dx < 0 || x + dx >= d) continue;
-          somme += B[y][x] * B[y + dy][x + dx];
-        }
+        const double* ligne = B[y];
+        const double* decalee = B[y + dy];
+        for (int x = xDebut; x < xFin; ++x) somme += ligne[x] * decalee[x + dx];
       }
       const int recouvrement = (d - dy) * (d - (dx < 0 ? -dx : dx));
       A[centre + dy][centre + dx] = somme / recouvrement;
@@ -261,25 +290,13 @@ void Profil_Radial(double* profile, double** A, int d) {
   profile[0] = 1.0;
   for (int rho = 1; rho <= d; ++rho) {
     double somme = 0.0;
-    for (int dx = 0; dx <= rho; ++dx) {
-      for (int dy = -rho; dy <= rho; ++dy) {
-        const double delta = std::sqrt(static_cast<double>(dx * dx + dy * dy));
-        if (std::lround(delta) == rho) {
-          somme += a(dy, dx);
-        } else if (delta > rho - 1 && delta < rho + 1) {
-          // Off the circle but within one cell of it: inverse-distance weighted value of the four cells around
-          // the circle point (never on an axis, so dy is not 0 and dx is at least 1).
-          const double theta = std::atan(static_cast<double>(dx) / dy);
-          const double u = rho * std::cos(theta) - dx;
-          const double v = rho * std::sin(theta) - dy;
-          const int s = dy > 0 ? -1 : 1;
-          const double w1 = 1.0 / std::sqrt(u * u + v * v);
-          const double w2 = 1.0 / std::sqrt(u * u + (v - s) * (v - s));
-          const double w3 = 1.0 / std::sqrt((u + 1) * (u + 1) + v * v);
-          const double w4 = 1.0 / std::sqrt((u + 1) * (u + 1) + (v - s) * (v - s));
-          somme += (w1 * a(dy, dx) + w2 * a(dy + s, dx) + w3 * a(dy, dx - 1) + w4 * a(dy + s, dx - 1)) /
-                   (w1 + w2 + w3 + w4);
-        }
+    for (const korvane::CelluleProfil& c : korvane::CellulesProfil(rho)) {
+      if (c.surCercle) {
+        somme += a(c.dy, c.dx);
+      } else {
+        somme += (c.w1 * a(c.dy, c.dx) + c.w2 * a(c.dy + c.s, c.dx) + c.w3 * a(c.dy, c.dx - 1) +
+                  c.w4 * a(c.dy + c.s, c.dx - 1)) /
+                 (c.w1 + c.w2 + c.w3 + c.w4);
       }
     }
     profile[rho] = somme / (kDeuxPi * rho);

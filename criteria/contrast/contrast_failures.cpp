@@ -12,4 +12,6 @@ void FailContrastGreyLevel() {
   Fail(FailureKind::Argument, FailureStream::Err, "CritereKorvaneEtiquettes: niveau de gris hors de 0..255...\n");
 }
 
+void FailContrastTooManyRegions() { ErreurImage("EvaluateContrast: plus de 2147483647 regions..."); }
+
 }  // namespace korvane

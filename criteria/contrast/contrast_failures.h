@@ -12,4 +12,7 @@ namespace korvane {
 // level.
 [[noreturn]] void FailContrastGreyLevel();
 
+// "EvaluateContrast: plus de 2147483647 regions...\n": the renumbered labels are 32-bit.
+[[noreturn]] void FailContrastTooManyRegions();
+
 }  // namespace korvane

@@ -10,6 +10,7 @@
 #include "base/console.h"
 #include "criteria/contrast/contrast_failures.h"
 #include "criteria/contrast/korvane_fast.h"
+#include "criteria/contrast/parallel_bands.h"
 #include "image/bmp_messages.h"
 #include "image/image_errors.h"
 #include "image/image_gris.h"
@@ -31,25 +32,47 @@ constexpr int64_t kMaxSide = std::numeric_limits<int>::max();
 
 int64_t PlaneRowLength(int64_t width) { return (width + 3) / 4 * 4; }
 
-[[noreturn]] void FailPaddedMemory(const PaddedSize& padded) {
-  ErreurMemoire(PlaneRowLength(padded.width), padded.height);
-}
-
 }  // namespace
+
+void FailPaddedMemory(const PaddedSize& padded) { ErreurMemoire(PlaneRowLength(padded.width), padded.height); }
 
 PaddedSize PaddedSizeFor(int width, int height, int w) {
   return PaddedSize{int64_t{width} + w - 1, int64_t{height} + w - 1};
 }
 
-void CheckKorvaneArguments(int width, int height, int w) {
+void CheckContrastSizes(int width, int height, int w) {
   if (width <= 0 || height <= 0) FailContrastEmptySegmentation();
   if (w <= 0) ErreurImage(kMsgHorsLimites);
+  CheckLabelMapSize(width, height, w);
+}
+
+void CheckLabelMapSize(int width, int height, int w) {
   const PaddedSize padded = PaddedSizeFor(width, height, w);
   if (padded.width > kMaxSide || padded.height > kMaxSide) FailPaddedMemory(padded);
+}
+
+void CheckKorvaneArguments(int width, int height, int w) {
+  CheckContrastSizes(width, height, w);
+  const PaddedSize padded = PaddedSizeFor(width, height, w);
   // 24-bit rows: 3 bytes per pixel plus (width mod 4) padding bytes.
   const int64_t fileRow = 3 * padded.width + padded.width % 4;
   if (CheckedProduct(fileRow, padded.height, kMaxBmpFileBytes - kBmpHeaderBytes) < 0) FailPaddedMemory(padded);
 }
+
+namespace {
+
+// The checks of an evaluation. The size of the label map's file limits only the evaluations that write it;
+// without a label map only what the computation itself needs is checked (its caller refuses an empty
+// segmentation or a window below 1 first, in its own words).
+void CheckEvaluation(int width, int height, int w, const char* labelMapPath) {
+  if (labelMapPath != nullptr) {
+    CheckKorvaneArguments(width, height, w);
+  } else if (width <= 0 || height <= 0 || w <= 0) {
+    ErreurImage(kMsgHorsLimites);
+  }
+}
+
+}  // namespace
 
 std::vector<unsigned char> GreyLevelsUnder(const ImageGris& original, int width, int height) {
   if (width <= 0 || height <= 0) return {};
@@ -66,7 +89,7 @@ double KorvaneCriterion(const ImageGris& segmentation, const std::vector<unsigne
                         const char* labelMapPath) {
   const int width = segmentation.GetLargeur();
   const int height = segmentation.GetHauteur();
-  CheckKorvaneArguments(width, height, w);
+  CheckEvaluation(width, height, w, labelMapPath);
   const int64_t pixelCount = int64_t{width} * height;
   if (grey.size() != static_cast<size_t>(pixelCount)) ErreurImage(kMsgHorsLimites);
   return KorvaneCriterion(segmentation, GreyRows{grey.data(), static_cast<size_t>(width)}, w, labelMapPath);
@@ -75,7 +98,7 @@ double KorvaneCriterion(const ImageGris& segmentation, const std::vector<unsigne
 double KorvaneCriterion(const ImageGris& segmentation, GreyRows grey, int w, const char* labelMapPath) {
   const int width = segmentation.GetLargeur();
   const int height = segmentation.GetHauteur();
-  CheckKorvaneArguments(width, height, w);
+  CheckEvaluation(width, height, w, labelMapPath);
   double value = 0.0;
   try {
     if (segmentation.LargeurUtile() >= width && segmentation.HauteurUtile() >= height) {

@@ -21,15 +21,25 @@ struct PaddedSize {
 };
 PaddedSize PaddedSizeFor(int width, int height, int w);
 
+// Ends the process with "Pas assez de memoire pour (%d x %d)", the padded plane's row length (padded width rounded
+// up to a multiple of 4) and the padded height.
+[[noreturn]] void FailPaddedMemory(const PaddedSize& padded);
+
+// The refusals shared by every form of the criterion: an empty segmentation, a window size of 0 or less, a padded
+// side beyond the int range (the first three cases below).
+void CheckContrastSizes(int width, int height, int w);
+
 // Refuses, ending the process (status 1, message on standard error), what the criterion cannot evaluate:
 // - an empty segmentation (width or height 0 or less): "CritereKorvane: segmentation vide...";
 // - a window size of 0 or less: "Probleme acces pixels hors limites" (the padded images would be smaller than the
 //   segmentation);
-// - a window so large that a padded image side exceeds the int range, or that the padded label map's 24-bit BMP
-//   file would not fit the 32-bit bfSize field: "Pas assez de memoire pour (%d x %d)" with the padded plane's row
-//   length (padded width rounded up to a multiple of 4) and the padded height.
-// The same limits hold whether or not the label map is written, so that every entry point accepts the same inputs.
+// - a window so large that the padded label map cannot be written (CheckLabelMapSize).
 void CheckKorvaneArguments(int width, int height, int w);
+
+// Refuses a window so large that a padded image side exceeds the int range, or that the padded label map's 24-bit
+// BMP file would not fit the 32-bit bfSize field: "Pas assez de memoire pour (%d x %d)" with the padded plane's
+// row length (padded width rounded up to a multiple of 4) and the padded height.
+void CheckLabelMapSize(int width, int height, int w);
 
 // The grey levels of `original` under a width x height segmentation, (x, y) at index y * width + x; pixels outside
 // `original` read 0 (ImageGris::GetPixel). An empty extent gives an empty buffer.
@@ -39,8 +49,10 @@ std::vector<unsigned char> GreyLevelsUnder(const ImageGris& original, int width,
 // `grey` (W x H bytes, (x, y) at y * W + x) with window size w. Writes the padded label map to `labelMapPath`
 // first, unless it is nullptr. Returns the size-weighted mean of the region scores, summed in increasing label order
 // and divided by W x H; sets the precision of std::cout to 20 significant digits before returning and touches no
-// other process-wide state. Bad arguments end the process (CheckKorvaneArguments; a `grey` of the wrong size:
-// "Probleme acces pixels hors limites"); an allocation failure of the working tables ends it with
+// other process-wide state. Bad arguments end the process: with a label map to write, those of
+// CheckKorvaneArguments; without one, an empty segmentation or a window below 1 (which the caller refuses first in
+// its own words) with "Probleme acces pixels hors limites", and no limit on the window size; a `grey` of the wrong
+// size with "Probleme acces pixels hors limites". An allocation failure of the working tables ends it with
 // "Pas assez de memoire pour (%d x %d)" and the padded size.
 double KorvaneCriterion(const ImageGris& segmentation, const std::vector<unsigned char>& grey, int w,
                         const char* labelMapPath);

@@ -11,7 +11,7 @@
 #include "criteria/global/class_windows.h"
 #include "criteria/global/cooccurrence_attributes.h"
 #include "criteria/global/pooled_cooccurrence.h"
-#include "criteria/global/window_cooccurrence.h"
+#include "criteria/global/window_attributes.h"
 #include "numeric/owned_arrays.h"
 
 namespace {
@@ -24,18 +24,18 @@ constexpr double kInverseHalfRange = 0.00784313725490196;
 constexpr int kInternalContrastWindow = 3;
 
 // Fills windowTable[k] from the accepted windows; returns their number and the mean diagonal sum over all
-// windows and directions (0 without window).
+// windows and directions (0 without window). The four matrices of a window are those of Matrice_Cooc_Fenetre,
+// counted by sliding from the previous window of the row.
 int DescribeWindows(int k, int a, const ImageGris& classImage, const ImageGris& labelImage,
                     const std::vector<korvane::WindowPosition>& windows, double** table, const int* levelTable, int n,
                     double& uniformity) {
-  static const int kAngles[4] = {0, 45, 90, 135};
   double diagonalSum = 0.0;
   int j = 0;
+  korvane::WindowAttributes attributes(k, a, classImage, labelImage, windows, levelTable, n);
+  double records[4][kNombreAttributsCooc];
   for (const korvane::WindowPosition& w : windows) {
-    for (int angle : kAngles) {
-      double record[kNombreAttributsCooc + 1] = {};
-      int pairs = 0;
-      Matrice_Cooc_Fenetre(labelImage, classImage, angle, 1, w.P, w.R, a, 1, k, pairs, levelTable, n, record);
+    attributes.Compute(w, records);
+    for (const double* record : records) {
       for (int c = 0; c < kWindowComponents; ++c) table[j][c] += record[c];
       diagonalSum += record[kDiagonale];
     }
@@ -88,6 +88,7 @@ void Analyser_Classe(int k, int a, const ImageGris& classImage, const ImageGris&
                      const ImageGris& labelImage, const int* const* pixelLists, double*** windowTable,
                      int* windowCounts, double** signatures, const int* levelTable, int n, double** statistics,
                      int* texturedFlags, int homogeneityMode, unsigned char verbose) {
+  korvane::RequireWindowInsideImage("Analyser_Classe", a, classImage);
   const int W = classImage.GetLargeur();
   const int H = classImage.GetHauteur();
   if (verbose == 1) {
@@ -138,6 +139,7 @@ void Analyser_Classes(int a, double*** windowTable, int* windowCounts, int* text
                       const int* levelTable, int n, double** statistics, double** signatures, int homogeneityMode,
                       unsigned char verbose) {
   (void)W;  // the lists are indexed with the class image's own width
+  korvane::RequireWindowInsideImage("Analyser_Classes", a, classImage);
   Listes_Pixels_Classes(classImage, pixelLists, K);
   for (int k = 0; k < K; ++k) {
     Analyser_Classe(k, a, classImage, originalImage, labelImage, pixelLists, windowTable, windowCounts, signatures,

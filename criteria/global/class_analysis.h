@@ -9,7 +9,9 @@
 
 #include "image/image_gris.h"
 
-// Builds the class pixel lists (Listes_Pixels_Classes) and runs Analyser_Classe for k = 0..K-1.
+// Builds the class pixel lists (Listes_Pixels_Classes) and runs Analyser_Classe for k = 0..K-1. A window side a
+// larger than the width or the height of classImage is refused before anything is written or printed: a message
+// on standard error and the process ends with status 1 (the window table holds one vector per pixel at most).
 void Analyser_Classes(int a, double*** windowTable, int* windowCounts, int* texturedFlags, int** pixelLists, int K,
                       int W, const ImageGris& classImage, const ImageGris& originalImage, const ImageGris& labelImage,
                       const int* levelTable, int n, double** statistics, double** signatures, int homogeneityMode,
@@ -24,7 +26,7 @@ void Analyser_Classes(int a, double*** windowTable, int* windowCounts, int* text
 // standardised windows are split into two clusters (Classification_Nuees_Dynamiques, farthest-member split) and
 // the variation is 1 when the centres lie at least as far apart as the sum of the clusters' mean spreads, else 0.
 // windowTable[k] must hold the accepted windows. Fills windowTable[k], windowCounts[k], texturedFlags[k],
-// signatures[k] and statistics[4][k].
+// signatures[k] and statistics[4][k]. A window larger than the image is refused as by Analyser_Classes.
 void Analyser_Classe(int k, int a, const ImageGris& classImage, const ImageGris& originalImage,
                      const ImageGris& labelImage, const int* const* pixelLists, double*** windowTable,
                      int* windowCounts, double** signatures, const int* levelTable, int n, double** statistics,

@@ -2,12 +2,23 @@
 
 #include <cmath>
 #include <new>
+#include <string>
 
+#include "base/failure.h"
 #include "criteria/global/class_analysis.h"
 #include "criteria/global/cooccurrence_attributes.h"
 #include "numeric/arrays.h"
 
 namespace korvane {
+
+void RequireWindowInsideImage(const char* operation, int a, const ImageGris& classImage) {
+  const int width = classImage.GetLargeur();
+  const int height = classImage.GetHauteur();
+  if (a <= width && a <= height) return;
+  Fail(FailureKind::Argument, FailureStream::Err,
+       std::string(operation) + " : fenetre de taille " + std::to_string(a) + " plus grande que l'image (" +
+           std::to_string(width) + " x " + std::to_string(height) + ")\n");
+}
 
 std::vector<WindowPosition> AcceptedWindows(int k, int a, const ImageGris& classImage, const int* const* pixelLists,
                                             int W, int H, const double* const* statistics) {

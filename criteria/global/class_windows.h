@@ -13,6 +13,12 @@ struct WindowPosition {
   int R;
 };
 
+// Ends the process when an a x a window does not fit in classImage (a wider or taller than the image): class 0
+// would then accept windows of outside pixels, more than the window table holds (one vector per pixel).
+// Prints "<operation> : fenetre de taille a plus grande que l'image (W x H)" and a line end on standard error and
+// ends with status 1 (korvane::Fail).
+void RequireWindowInsideImage(const char* operation, int a, const ImageGris& classImage);
+
 // The windows that the analysis of class k accepts, in scan order (P outer, R inner): every position of the
 // class's bounding box (its maxima raised to a, positions up to max - a / 2) whose window holds more than
 // (a - 1)^2 pixels of class k, pixels outside the image reading as class 0.

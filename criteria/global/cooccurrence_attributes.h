@@ -5,9 +5,10 @@
 // neither required to sum to 1 nor rescaled. Logarithms are base 10 of (x + 0.00001), so an entry of 0 adds
 // nothing to an entropy. Sums run over the matrix in row-major order and in double precision.
 //
-// Undefined quotients get a fixed value instead of NaN: a correlation whose spread is zero (one level in a
-// marginal, or a zero product of spreads) is 0, the first information measure with a zero divisor is 0, and
-// N < 1 is read as an empty matrix. Every operation is reentrant (no shared table).
+// Undefined quotients get a fixed value instead of NaN: a correlation whose divisor (the squared spread, or the
+// product of spreads) is exactly 0 is 0, the first information measure with a zero divisor is 0, and N < 1 is
+// read as an empty matrix. Only a zero divisor is replaced: a single level whose entries do not sum to 1 has a
+// spread, and its correlation is the formula's value. Every operation is reentrant (no shared table).
 #pragma once
 
 #include <vector>
@@ -80,8 +81,8 @@ void Attributs_Cooc(const double* const* P, int N, double* out);
 // sum. For callers that count a few levels of a large matrix, such as the window features of an image series.
 void Attributs_Cooc_Entrees(const std::vector<korvane::CoocEntry>& entries, int N, double* out);
 
-// |S - mu_x mu_y| / (sigma_x sigma_y) with levels counted from 1 and both marginals; 0 when either marginal has
-// fewer than two non-zero levels or the product of spreads is 0 (the correlation is then undefined).
+// |S - mu_x mu_y| / (sigma_x sigma_y) with levels counted from 1 and both marginals; 0 when the product of spreads
+// is 0 (the correlation is then undefined).
 double Correlation_Absolue_Cooc(const double* const* P, int N);
 
 // The largest partial row sum up to and including the diagonal, over all rows; never below 0.

@@ -86,8 +86,9 @@ double CoocSparse::Correlation() const {
   const double sigma = std::sqrt(std::fabs(second - mu * mu));
   double cross = 0.0;
   for (const CoocEntry& e : entries_) cross += static_cast<double>(e.i * e.j) * e.v;
-  // One level only, or rounding to no spread at all: the correlation is undefined and reads as 0.
-  if (rowsUsed_.size() < 2 || sigma * sigma == 0.0) return 0.0;
+  // No spread at all: the quotient is undefined and reads as 0. (A single level whose entries do not sum to 1
+  // still has a spread, and a defined correlation.)
+  if (sigma * sigma == 0.0) return 0.0;
   return (cross - mu * mu) / (sigma * sigma);
 }
 
@@ -249,8 +250,8 @@ double CoocSparse::AbsoluteCorrelation() const {
   const double sigmaY = std::sqrt(std::fabs(sy - my * my));
   double s = 0.0;
   for (const CoocEntry& e : entries_) s += static_cast<double>((e.i + 1) * (e.j + 1)) * e.v;
-  // A marginal on one level has no spread (rounding may leave a tiny one): undefined, read as 0.
-  if (!HasSpread() || sigmaX * sigmaY == 0.0) return 0.0;
+  // A zero product of spreads: the quotient is undefined and reads as 0.
+  if (sigmaX * sigmaY == 0.0) return 0.0;
   return std::fabs(s - mx * my) / (sigmaX * sigmaY);
 }
 

@@ -1,7 +1,6 @@
 #include "criteria/global/global_criterion.h"
 
 #include <cmath>
-#include <cstdio>
 #include <iostream>
 #include <vector>
 
@@ -10,7 +9,6 @@
 #include "criteria/global/class_tables.h"
 #include "criteria/global/class_windows.h"
 #include "criteria/global/cooccurrence_attributes.h"
-#include "base/failure.h"
 #include "criteria/regions/image_statistics.h"
 #include "numeric/owned_arrays.h"
 #include "clustering/clustering.h"
@@ -21,14 +19,6 @@ namespace {
 constexpr int kSignatureComponents = 13;
 // 1 / 255: a difference of class means over the grey range.
 constexpr double kInverseGreyRange = 0.00392156862745098;
-
-// A window larger than the image cannot be analysed (class 0 would accept windows of outside pixels).
-[[noreturn]] void RefuseWindowSize(int a, int width, int height) {
-  char text[160];
-  std::snprintf(text, sizeof text, "Critere_Global : fenetre de taille %d plus grande que l'image (%d x %d)\n", a, width,
-                height);
-  korvane::Fail(korvane::FailureKind::Argument, korvane::FailureStream::Err, text);
-}
 
 // Disparity between class k and its neighbour l.
 double PairDisparity(int k, int l, const double* const* statistics, const int* texturedFlags,
@@ -76,8 +66,34 @@ class PixelLists {
   std::vector<int*> pointers_;
 };
 
+// The class table and verdicts of a finished analysis, and the global terms as Critere_Global_Classes forms them.
+void FillReport(korvane::GlobalCriterionReport& report, int K, const double* const* statistics,
+                const int* texturedFlags, const int* windowCounts, double criterion) {
+  report.value = criterion;
+  report.classes.resize(K);
+  double inter = 0.0;
+  double intra = 0.0;
+  int total = 0;
+  for (int k = 0; k < K; ++k) {
+    report.classes[k] = korvane::GlobalClassReport{static_cast<int>(statistics[0][k]), statistics[1][k],
+                                                   statistics[2][k],  statistics[3][k],
+                                                   texturedFlags[k] != 0, windowCounts[k],
+                                                   statistics[4][k],  statistics[5][k]};
+    inter += statistics[5][k] * statistics[1][k];
+    total = static_cast<int>(total + statistics[1][k]);
+    intra += statistics[4][k] * statistics[1][k];
+  }
+  if (total != 0) {
+    inter = inter * (1.0 / total);
+    intra = intra * (1.0 / total);
+  }
+  report.inter = inter;
+  report.intra = intra;
+}
+
 void Analyse(const ImageGris& originalImage, const ImageGris& labelImage, const ImageGris& classImage, int a,
-             int homogeneityMode, unsigned char verbose, int K, double** statistics, const int* levelTable, int n) {
+             int homogeneityMode, unsigned char verbose, int K, double** statistics, const int* levelTable, int n,
+             korvane::GlobalCriterionReport& report) {
   const int W = classImage.GetLargeur();
   const int H = classImage.GetHauteur();
   PixelLists pixelLists(K, statistics);
@@ -91,6 +107,7 @@ void Analyse(const ImageGris& originalImage, const ImageGris& labelImage, const 
   double criterion = 0.0;
   Critere_Global_Classes(K, statistics, texturedFlags.get(), pixelLists.get(), W, H, classImage, signatures.get(),
                          criterion, windowCounts.get(), windowTable.get(), verbose);
+  FillReport(report, K, statistics, texturedFlags.get(), windowCounts.get(), criterion);
 }
 
 }  // namespace
@@ -161,22 +178,28 @@ void Critere_Global_Classes(int K, double** statistics, const int* texturedFlags
   }
 }
 
-void Critere_Global(std::unique_ptr<ImageGris> originalImage, std::unique_ptr<ImageGris> labelImage,
-                    std::unique_ptr<ImageGris> classImage, int a, int homogeneityMode, unsigned char verbose) {
+korvane::GlobalCriterionReport korvane::EvaluateGlobalCriterion(const ImageGris& originalImage,
+                                                                const ImageGris& labelImage, ImageGris& classImage,
+                                                                int a, int homogeneityMode, unsigned char verbose) {
+  korvane::RequireWindowInsideImage("Critere_Global", a, classImage);
   korvane::UseConsoleDigits();
   korvane::VecteurInt levelTable(0, 256);
   korvane::MatriceDouble statistics(0, 5, 0, 256);
   int n = 0;
   int K = 0;
-  Lister_Niveaux(levelTable.get(), *labelImage, n, verbose);
-  Renumeroter_Classes(statistics.get(), *classImage, K, verbose);
+  GlobalCriterionReport report;
+  Lister_Niveaux(levelTable.get(), labelImage, n, verbose);
+  Renumeroter_Classes(statistics.get(), classImage, K, verbose);
   if (K < 2) {
     std::cout << "Critere global : " << 0 << std::endl;
-    return;
+    return report;
   }
-  const int width = classImage->GetLargeur();
-  const int height = classImage->GetHauteur();
-  if (a > width || a > height) RefuseWindowSize(a, width, height);
-  Analyse(*originalImage, *labelImage, *classImage, a, homogeneityMode, verbose, K, statistics.get(), levelTable.get(),
-          n);
+  Analyse(originalImage, labelImage, classImage, a, homogeneityMode, verbose, K, statistics.get(), levelTable.get(),
+          n, report);
+  return report;
+}
+
+void Critere_Global(std::unique_ptr<ImageGris> originalImage, std::unique_ptr<ImageGris> labelImage,
+                    std::unique_ptr<ImageGris> classImage, int a, int homogeneityMode, unsigned char verbose) {
+  korvane::EvaluateGlobalCriterion(*originalImage, *labelImage, *classImage, a, homogeneityMode, verbose);
 }

@@ -4,17 +4,9 @@
 #include <vector>
 
 #include "criteria/global/cooccurrence_sparse.h"
+#include "criteria/global/sliding_cooccurrence.h"
 
 namespace {
-
-// Index of every grey value in the level table: its first position, n - 1 when absent.
-std::vector<int> LevelIndex(const int* levelTable, int n) {
-  std::vector<int> index(256, n - 1);
-  for (int l = n - 1; l >= 0; --l) {
-    if (levelTable[l] >= 0 && levelTable[l] < 256) index[levelTable[l]] = l;
-  }
-  return index;
-}
 
 // A neighbour (x + sx d, y + sy d), sx and sy in {-1, 0, 1}. A step of -d must stay at or after the window's
 // first column (row), a step of +d before its end; a zero step is not checked.
@@ -106,7 +98,7 @@ void Matrice_Cooc_Fenetre(const ImageGris& labelImage, const ImageGris& classIma
   Offset first{};
   Offset second{};
   if (n >= 1 && NeighbourOffsets(angle, first, second)) {
-    const std::vector<int> index = LevelIndex(levelTable, n);
+    const std::vector<int> index = korvane::LevelIndexTable(levelTable, n);
     const int d = distance;
     for (int y = y0; y < y0 + size; ++y) {
       for (int x = x0; x < x0 + size; ++x) {

@@ -7,7 +7,10 @@
 #include "image/image_gris.h"
 
 double ImageGris::CritereKorvaneGris(const ImageGris& original, int w) const {
-  // The padded working images would be smaller than the segmentation: refused before any work.
+  // Refused under this operation's name before any work: a segmentation without pixels has no mean score, and
+  // with a window below 1 the padded working images would be smaller than the segmentation. No label map is
+  // written, so no file size limits the window.
+  if (GetLargeur() <= 0 || GetHauteur() <= 0) korvane::RefuserRegions("CritereKorvaneGris: segmentation vide...\n");
   if (w <= 0) {
     const std::string message =
         "CritereKorvaneGris: taille de fenetre incorrecte (" + std::to_string(w) + "), 1 au moins...\n";

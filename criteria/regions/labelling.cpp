@@ -9,10 +9,14 @@
 #include "criteria/regions/labelling.h"
 
 #include <algorithm>
+#include <charconv>
 #include <iostream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "criteria/regions/region_errors.h"
+#include "criteria/regions/region_labels.h"
 #include "image/image_couleur.h"
 #include "image/image_gris.h"
 
@@ -54,17 +58,25 @@ struct Resolution {
 
 // Resolves every class. With `trace`, prints for each merged index, in increasing order, the label of its root
 // followed by a blank when that label exceeds 10000: the large-label trace of the labelling.
+// The trace is formed in memory and written at once: it may hold a million numbers.
 template <typename LabelOf>
 Resolution Resoudre(ClassesEquivalence& classes, bool trace, LabelOf labelOf) {
   Resolution r;
   r.racine.resize(classes.Taille());
+  std::string texte;
   for (int k = 0; k < classes.Taille(); ++k) {
     const int root = classes.Racine(k);
     r.racine[k] = root;
     if (root == k) continue;
     ++r.fusionnees;
-    if (trace && labelOf(root) > 10000) std::cout << labelOf(root) << ' ';
+    if (trace && labelOf(root) > 10000) {
+      char nombre[16];
+      const std::to_chars_result fin = std::to_chars(nombre, nombre + sizeof nombre, labelOf(root));
+      texte.append(nombre, fin.ptr);
+      texte.push_back(' ');
+    }
   }
+  if (!texte.empty()) std::cout.write(texte.data(), static_cast<std::streamsize>(texte.size()));
   return r;
 }
 
@@ -77,6 +89,15 @@ struct EtiquetageProvisoire {
   int Nombre() const { return classes.Taille(); }
 };
 
+// Grey levels of the source as GetPixel reads them, row after row.
+std::vector<unsigned char> NiveauxEnLignes(const ImageGris& source, int width, int height) {
+  std::vector<unsigned char> grey(static_cast<size_t>(width) * height, 0);
+  const int w = std::min(width, source.LargeurUtile());
+  const int h = std::min(height, source.HauteurUtile());
+  for (int y = 0; y < h; ++y) std::copy_n(source.Ligne(y), w, grey.begin() + static_cast<std::ptrdiff_t>(y) * width);
+  return grey;
+}
+
 // Row-by-row scan (y outer, x inner). An unlabelled pixel takes the next label; then each forward neighbour of
 // the same grey level (right, lower right, below, lower left) takes the pixel's label when it has none, or is
 // noted as equivalent to it when it carries another one. A label once given never changes.
@@ -85,25 +106,30 @@ EtiquetageProvisoire EtiqueterProvisoirement(const ImageGris& source) {
   e.width = std::max(source.GetLargeur(), 0);
   e.height = std::max(source.GetHauteur(), 0);
   e.labels.assign(static_cast<size_t>(e.width) * e.height, -1);
-  static constexpr int kVoisins[4][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}};
+  const std::vector<unsigned char> grey = NiveauxEnLignes(source, e.width, e.height);
+  const size_t w = static_cast<size_t>(e.width);
+  // A neighbour (x + dx, y + 1 or y) at offset `step` from (x, y) in the flat arrays.
+  const auto visit = [&e, &grey](size_t here, size_t there, int label) {
+    if (grey[there] != grey[here]) return;
+    int& other = e.labels[there];
+    if (other < 0) {
+      other = label;
+    } else if (other != label) {
+      e.classes.Unir(other, label);
+    }
+  };
   for (int y = 0; y < e.height; ++y) {
+    const bool below = y + 1 < e.height;
     for (int x = 0; x < e.width; ++x) {
-      int& own = e.labels[static_cast<size_t>(y) * e.width + x];
+      const size_t here = static_cast<size_t>(y) * w + x;
+      int& own = e.labels[here];
       if (own < 0) own = e.classes.Nouvelle();
       const int label = own;
-      const int grey = source.GetPixel(x, y);
-      for (const auto& d : kVoisins) {
-        const int nx = x + d[0];
-        const int ny = y + d[1];
-        if (nx < 0 || nx >= e.width || ny >= e.height) continue;
-        if (source.GetPixel(nx, ny) != grey) continue;
-        int& other = e.labels[static_cast<size_t>(ny) * e.width + nx];
-        if (other < 0) {
-          other = label;
-        } else if (other != label) {
-          e.classes.Unir(other, label);
-        }
-      }
+      if (x + 1 < e.width) visit(here, here + 1, label);  // right
+      if (!below) continue;
+      if (x + 1 < e.width) visit(here, here + w + 1, label);  // lower right
+      visit(here, here + w, label);                           // below
+      if (x > 0) visit(here, here + w - 1, label);            // lower left
     }
   }
   return e;
@@ -121,14 +147,24 @@ std::vector<int> NumeroterRegions(const std::vector<int>& racine, int* regionCou
   return numero;
 }
 
-// Writes value(provisional label) into every pixel of `target` inside the source's extent (x outer, y inner).
+// Writes value(provisional label) into every pixel of `target` inside the source's extent, row by row.
 template <typename Image, typename Value>
 void EcrireEtiquettes(const EtiquetageProvisoire& e, Image& target, Value value) {
-  for (int x = 0; x < e.width; ++x) {
-    for (int y = 0; y < e.height; ++y) {
-      target.SetPixel(x, y, value(e.labels[static_cast<size_t>(y) * e.width + x]));
-    }
+  for (int y = 0; y < e.height; ++y) {
+    const int* row = e.labels.data() + static_cast<size_t>(y) * e.width;
+    for (int x = 0; x < e.width; ++x) target.SetPixel(x, y, value(row[x]));
   }
+}
+
+// The final labels of every pixel, turned from the provisional ones in place (the labelling is used up).
+korvane::RegionLabels CarteFinale(EtiquetageProvisoire&& e, const std::vector<int>& numero, int regions) {
+  korvane::RegionLabels carte;
+  carte.width = e.width;
+  carte.height = e.height;
+  carte.regions = regions;
+  carte.labels = std::move(e.labels);
+  for (int& label : carte.labels) label = numero[label];
+  return carte;
 }
 
 int Identite(int k) { return k; }
@@ -186,22 +222,34 @@ int resolveEquivalences(const EquivalencePair* pairs, int count, int* table, int
   return r.fusionnees;
 }
 
-void ImageGris::EtiqueterRegions(ImageCouleur& target) const {
-  EtiquetageProvisoire e = EtiqueterProvisoirement(*this);
-  EcrireEtiquettes(e, target, Identite);
-  target.WriteBmp("./ImageTmp.bmp");
-
-  const Resolution r = Resoudre(e.classes, true, Identite);
-  EcrireEtiquettes(e, target, [&r](int k) { return r.racine[k]; });
-  target.WriteBmp("toto.bmp");
-
+korvane::RegionLabels korvane::LabelRegions(const ImageGris& source) {
+  EtiquetageProvisoire e = EtiqueterProvisoirement(source);
+  const Resolution r = Resoudre(e.classes, false, Identite);
   int regions = 0;
   const std::vector<int> numero = NumeroterRegions(r.racine, &regions);
-  // A 24-bit pixel holds labels up to 16777215: more regions cannot be told apart in the target.
+  return CarteFinale(std::move(e), numero, regions);
+}
+
+void ImageGris::EtiqueterRegions(ImageCouleur& target) const { korvane::EtiqueterRegionsEtCarte(*this, target); }
+
+korvane::RegionLabels korvane::EtiqueterRegionsEtCarte(const ImageGris& source, ImageCouleur& target) {
+  EtiquetageProvisoire e = EtiqueterProvisoirement(source);
+  // The regions are counted before anything is printed or written: a 24-bit pixel holds labels up to 16777215,
+  // so more regions cannot be told apart in the target and are refused first.
+  const Resolution r = Resoudre(e.classes, false, Identite);
+  int regions = 0;
+  const std::vector<int> numero = NumeroterRegions(r.racine, &regions);
   if (regions > 16777216) {
     korvane::RefuserRegions("EtiqueterRegions: plus de 16777216 regions, etiquettes 24 bits impossibles...\n");
   }
+
+  EcrireEtiquettes(e, target, Identite);
+  target.WriteBmp("./ImageTmp.bmp");
+  Resoudre(e.classes, true, Identite);  // the large-label trace, between the two files
+  EcrireEtiquettes(e, target, [&r](int k) { return r.racine[k]; });
+  target.WriteBmp("toto.bmp");
   EcrireEtiquettes(e, target, [&numero](int k) { return numero[k]; });
+  return CarteFinale(std::move(e), numero, regions);
 }
 
 void ImageGris::EtiqueterRegions8Bits(ImageGris& target) const {
@@ -224,4 +272,13 @@ void ImageGris::EtiqueterRegions8Bits(ImageGris& target) const {
   std::cout << "Nombre de regions : " << e.Nombre() - r.fusionnees << std::endl;
   EcrireEtiquettes(e, target, [&numero](int k) { return numero[k]; });
   target.WriteBmp("./R\xC3\xA9sultatTest.bmp");
+}
+
+std::vector<int> korvane::ConnectedRegionLabels(const ImageGris& source, int& regionCount) {
+  EtiquetageProvisoire e = EtiqueterProvisoirement(source);
+  const Resolution r = Resoudre(e.classes, false, Identite);
+  const std::vector<int> numero = NumeroterRegions(r.racine, &regionCount);
+  std::vector<int> labels(e.labels.size());
+  for (size_t i = 0; i < labels.size(); ++i) labels[i] = numero[e.labels[i]];
+  return labels;
 }

@@ -3,6 +3,8 @@
 // (EtiqueterRegions, EtiqueterRegions8Bits).
 #pragma once
 
+#include <vector>
+
 // One recorded equivalence between two provisional labels, larger > smaller. A free slot of a pair list holds
 // (-1, -1); a pair list is read up to its first free slot.
 struct EquivalencePair {
@@ -27,3 +29,13 @@ int nextSmallestPair(const EquivalencePair* pairs, int count, const int* taken);
 // Pairs with a negative label are ignored; labels at or above `tableSize` are resolved and counted but have no
 // table entry to receive them (nothing is written outside the table).
 int resolveEquivalences(const EquivalencePair* pairs, int count, int* table, int tableSize);
+
+class ImageGris;
+
+namespace korvane {
+
+// The final label map of ImageGris::EtiqueterRegions (regions 0..R-1 in scan order), row-major (pixel (x, y) at
+// y * width + x), computed without writing any file or printing anything; regionCount receives R.
+std::vector<int> ConnectedRegionLabels(const ImageGris& source, int& regionCount);
+
+}  // namespace korvane

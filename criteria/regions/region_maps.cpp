@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "criteria/regions/region_maps.h"
 #include "image/image_gris.h"
 
 namespace {
@@ -29,12 +30,12 @@ int ImageGris::SauverEtiquettes(const char* path) const {
   return count;
 }
 
-std::unique_ptr<ImageGris> ImageGris::ImageMoyennesRegions(const ImageGris& original, const char* path) const {
+std::unique_ptr<ImageGris> korvane::RegionMeansImage(const ImageGris& labels, const ImageGris& original) {
   std::array<int64_t, 256> count{};
   std::array<int64_t, 256> sum{};
-  for (int x = 0; x < GetLargeur(); ++x) {
-    for (int y = 0; y < GetHauteur(); ++y) {
-      const int v = GetPixel(x, y);
+  for (int x = 0; x < labels.GetLargeur(); ++x) {
+    for (int y = 0; y < labels.GetHauteur(); ++y) {
+      const int v = labels.GetPixel(x, y);
       ++count[v];
       sum[v] += original.GetPixel(x, y);
     }
@@ -44,7 +45,11 @@ std::unique_ptr<ImageGris> ImageGris::ImageMoyennesRegions(const ImageGris& orig
   for (int v = 221; v < 256; ++v) {
     if (count[v] > 0) value[v] = static_cast<int>(sum[v] / count[v]);
   }
-  std::unique_ptr<ImageGris> map = CarteParNiveau(*this, [&value](int v) { return value[v]; });
+  return CarteParNiveau(labels, [&value](int v) { return value[v]; });
+}
+
+std::unique_ptr<ImageGris> ImageGris::ImageMoyennesRegions(const ImageGris& original, const char* path) const {
+  std::unique_ptr<ImageGris> map = korvane::RegionMeansImage(*this, original);
   map->WriteBmp(path);
   return map;
 }

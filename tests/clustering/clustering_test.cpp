@@ -130,6 +130,22 @@ TEST(ClassBookkeeping, ListsSortAndDistances) {
   EXPECT_EQ(Distance_Membre_Plus_Proche(4, 1, lists.get(), centres.get(), pts.get()), 100000.0);
 }
 
+// A member farther than the value reported for an empty class: its true distance comes back.
+TEST(ClassBookkeeping, NearestMemberDistanceIsNotCappedAtTheEmptyClassValue) {
+  const PointSet pts({{250000.0}, {-300000.0}});
+  MatriceInt lists(1, 2, 0, 2);
+  lists[1][0] = 1;
+  lists[1][1] = 0;
+  lists[2][0] = 2;
+  lists[2][1] = 0;
+  lists[2][2] = 1;
+  MatriceDouble centres(1, 2, 0, 0);
+  centres[1][0] = 0.0;
+  centres[2][0] = 0.0;
+  EXPECT_EQ(Distance_Membre_Plus_Proche(1, 1, lists.get(), centres.get(), pts.get()), 250000.0);
+  EXPECT_EQ(Distance_Membre_Plus_Proche(2, 1, lists.get(), centres.get(), pts.get()), 250000.0);
+}
+
 TEST(ClassBookkeeping, SortByDecreasingCountKeepsClassOrderOnTies) {
   struct Case {
     std::vector<int> counts;

@@ -136,6 +136,43 @@ TEST(Bmp8, ReadBmpBitCount) {
   EXPECT_EQ(ImageGris::ReadBmpBitCount("b.bmp"), 24);
 }
 
+// The depth needs only the bytes up to biBitCount: no palette, no rows, any info header size.
+TEST(Bmp8, ReadBmpBitCountReadsOnlyUpToTheDepth) {
+  ScratchDir dir;
+  const std::string header = HeaderBytes(Header8(5, 3));
+  WriteFileBytes("court.bmp", header.substr(0, 30));
+  EXPECT_EQ(ImageGris::ReadBmpBitCount("court.bmp"), 8);
+  EnteteBmp h = Header24(5, 3);
+  h.biSize = 20;
+  WriteFileBytes("petit.bmp", HeaderBytes(h).substr(0, 30));
+  EXPECT_EQ(ImageGris::ReadBmpBitCount("petit.bmp"), 24);
+  h.biSize = 0xFFFFFFF0u;
+  WriteFileBytes("immense.bmp", HeaderBytes(h));
+  EXPECT_EQ(ImageGris::ReadBmpBitCount("immense.bmp"), 24);
+  // An OS/2 header holds its depth at offset 24, as the readers take it.
+  const std::string os2 = "BM" + Le32(0) + Le16(0) + Le16(0) + Le32(0) + Le32(12) + Le16(5) + Le16(3) + Le16(1);
+  WriteFileBytes("os2.bmp", os2 + Le16(8));
+  EXPECT_EQ(ImageGris::ReadBmpBitCount("os2.bmp"), 8);
+}
+
+TEST(Bmp8DeathTest, ReadBmpBitCountRefusesWhatHoldsNoDepth) {
+  ScratchDir dir;
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      {"vide", "", korvane::kMsgNonBmp},
+      {"texte", "Ceci n'est pas une image.\n", korvane::kMsgNonBmp},
+      {"signature seule", "BM", korvane::kMsgTronque},
+      {"profondeur coupee", HeaderBytes(Header8(5, 3)).substr(0, 29), korvane::kMsgTronque},
+  };
+  for (const auto& c : cases) {
+    WriteFileBytes("bad.bmp", c.bytes);
+    EXPECT_EXIT(ImageGris::ReadBmpBitCount("bad.bmp"), testing::ExitedWithCode(1), Exact(c.message)) << c.name;
+  }
+}
+
 struct BadFile {
   const char* name;
   std::string bytes;

@@ -191,6 +191,27 @@ TEST(ImageCouleur, ConvertirEnGrisTruncatesTheWeightedSum) {
   EXPECT_EQ(small.GetPixel(2, 1), dest.GetPixel(2, 1) & 0xFF0000);
 }
 
+// A destination whose planes can hold the result keeps them: only its red plane changes where the result lies.
+TEST(ImageCouleur, ConvertirEnGrisKeepsTheGreenAndBluePlanesOfALargerDestination) {
+  ImageCouleur img(3, 2);
+  img.SetPixel(0, 0, 10 * 65536 + 20 * 256 + 30);  // grey 18
+  ImageCouleur large(6, 5);
+  for (int x = 0; x < 6; ++x) {
+    for (int y = 0; y < 5; ++y) large.SetPixel(x, y, 0x7F0000 + x * 256 + y);
+  }
+  img.ConvertirEnGris(large);
+  ASSERT_EQ(large.GetLargeur(), 3);
+  ASSERT_EQ(large.GetHauteur(), 2);
+  // Pixel (x, y) of the 3 x 2 result lies in plane row 1 - y, which held pixel (x, 4 - (1 - y)) of the 6 x 5 image.
+  for (int x = 0; x < 3; ++x) {
+    for (int y = 0; y < 2; ++y) {
+      const int v = img.GetPixel(x, y);
+      const int grey = static_cast<int>(0.11 * (v & 255) + 0.59 * ((v >> 8) & 255) + 0.3 * (v >> 16));
+      EXPECT_EQ(large.GetPixel(x, y), (grey << 16) + x * 256 + (3 + y)) << x << "," << y;
+    }
+  }
+}
+
 TEST(ImageCouleur, CopierPlanRougeCopiesRedIntoAllPlanes) {
   ImageCouleur img(3, 2);
   img.SetPixel(2, 1, 0x7F1020);

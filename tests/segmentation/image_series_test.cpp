@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "base/failure.h"
 #include "image/image_gris.h"
 #include "support/test_support.h"
 
@@ -199,6 +200,59 @@ TEST(FichierLisible, ExistingAndMissingFiles) {
   EcrireImage("present.bmp", 2, 2, DeuxBandes);
   EXPECT_EQ(FichierLisible("present.bmp"), 1);
   EXPECT_EQ(FichierLisible("absent.bmp"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The series held in memory gives the class map that Segmenter_Serie writes, with and without pre-filtering, and
+// leaves no file behind.
+TEST(SegmentSeries, InMemoryGivesTheWrittenClassMap) {
+  const korvane_test::ScratchDir scratch;
+  const auto niveau = [](int i) {
+    return [i](int x, int y) { return ((x / 6 + y / 5) % 3) * (60 + 20 * i) + ((x * 7 + y * 3 + i) % 5); };
+  };
+  for (int i = 1; i <= 3; ++i) EcrireImage("m" + std::to_string(i) + ".bmp", 36, 30, niveau(i));
+  for (const int prefilter : {0, 1}) {
+    OptionsSerie options = Textures();
+    options.multiSeuillage = prefilter;
+    testing::internal::CaptureStdout();
+    Segmenter_Serie("m", 3, 3, 3, 90, 90, options, "carte.bmp");
+    testing::internal::GetCapturedStdout();
+    std::vector<std::unique_ptr<ImageGris>> images;
+    for (int i = 1; i <= 3; ++i) images.push_back(std::make_unique<ImageGris>(("m" + std::to_string(i) + ".bmp").c_str()));
+    testing::internal::CaptureStdout();
+    const std::vector<int> labels = korvane::SegmentSeries(std::move(images), 3, 3, 90, 90, options);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("Traitement"), std::string::npos);
+    const ImageGris carte("carte.bmp");
+    ASSERT_EQ(labels.size(), 36u * 30u);
+    for (int y = 0; y < 30; ++y) {
+      for (int x = 0; x < 36; ++x) {
+        ASSERT_EQ(korvane::SeriesClassLevel(labels[y * 36 + x], 3), carte.GetPixel(x, y)) << prefilter;
+      }
+    }
+  }
+}
+
+TEST(SegmentSeries, RefusesWhatSegmenterSeriePassesOverOrRefuses) {
+  const korvane::ScopedFailureMode mode(korvane::FailureMode::Throw);
+  const auto none = [] { return std::vector<std::unique_ptr<ImageGris>>{}; };
+  try {
+    korvane::SegmentSeries(none(), 2, 3, 90, 90, SeulementNiveau());
+    FAIL();
+  } catch (const korvane::Failure& failure) {
+    EXPECT_STREQ(failure.what(), "Segmenter_Serie : Données erronées !");
+  }
+  std::vector<std::unique_ptr<ImageGris>> unequal;
+  unequal.push_back(std::make_unique<ImageGris>(8, 8));
+  unequal.push_back(std::make_unique<ImageGris>(9, 8));
+  try {
+    korvane::SegmentSeries(std::move(unequal), 2, 3, 90, 90, SeulementNiveau());
+    FAIL();
+  } catch (const korvane::Failure& failure) {
+    EXPECT_STREQ(failure.what(), "Segmenter_Serie : l'image 2 (9 x 8) n'a pas la taille de la premiere (8 x 8)");
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <new>
 
 #include "criteria/contrast/korvane_core.h"
@@ -20,12 +21,6 @@ namespace korvane_test {
 using namespace korvane;
 
 namespace {
-
-int64_t PlaneRowLength(int64_t width) { return (width + 3) / 4 * 4; }
-
-[[noreturn]] void FailPaddedMemory(const PaddedSize& padded) {
-  ErreurMemoire(PlaneRowLength(padded.width), padded.height);
-}
 
 // Largest same-region and other-region contrasts in the window around p (image coordinates). Window cells
 // outside the image count for neither, so the loops only visit the part of the window inside the image.
@@ -70,9 +65,10 @@ class WindowScanner {
   const int r_;
 };
 
-// Score C_j of one region: internal contrast over all its pixels (interior first, then boundary, each in list
-// order), external contrast over its boundary pixels, both divided by the region's largest grey level minus one.
-double RegionScore(const RegionPixels& region, const WindowScanner& scanner) {
+// One region's row of the table: internal contrast over all its pixels (interior first, then boundary, each in
+// list order), external contrast over its boundary pixels, both divided by the region's largest grey level minus
+// one, and the score C_j.
+StraightforwardRegion RegionRow(const RegionPixels& region, const WindowScanner& scanner) {
   int largestGrey = -1;
   for (const Pixel& p : region.pixels) largestGrey = std::max(largestGrey, scanner.Grey(p.x, p.y));
 
@@ -90,11 +86,31 @@ double RegionScore(const RegionPixels& region, const WindowScanner& scanner) {
   }
   const int area = static_cast<int>(region.pixels.size());
   const int boundary = static_cast<int>(region.boundary.size());
-  const double internalContrast = area > 0 ? sumInternal / area : 1.0;
-  const double externalContrast = boundary > 0 ? sumExternal / boundary : 1.0;
-  if (0 < internalContrast && internalContrast < externalContrast) return 1 - internalContrast / externalContrast;
-  if (internalContrast == 0) return externalContrast;
-  return 0;
+  StraightforwardRegion row{0, area, boundary, largestGrey, 0.0, 0.0, 0.0};
+  row.internal = area > 0 ? sumInternal / area : 1.0;
+  row.external = boundary > 0 ? sumExternal / boundary : 1.0;
+  if (0 < row.internal && row.internal < row.external) {
+    row.score = 1 - row.internal / row.external;
+  } else if (row.internal == 0) {
+    row.score = row.external;
+  }
+  return row;
+}
+
+// Every region's row and the size-weighted mean of the scores, summed in increasing label order.
+StraightforwardReport Report(const FrequencyLabels& labels, const std::vector<unsigned char>& grey, int w) {
+  const WindowScanner scanner(labels, grey, w);
+  RegionDecomposition decomposition(labels);
+  RegionPixels region;
+  StraightforwardReport report;
+  double weightedSum = 0.0;
+  for (int label = 0; label < labels.count; ++label) {
+    decomposition.Split(label, region);
+    report.regions.push_back(RegionRow(region, scanner));
+    weightedSum += static_cast<int>(region.pixels.size()) * report.regions.back().score;
+  }
+  report.value = weightedSum / (static_cast<double>(labels.width) * labels.height);
+  return report;
 }
 
 }  // namespace
@@ -121,19 +137,33 @@ double StraightforwardKorvane(const ImageGris& segmentation, const std::vector<u
     const FrequencyLabels labels = LabelByFrequency(segmentation);
     if (labelMapPath != nullptr) WriteLabelMap(labels, w, labelMapPath);
 
-    const WindowScanner scanner(labels, grey, w);
-    RegionDecomposition decomposition(labels);
-    RegionPixels region;
-    double weightedSum = 0.0;
-    for (int label = 0; label < labels.count; ++label) {
-      decomposition.Split(label, region);
-      weightedSum += static_cast<int>(region.pixels.size()) * RegionScore(region, scanner);
-    }
+    const double value = Report(labels, grey, w).value;
     std::cout.precision(20);
-    return weightedSum / static_cast<double>(pixelCount);
+    return value;
   } catch (const std::bad_alloc&) {
     FailPaddedMemory(PaddedSizeFor(width, height, w));
   }
+}
+
+StraightforwardReport StraightforwardContrast(const std::vector<int64_t>& labels, const std::vector<unsigned char>& grey,
+                                              int width, int height, int w) {
+  // Labels by decreasing pixel count, ties to the lower value (std::map visits the values in increasing order and
+  // the sort is stable).
+  std::map<int64_t, int> counts;
+  for (int64_t v : labels) ++counts[v];
+  std::vector<std::pair<int64_t, int>> order(counts.begin(), counts.end());
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::map<int64_t, int> renumbered;
+  for (size_t j = 0; j < order.size(); ++j) renumbered[order[j].first] = static_cast<int>(j);
+  FrequencyLabels frequency;
+  frequency.width = width;
+  frequency.height = height;
+  frequency.count = static_cast<int>(order.size());
+  for (int64_t v : labels) frequency.labels.push_back(renumbered[v]);
+  for (const auto& entry : order) frequency.regionSizes.push_back(entry.second);
+  StraightforwardReport report = Report(frequency, grey, w);
+  for (size_t j = 0; j < order.size(); ++j) report.regions[j].label = order[j].first;
+  return report;
 }
 
 }  // namespace korvane_test

@@ -6,7 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "criteria/contrast/korvane_fast.h"
+#include "criteria/contrast/label_ranking.h"
+#include "criteria/contrast/ordered_score.h"
+#include "criteria/contrast/window_contrasts.h"
 
 namespace {
 
@@ -103,12 +105,13 @@ Reference Slow(const Maps& m, int w, int K) {
   return ref;
 }
 
-void ExpectSame(const Maps& m, int w, int K, int threads) {
+void ExpectSame(const Maps& m, int w, int K, int threads,
+                korvane::WindowStrategy strategy = korvane::WindowStrategy::kAuto) {
   SCOPED_TRACE(testing::Message() << m.W << " x " << m.H << ", w = " << w << ", K = " << K << ", threads = "
-                                  << threads);
+                                  << threads << ", strategy " << static_cast<int>(strategy));
   const Reference ref = Slow(m, w, K);
   const korvane::WindowContrasts fast =
-      korvane::ComputeWindowContrasts(m.labels.data(), m.grey.data(), m.W, m.H, w, threads);
+      korvane::ComputeWindowContrasts(m.labels.data(), m.grey.data(), m.W, m.H, w, threads, K, strategy);
   for (int x = 0; x < m.W; ++x) {
     for (int y = 0; y < m.H; ++y) {
       const size_t i = static_cast<size_t>(x) * m.H + y;
@@ -134,6 +137,24 @@ TEST(WindowContrasts, MatchTheCellByCellReferenceOnRandomMaps) {
     const int greyRange = (trial % 7 == 0) ? 2 : 256;
     const Maps m = RandomMaps(random, W, H, K, greyRange, trial % 3);
     ExpectSame(m, w, K, 1 + trial % 4);
+  }
+}
+
+// The line analysis and the region by region analysis, each forced, on every kind of map (the automatic choice
+// takes the regions for compact ones only); strips of rows and boxes wider than the image included.
+TEST(WindowContrasts, BothStrategiesMatchTheReference) {
+  std::mt19937 random(1512);
+  for (int trial = 0; trial < 240; ++trial) {
+    const bool tall = trial % 10 == 0;  // several tiles of rows per region
+    const bool wide = trial % 10 == 5;  // several tiles of columns
+    const int W = wide ? 130 + static_cast<int>(random() % 200) : 1 + static_cast<int>(random() % 23);
+    const int H = tall ? 200 + static_cast<int>(random() % 200) : 1 + static_cast<int>(random() % 23);
+    const int K = 1 + static_cast<int>(random() % 9);
+    const int w = 1 + static_cast<int>(random() % (trial % 4 == 0 ? 40 : 12));
+    const Maps m = RandomMaps(random, W, H, K, trial % 7 == 0 ? 2 : 256, trial % 3);
+    for (auto strategy : {korvane::WindowStrategy::kLines, korvane::WindowStrategy::kRegions}) {
+      ExpectSame(m, w, K, 1 + trial % 3, strategy);
+    }
   }
 }
 

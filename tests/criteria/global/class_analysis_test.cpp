@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "base/failure.h"
 #include "criteria/global/class_tables.h"
 #include "criteria/regions/image_statistics.h"
 #include "support/global_images.h"
@@ -54,6 +58,12 @@ class Tables {
     Analyser_Classe(k, a, *cls_, *original_, *label_, lists_->get(), windows_, counts_->get(), signatures_->get(),
                     levels_.get(), n_, statistics_.get(), flags_->get(), mode, verbose);
     return testing::internal::GetCapturedStdout();
+  }
+
+  // Runs the analysis of every class (pixel lists included), printing on standard output.
+  void AnalyseAll(int a, int mode, unsigned char verbose) {
+    Analyser_Classes(a, windows_, counts_->get(), flags_->get(), lists_->get(), K_, W_, *cls_, *original_, *label_,
+                     levels_.get(), n_, statistics_.get(), signatures_->get(), mode, verbose);
   }
 
   int K() const { return K_; }
@@ -200,6 +210,67 @@ TEST(AnalyserClasse, FlatClassIsTexturedWithFullVariation) {
   EXPECT_EQ(t->Windows(0), 8 * 8);
   EXPECT_EQ(t->Term(0), 1.0);
   for (int c = 0; c < 13; ++c) EXPECT_EQ(t->Signature(0, c), 0.0);
+}
+
+// A window wider or taller than the image would let class 0 accept windows of outside pixels, more than the table
+// holds (one vector per pixel): both entry points refuse it before printing or writing anything.
+TEST(AnalyserClasseDeathTest, WindowLargerThanTheImageIsRefusedBeforeAnything) {
+  const struct {
+    int a;
+    int width;
+    int height;
+  } cases[] = {{20, 6, 6}, {7, 6, 8}, {7, 8, 6}};
+  for (const auto& c : cases) {
+    auto t = SameImageTables(FromFunction(c.width, c.height, [](int x, int y) { return 10 * x + y; }),
+                             FromFunction(c.width, c.height, [](int x, int y) { return x == 0 && y == 0 ? 9 : 4; }));
+    const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
+    const std::string tail = " : fenetre de taille " + std::to_string(c.a) + " plus grande que l'image \\(" + size +
+                             "\\)\n$";
+    // Standard output joins standard error, so that the pattern also proves that nothing was printed first.
+    EXPECT_EXIT(
+        {
+          std::fflush(stdout);
+          dup2(2, 1);
+          t->Analyse(0, c.a, 0, 1);
+        },
+        testing::ExitedWithCode(1), "^Analyser_Classe" + tail)
+        << size;
+    EXPECT_EXIT(
+        {
+          std::fflush(stdout);
+          dup2(2, 1);
+          t->AnalyseAll(c.a, 0, 1);
+        },
+        testing::ExitedWithCode(1), "^Analyser_Classes" + tail)
+        << size;
+  }
+}
+
+// A caller that survives refusals gets the refusal as a Failure, with nothing printed and the tables untouched.
+TEST(AnalyserClasse, WindowLargerThanTheImageThrowsForACallerThatAsks) {
+  auto t = SameImageTables(FromFunction(6, 4, [](int x, int y) { return 10 * x + y; }),
+                           FromFunction(6, 4, [](int x, int) { return x < 3 ? 0 : 1; }));
+  korvane::ScopedFailureMode mode(korvane::FailureMode::Throw);
+  testing::internal::CaptureStdout();
+  try {
+    t->AnalyseAll(5, 0, 1);
+    ADD_FAILURE() << "no refusal";
+  } catch (const korvane::Failure& failure) {
+    EXPECT_EQ(failure.kind(), korvane::FailureKind::Argument);
+    EXPECT_EQ(failure.text(), "Analyser_Classes : fenetre de taille 5 plus grande que l'image (6 x 4)\n");
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(t->Windows(0), 0);
+  EXPECT_EQ(t->Windows(1), 0);
+}
+
+// The largest windows that fit are analysed: a side equal to the width or the height.
+TEST(AnalyserClasse, WindowAsLargeAsTheImageIsAnalysed) {
+  auto t = SameImageTables(FromFunction(6, 8, [](int x, int y) { return 10 * x + y; }),
+                           FromFunction(6, 8, [](int x, int y) { return x == 0 && y == 0 ? 9 : 4; }));
+  t->Analyse(0, 6, 0, 0);
+  EXPECT_GE(t->Windows(0), 1);
+  EXPECT_LE(t->Windows(0), 6 * 8);
 }
 
 }  // namespace

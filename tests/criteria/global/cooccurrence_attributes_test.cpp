@@ -101,13 +101,32 @@ TEST(AttributsCooc, UndefinedQuotientsReadAsZero) {
   EXPECT_EQ(Correlation_Absolue_Cooc(zero.get(), 3), 0.0);
   EXPECT_EQ(Info_Correlation_1_Cooc(zero.get(), 3), 0.0);
   EXPECT_EQ(Correlation_Normalisee_Cooc(zero.get(), 3), 0.0);
-  // One level only: no spread in either marginal, whatever the entry's value.
-  const Matrix one(3, {0, 0, 0, 0, 0.3, 0, 0, 0, 0});
-  EXPECT_EQ(Correlation_Cooc(one.get(), 3), 0.0);
-  EXPECT_EQ(Correlation_Absolue_Cooc(one.get(), 3), 0.0);
-  // A column marginal on one level while the rows spread: still undefined.
+  // One level at index 0 and total 1: sigma is exactly 0.
+  const Matrix origin(2, {1, 0, 0, 0});
+  EXPECT_EQ(Correlation_Cooc(origin.get(), 2), 0.0);
+  // A column marginal on one level of total 1 while the rows spread: sigma_y is exactly 0.
   const Matrix column(2, {0.5, 0, 0.5, 0});
   EXPECT_EQ(Correlation_Absolue_Cooc(column.get(), 2), 0.0);
+}
+
+// The entries are not required to sum to 1: a single level then has a spread (i^2 p (1 - p) is not 0), and the
+// correlations are defined by their formulas.
+TEST(AttributsCooc, OneLevelOfPartialMassHasADefinedCorrelation) {
+  const struct {
+    int n;
+    std::vector<double> values;
+    double correlation;
+    double absolute;
+  } cases[] = {
+      {2, {0, 0, 0, 0.5}, 1.0, 1.0},
+      {1, {0.5}, 0.0, 1.0},  // level 0: sigma = 0 for Correlation_Cooc, not for the levels counted from 1
+      {3, {0, 0, 0, 0, 0.3, 0, 0, 0, 0}, 1.0, 1.0},
+  };
+  for (const auto& c : cases) {
+    const Matrix p(c.n, c.values);
+    EXPECT_DOUBLE_EQ(Correlation_Cooc(p.get(), c.n), c.correlation) << c.n;
+    EXPECT_DOUBLE_EQ(Correlation_Absolue_Cooc(p.get(), c.n), c.absolute) << c.n;
+  }
 }
 
 TEST(AttributsCooc, DifferenceVarianceDoesNotOverflowAt256Levels) {
@@ -179,9 +198,7 @@ std::vector<double> ReferenceAttributes(const double* const* P, int N) {
   for (int j = 0; j < N; ++j) hy -= py[j] * std::log10(py[j] + eps);
   a[11] = (a[8] - hxy1) / (hx > hy ? hx : hy);
   a[12] = std::sqrt(std::fabs(1 - std::exp(-2 * (hxy2 - a[8]))));
-  int rowsUsed = 0;
-  for (int i = 0; i < N; ++i) rowsUsed += px[i] != 0.0 ? 1 : 0;
-  const bool spread = rowsUsed >= 2 && sigma * sigma != 0.0;  // otherwise the correlation reads as 0
+  const bool spread = sigma * sigma != 0.0;  // otherwise the correlation reads as 0
   a[2] = a[12] == 0.0 || !spread ? 0.0 : (cross - mu * mu) / (sigma * sigma);
   for (int i = 0; i < N; ++i) a[13] += P[i][i];
   return a;

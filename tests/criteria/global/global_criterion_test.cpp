@@ -1,9 +1,11 @@
 #include "criteria/global/global_criterion.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <random>
@@ -186,6 +188,23 @@ TEST(CritereGlobalDeathTest, WindowLargerThanTheImageIsRefused) {
   auto cls = [] { return FromFunction(6, 4, [](int x, int) { return x < 3 ? 0 : 1; }); };
   EXPECT_EXIT(Critere_Global(image(), image(), cls(), 5, 0, 0), testing::ExitedWithCode(1),
               "Critere_Global : fenetre de taille 5 plus grande que l'image \\(6 x 4\\)");
+}
+
+// The refusal comes first: no count printed, whatever the number of classes (standard output joins standard
+// error, so the anchored pattern proves it).
+TEST(CritereGlobalDeathTest, WindowLargerThanTheImageIsRefusedBeforeAnythingIsPrinted) {
+  auto image = [] { return FromFunction(6, 4, [](int x, int y) { return x + y; }); };
+  for (int classes : {1, 2}) {
+    auto cls = [classes] { return FromFunction(6, 4, [classes](int x, int) { return x < 3 ? 0 : classes - 1; }); };
+    EXPECT_EXIT(
+        {
+          std::fflush(stdout);
+          dup2(2, 1);
+          Critere_Global(image(), image(), cls(), 7, 0, 1);
+        },
+        testing::ExitedWithCode(1), "^Critere_Global : fenetre de taille 7 plus grande que l'image \\(6 x 4\\)\n$")
+        << classes;
+  }
 }
 
 // The verdict of every tile of the bundled mosaic, and the truth map scoring above a two-level threshold.

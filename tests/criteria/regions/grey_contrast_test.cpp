@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 
+#include "base/failure.h"
 #include "support/region_images.h"
 #include "support/test_support.h"
 
@@ -116,6 +119,43 @@ TEST(CritereKorvaneGrisDeath, WindowOfZeroOrLessIsRefused) {
               "^CritereKorvaneGris: taille de fenetre incorrecte \\(0\\), 1 au moins\\.\\.\\.\n$");
   EXPECT_EXIT(segmentation.CritereKorvaneGris(original, -5), testing::ExitedWithCode(1),
               "^CritereKorvaneGris: taille de fenetre incorrecte \\(-5\\), 1 au moins\\.\\.\\.\n$");
+}
+
+// No label map is written, so no file size limits the window: a window of any size reaching over the whole image
+// gives the value of the smallest such window.
+TEST(CritereKorvaneGris, WindowsLargerThanALabelMapFileCanHoldAreEvaluated) {
+  ScratchDir dir;
+  std::mt19937 rng(31);
+  auto segmentation = RandomGrey(rng, 6, 5, 3, 50);
+  auto original = RandomGrey(rng, 6, 5, 256);
+  const double whole = segmentation->CritereKorvaneGris(*original, 11);
+  EXPECT_GT(whole, 0.0);
+  for (int w : {37838, 100001, INT_MAX - 1, INT_MAX}) {
+    EXPECT_EQ(segmentation->CritereKorvaneGris(*original, w), whole) << w;
+  }
+  EXPECT_FALSE(FileExists("toto.bmp"));
+}
+
+TEST(CritereKorvaneGrisDeath, EmptySegmentationIsRefusedUnderItsOwnName) {
+  ScratchDir dir;
+  ImageGris original(4, 4);
+  const ImageGris noColumn(0, 3);  // rows present: a zero-row image at process end looks leaked to the sanitizer
+  EXPECT_EXIT(noColumn.CritereKorvaneGris(original, 3), testing::ExitedWithCode(1),
+              "^CritereKorvaneGris: segmentation vide\\.\\.\\.\n$");
+  // Without rows too: the same refusal, seen by a caller that asks for it as a Failure.
+  korvane::ScopedFailureMode mode(korvane::FailureMode::Throw);
+  for (const auto& size : {std::pair<int, int>{3, 0}, {0, 0}}) {
+    const ImageGris segmentation(size.first, size.second);
+    try {
+      segmentation.CritereKorvaneGris(original, 3);
+      ADD_FAILURE() << "no refusal for " << size.first << " x " << size.second;
+    } catch (const korvane::Failure& failure) {
+      EXPECT_EQ(failure.text(), "CritereKorvaneGris: segmentation vide...\n");
+      EXPECT_EQ(failure.stream(), korvane::FailureStream::Err);
+      EXPECT_EQ(failure.status(), 1);
+    }
+  }
+  EXPECT_FALSE(FileExists("toto.bmp"));
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include "criteria/regions/labelling.h"
+#include "criteria/regions/region_labels.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <set>
 #include <string>
@@ -316,11 +320,64 @@ TEST(EtiqueterRegions8BitsDeath, SmallerTargetIsRefused) {
   EXPECT_FALSE(FileExists("ImageTmp.bmp"));
 }
 
+// 4097 x 4097 pixels, each unlike its eight neighbours (nine levels in 3 x 3 tiles): one region per pixel, more
+// than a 24-bit pixel can number. The refusal comes before "./ImageTmp.bmp" or "toto.bmp" is written.
+TEST(EtiqueterRegionsDeath, MoreThan16777216RegionsAreRefusedBeforeAnyFile) {
+  ScratchDir dir;
+  const int side = 4097;
+  ImageGris source(side, side);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) source.SetPixel(x, y, x % 3 + 3 * (y % 3));
+  }
+  ImageCouleur target(side, side);
+  EXPECT_EXIT(
+      {
+        std::fflush(stdout);
+        dup2(2, 1);
+        source.EtiqueterRegions(target);
+      },
+      testing::ExitedWithCode(1),
+      "^EtiqueterRegions: plus de 16777216 regions, etiquettes 24 bits impossibles\\.\\.\\.\n$");
+  EXPECT_FALSE(FileExists("ImageTmp.bmp"));
+  EXPECT_FALSE(FileExists("toto.bmp"));
+}
+
 TEST(EtiqueterRegionsDeath, SmallerTargetEndsTheProcess) {
   ScratchDir dir;
   ImageGris source(4, 3);
   ImageCouleur target(3, 3);
   EXPECT_EXIT(source.EtiqueterRegions(target), testing::ExitedWithCode(1), "Probleme acces pixels hors limites\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The in-memory labels in the rows of the map.
+Rows RowsOfLabels(const korvane::RegionLabels& map) {
+  Rows rows(map.height, std::vector<int>(map.width));
+  for (int y = 0; y < map.height; ++y) {
+    for (int x = 0; x < map.width; ++x) rows[y][x] = map.labels[static_cast<size_t>(y) * map.width + x];
+  }
+  return rows;
+}
+
+TEST(LabelRegions, InMemoryLabelsAreThoseOfEtiqueterRegions) {
+  ScratchDir dir;
+  std::mt19937 rng(99);
+  const int sizes[][2] = {{1, 1}, {5, 1}, {1, 6}, {40, 30}, {300, 200}};
+  for (const auto& size : sizes) {
+    auto source = RandomGrey(rng, size[0], size[1], 4);
+    const Rows expected = FloodFillLabels(*source);
+    const korvane::RegionLabels memory = korvane::LabelRegions(*source);
+    EXPECT_EQ(RowsOfLabels(memory), expected);
+    EXPECT_EQ(memory.regions, CountRegions(expected));
+    ImageCouleur target(size[0], size[1]);
+    korvane::RegionLabels returned;
+    CaptureOut([&] { returned = korvane::EtiqueterRegionsEtCarte(*source, target); });
+    EXPECT_EQ(RowsOfLabels(returned), expected);
+    EXPECT_EQ(RowsOf(target), expected);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,157 @@
+"""Times korvane-batch on generated cases (see bench/batch_bench.sh, which builds what this needs).
+
+Every measure is the wall time of a whole run, repeated --runs times in turn (so that a change of machine load
+touches every measure alike) and summarised by its median:
+  batch j1, batch j2   python3 -m korvane batch --manifest ... --jobs 1 / --jobs 2, quiet, to a fresh CSV;
+  shell loop           bash reading the same case list and running the tool once per case (its "toto.bmp"
+                       goes to a scratch folder, its pause ends on /dev/null);
+  in-process loop      one Python process reading each case and calling korvane.contrast_report: the floor the
+                       batch adds its work to.
+The overhead per case is (batch j1 - in-process loop) / cases, and also batch j1's wall time less the reading and
+evaluation times that its own CSV records, per case. Last, the machinery alone: the local runner and the results
+writer over --cases cases whose evaluation does nothing (no file read, no evaluation), per case.
+"""
+
+import argparse
+import csv
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+import numpy as np
+from PIL import Image
+
+ORIGINALS_PER_SET = 10  # each original gets cases / 10 segmentations: fewer files, same number of cases
+
+
+def make_cases(folder, cases, size, window):
+    """Writes 8-bit BMP originals and segmentations (the tool reads only those) and a manifest; returns it."""
+    manifest = os.path.join(folder, f"manifest_{cases}_{size}_{window}.csv")
+    if os.path.exists(manifest):
+        return manifest
+    os.makedirs(folder, exist_ok=True)
+    rng = np.random.default_rng(2026)
+    originals = max(1, cases // ORIGINALS_PER_SET)
+    y, x = np.mgrid[0:size, 0:size]
+    rows = []
+    for o in range(originals):
+        picture = 110 + 70 * np.sin(x / (9 + o % 7)) * np.cos(y / (13 + o % 5)) + rng.normal(0, 12, (size, size))
+        picture = np.clip(picture, 0, 255).astype(np.uint8)
+        original = os.path.join(folder, f"o{o}.bmp")
+        Image.fromarray(picture).save(original)
+        for s in range(cases // originals + (1 if o < cases % originals else 0)):
+            levels = 2 + s % 6
+            edges = np.quantile(picture, np.linspace(0, 1, levels + 1)[1:-1])
+            segmentation = os.path.join(folder, f"o{o}_s{s}.bmp")
+            Image.fromarray((np.digitize(picture, edges) * (255 // levels)).astype(np.uint8)).save(segmentation)
+            rows.append((original, segmentation, window))
+    with open(manifest, "w", newline="") as handle:
+        csv.writer(handle).writerows([("original", "segmentation", "window"), *rows])
+    return manifest
+
+
+def timed(command, **options):
+    start = time.perf_counter()
+    subprocess.run(command, check=True, **options)
+    return time.perf_counter() - start
+
+
+def batch(manifest, output, jobs):
+    seconds = timed([sys.executable, "-m", "korvane", "batch", "--manifest", manifest, "-o", output, "--overwrite",
+                     "--quiet", "--jobs", str(jobs)])
+    with open(output, newline="") as handle:
+        rows = list(csv.DictReader(handle))
+    assert all(r["status"] == "ok" for r in rows), "a case failed"
+    return seconds, sum(float(r["read_seconds"]) + float(r["seconds"]) for r in rows)
+
+
+def shell_loop(manifest, tool, scratch):
+    script = ('tail -n +2 "$1" | while IFS=, read -r o s w; do "$2" "$o" "$s" "$w" </dev/null >/dev/null; done')
+    return timed(["bash", "-c", script, "loop", manifest, tool], cwd=scratch)
+
+
+IN_PROCESS = """
+import csv, sys, korvane
+from korvane.batch.imagefiles import read_labels, read_original
+with open(sys.argv[1], newline="") as handle:
+    for row in csv.DictReader(handle):
+        image, labels = read_original(row["original"]), read_labels(row["segmentation"])
+        korvane.contrast_report(image, labels, int(row["window"]))
+"""
+
+
+def in_process_loop(manifest):
+    return timed([sys.executable, "-c", IN_PROCESS, manifest])
+
+
+def empty_evaluation(case, settings):
+    """A case evaluated in no time: what remains is the cost of dispatching it and recording its row."""
+    from korvane.batch.evaluate import Outcome
+
+    return Outcome(case, value=0.5, regions=[(0, 1, 1, 9, 0.0, 0.0, 0.5)] * 8)
+
+
+def machinery_seconds(cases, folder, jobs):
+    from korvane.batch.cases import Case
+    from korvane.batch.evaluate import Settings
+    from korvane.batch.local import run_local
+    from korvane.batch.results import ResultsWriter
+
+    work = [Case("o.png", f"s{n}.png", "7", (), "o.png", f"s{n}.png") for n in range(cases)]
+    start, cpu = time.perf_counter(), time.process_time()
+    with ResultsWriter(os.path.join(folder, "machinery.csv"), [], overwrite=True) as writer:
+        for outcome in run_local(work, Settings(), jobs, empty_evaluation):
+            writer.write(outcome)
+    return time.perf_counter() - start, time.process_time() - cpu
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tool", required=True)
+    parser.add_argument("--dir", required=True)
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--cases", type=int, default=500)
+    parser.add_argument("--size", type=int, default=512)
+    parser.add_argument("--window", type=int, default=7)
+    args = parser.parse_args()
+    print("before:", subprocess.run(["uptime"], capture_output=True, text=True).stdout.strip())
+    manifest = make_cases(args.dir, args.cases, args.size, args.window)
+    scratch = os.path.join(args.dir, "scratch")
+    os.makedirs(scratch, exist_ok=True)
+    output = os.path.join(scratch, "results.csv")
+    times = {"batch j1": [], "batch j2": [], "shell loop": [], "in-process loop": [], "machinery j1": []}
+    machinery_cpu = []
+    work_j1 = []
+    for run in range(args.runs):
+        seconds, work = batch(manifest, output, 1)
+        times["batch j1"].append(seconds)
+        work_j1.append(work)
+        times["batch j2"].append(batch(manifest, output, 2)[0])
+        times["shell loop"].append(shell_loop(manifest, args.tool, scratch))
+        times["in-process loop"].append(in_process_loop(manifest))
+        wall, cpu = machinery_seconds(args.cases, scratch, 1)
+        times["machinery j1"].append(wall)
+        machinery_cpu.append(cpu)
+        print(f"run {run + 1}: " + ", ".join(f"{k} {v[-1]:.2f} s" for k, v in times.items()), flush=True)
+    median = {k: statistics.median(v) for k, v in times.items()}
+    n = args.cases
+    print(f"{n} cases of {args.size} x {args.size}, window {args.window}, {args.runs} runs; medians:")
+    for name, seconds in median.items():
+        print(f"  {name:16s} {seconds:8.2f} s   {1000 * seconds / n:7.2f} ms per case")
+    print(f"  jobs 2 vs jobs 1:          {median['batch j1'] / median['batch j2']:.2f} x faster")
+    print(f"  batch (jobs 2) vs shell:   {median['shell loop'] / median['batch j2']:.2f} x faster")
+    print(f"  batch (jobs 1) vs shell:   {median['shell loop'] / median['batch j1']:.2f} x faster")
+    print(f"  overhead per case, batch j1 - in-process loop:       "
+          f"{1000 * (median['batch j1'] - median['in-process loop']) / n:.2f} ms")
+    overhead = statistics.median((t - w) / n for t, w in zip(times["batch j1"], work_j1))
+    print(f"  overhead per case, batch j1 - its reading and evaluation: {1000 * overhead:.2f} ms")
+    print(f"  machinery alone (empty evaluations, jobs 1, pool start included): "
+          f"{1000 * median['machinery j1'] / n:.2f} ms per case wall, "
+          f"{1000 * statistics.median(machinery_cpu) / n:.2f} ms processor time of the batch process")
+    print("after:", subprocess.run(["uptime"], capture_output=True, text=True).stdout.strip())
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,78 @@
+#include "criteria/contrast/contrast_report.h"
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+
+#include "criteria/contrast/column_layout.h"
+#include "criteria/contrast/korvane_core.h"
+#include "criteria/contrast/label_ranking.h"
+#include "criteria/contrast/ordered_score.h"
+#include "criteria/contrast/parallel_bands.h"
+#include "criteria/contrast/window_contrasts.h"
+
+namespace korvane {
+namespace {
+
+std::vector<ContrastRegion> RegionTable(const RankedLabels& ranked, const RegionTallies& tallies,
+                                        const RegionScores& scores) {
+  std::vector<ContrastRegion> table(ranked.values.size());
+  for (size_t j = 0; j < table.size(); ++j) {
+    table[j] = ContrastRegion{ranked.values[j], tallies.size[j],       tallies.boundary[j], tallies.maxGrey[j],
+                              scores.internal[j], scores.external[j], scores.score[j]};
+  }
+  return table;
+}
+
+void FillMaps(const WindowContrasts& contrasts, ContrastReport& report) {
+  const int W = contrasts.width;
+  const int H = contrasts.height;
+  const size_t pixels = static_cast<size_t>(W) * static_cast<size_t>(H);
+  report.internalMap.resize(pixels);
+  report.externalMap.resize(pixels);
+  ColumnsToRows(contrasts.internal.data(), W, H, report.internalMap.data(), static_cast<size_t>(W), 0, 0);
+  ColumnsToRows(contrasts.external.data(), W, H, report.externalMap.data(), static_cast<size_t>(W), 0, 0);
+}
+
+void FillPaddedLabels(const RankedLabels& ranked, int W, int H, int w, ContrastReport& report) {
+  const PaddedSize padded = PaddedSizeFor(W, H, w);
+  const size_t r = static_cast<size_t>((w - 1) / 2);
+  report.paddedWidth = static_cast<int>(padded.width);
+  report.paddedHeight = static_cast<int>(padded.height);
+  report.paddedLabels.assign(static_cast<size_t>(padded.width) * static_cast<size_t>(padded.height), 0);
+  ColumnsToRows(ranked.columns.data(), W, H, report.paddedLabels.data(), static_cast<size_t>(padded.width), r, r);
+}
+
+ContrastReport Evaluate(const uint8_t* grey, ptrdiff_t greyStride, const int64_t* labels, ptrdiff_t labelStride,
+                        int W, int H, int w, const ContrastOptions& options) {
+  const int threads = UsefulThreads(W, H, options.threads > 0 ? options.threads : DefaultThreadCount());
+  const RankedLabels ranked = RankLabels(labels, labelStride, W, H, threads);
+  const int K = ranked.count();
+  LargeBuffer<uint8_t> greyColumns(static_cast<size_t>(W) * static_cast<size_t>(H));
+  RowsToColumns(grey, greyStride, W, H, greyColumns.data(), threads, [](uint8_t g) { return g; });
+  const WindowContrasts contrasts =
+      ComputeWindowContrasts(ranked.columns.data(), greyColumns.data(), W, H, w, threads, K);
+  ContrastReport report;
+  RegionScores scores;
+  report.value = KorvaneFromContrasts(contrasts, ranked.columns.data(), K, options.regions ? &scores : nullptr);
+  if (options.regions) report.regions = RegionTable(ranked, contrasts.regions, scores);
+  if (options.maps) FillMaps(contrasts, report);
+  if (options.labelMap) FillPaddedLabels(ranked, W, H, w, report);
+  return report;
+}
+
+}  // namespace
+
+ContrastReport EvaluateContrast(const uint8_t* grey, ptrdiff_t greyStride, const int64_t* labels,
+                                ptrdiff_t labelStride, int W, int H, int w, const ContrastOptions& options) {
+  CheckContrastSizes(W, H, w);
+  try {
+    return Evaluate(grey, greyStride, labels, labelStride, W, H, w, options);
+  } catch (const std::bad_alloc&) {
+    FailPaddedMemory(PaddedSizeFor(W, H, w));
+  } catch (const std::length_error&) {
+    FailPaddedMemory(PaddedSizeFor(W, H, w));
+  }
+}
+
+}  // namespace korvane

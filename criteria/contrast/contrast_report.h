@@ -1,0 +1,53 @@
+// The contrast criterion on integer label arrays held by the caller, with any number of regions, and with its
+// per-region table and per-pixel maps on request. Nothing is written to disk or to the console.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace korvane {
+
+// One region, in label order (renumbered label 0, 1, ...: decreasing pixel count, ties to the lower label value).
+struct ContrastRegion {
+  int64_t label;    // the caller's label value
+  int64_t pixels;   // A_j, the region's pixel count
+  int64_t boundary; // B_j, its boundary pixel count
+  int maxGrey;      // V_j, its largest grey level
+  double internal;  // CI_j, internal contrast
+  double external;  // CE_j, external contrast
+  double score;     // C_j
+};
+
+struct ContrastOptions {
+  bool regions = false;   // fill ContrastReport::regions
+  bool maps = false;      // fill the two contrast maps (row-major W x H bytes: m_in and m_out per pixel)
+  bool labelMap = false;  // fill paddedLabels: the padded label map that toto.bmp holds, row-major
+                          // (W+w-1) x (H+w-1), the renumbered labels (0 = most frequent), padding label 0
+  int threads = 0;        // 0: the library's default
+};
+
+struct ContrastReport {
+  double value = 0;  // bit-identical to what the tool prints for the same pixels
+  std::vector<ContrastRegion> regions;  // sorted by renumbered label, that is by decreasing size
+  // Per pixel, row-major: the largest |g(q) - g(p)| over the window cells q of p's own region (internalMap) and
+  // of other regions (externalMap, 0 when the window holds no other region), before the division by V_j - 1.
+  std::vector<uint8_t> internalMap, externalMap;
+  std::vector<int32_t> paddedLabels;
+  int paddedWidth = 0, paddedHeight = 0;  // set when paddedLabels is filled
+};
+
+// The criterion of the W x H segmentation `labels` over the W x H grey levels `grey` with window size w.
+// grey: row y at grey + y * greyStride. labels: row y at labels + y * labelStride (strides in elements). Labels
+// are renumbered by decreasing pixel count, ties to the lower label value (for 8-bit labels exactly the tool's
+// renumbering), and regions are summed in that order. No file written, no console output, no process-wide state
+// touched (not even std::cout's precision). Refusals go through the library's failure channel:
+// - W or H below 1: "CritereKorvane: segmentation vide...";
+// - w below 1: "Probleme acces pixels hors limites";
+// - a padded side beyond the int range, or tables that cannot be held: "Pas assez de memoire pour (%d x %d)"
+//   with the padded plane's row length and height;
+// - more than 2^31 - 1 distinct labels: "EvaluateContrast: plus de 2147483647 regions...".
+ContrastReport EvaluateContrast(const uint8_t* grey, ptrdiff_t greyStride, const int64_t* labels,
+                                ptrdiff_t labelStride, int W, int H, int w, const ContrastOptions& options = {});
+
+}  // namespace korvane

@@ -1,0 +1,7 @@
+#include "criteria/contrast/parallel_bands.h"
+
+namespace korvane {
+
+int DefaultThreadCount() { return 2; }
+
+}  // namespace korvane

@@ -1,0 +1,292 @@
+#include "criteria/contrast/region_windows.h"
+
+#include <algorithm>
+#include <atomic>
+#include <numeric>
+#include <type_traits>
+
+#include "criteria/contrast/parallel_bands.h"
+
+namespace korvane {
+namespace {
+
+// Rows of a region's box handled together: bounds the scratch planes whatever the region's size.
+constexpr int kStripRows = 128;
+// The boxes widened by the window may cover this many times the image before the lines analysis is preferred.
+constexpr int64_t kPayingCover = 4;
+
+// Windows up to this length along a line are combined offset by offset.
+constexpr int kDirectLine = 24;
+// Below this window size the line analysis costs less even where windows hold several regions (measured on
+// 4096 x 4096 segmentations of 16 and 256 levels).
+constexpr int kRegionsFromWindow = 5;
+// Side of the tiles that cut regions spread over the image into pieces with boxes of their own.
+constexpr int kTile = 128;
+
+struct MaxOp {
+  static constexpr uint8_t kNeutral = 0;
+  static uint8_t Apply(uint8_t a, uint8_t b) { return a > b ? a : b; }
+};
+struct MinOp {
+  static constexpr uint8_t kNeutral = 255;
+  static uint8_t Apply(uint8_t a, uint8_t b) { return a < b ? a : b; }
+};
+
+// Running extreme (van Herk / Gil-Werman) over n items of `len` bytes each (item i at in + i * len, element-wise):
+// out item k = Op over items k..k+L-1, for k = 0..n-L. Blocks of L items from item 0: a window is the end of one
+// block (suffix) and the start of the next (prefix), three operations per element whatever L. Len is
+// std::integral_constant<size_t, 1> for single bytes or size_t.
+template <typename Op, typename Len>
+void RunningExtreme(const uint8_t* in, int n, Len len, int L, uint8_t* pre, uint8_t* suf, uint8_t* out) {
+  const size_t size = static_cast<size_t>(len);
+  if (size == 1 && L <= kDirectLine) {
+    // Along a line, short windows go offset by offset: L passes that the compiler vectorises, cheaper than the
+    // three dependent passes of the blocks.
+    const int count = n - L + 1;
+    if (count <= 0) return;
+    std::copy_n(in, count, out);
+    for (int d = 1; d < L; ++d) {
+      const uint8_t* src = in + d;
+      for (int k = 0; k < count; ++k) out[k] = Op::Apply(out[k], src[k]);
+    }
+    return;
+  }
+  for (int start = 0; start < n; start += L) {
+    const int end = std::min(n, start + L);
+    std::copy_n(in + static_cast<size_t>(start) * size, size, pre + static_cast<size_t>(start) * size);
+    for (int i = start + 1; i < end; ++i) {
+      const uint8_t* x = in + static_cast<size_t>(i) * size;
+      const uint8_t* p = pre + static_cast<size_t>(i - 1) * size;
+      uint8_t* o = pre + static_cast<size_t>(i) * size;
+      for (size_t e = 0; e < size; ++e) o[e] = Op::Apply(p[e], x[e]);
+    }
+    std::copy_n(in + static_cast<size_t>(end - 1) * size, size, suf + static_cast<size_t>(end - 1) * size);
+    for (int i = end - 2; i >= start; --i) {
+      const uint8_t* x = in + static_cast<size_t>(i) * size;
+      const uint8_t* s = suf + static_cast<size_t>(i + 1) * size;
+      uint8_t* o = suf + static_cast<size_t>(i) * size;
+      for (size_t e = 0; e < size; ++e) o[e] = Op::Apply(s[e], x[e]);
+    }
+  }
+  for (int k = 0; k + L <= n; ++k) {
+    const uint8_t* s = suf + static_cast<size_t>(k) * size;
+    const uint8_t* p = pre + static_cast<size_t>(k + L - 1) * size;
+    uint8_t* o = out + static_cast<size_t>(k) * size;
+    for (size_t e = 0; e < size; ++e) o[e] = Op::Apply(s[e], p[e]);
+  }
+}
+
+using One = std::integral_constant<size_t, 1>;
+
+// The four extremes of a window: largest and smallest grey level among the cells of the pixel's own region and
+// among the other cells (neutral values when there is none).
+enum Channel { kOwnMax, kOwnMin, kOtherMax, kOtherMin, kChannels };
+
+// Scratch of one worker, reused from region to region.
+template <typename L>
+class RegionWorker {
+ public:
+  RegionWorker(const L* labels, const uint8_t* grey, int W, int H, int w, WindowContrasts& out)
+      : labels_(labels), grey_(grey), W_(W), H_(H), w_(w), r_((w - 1) / 2), out_(out) {}
+
+  void Run(const RegionBox& box) {
+    for (int y0 = box.y0; y0 <= box.y1; y0 += kStripRows) {
+      Strip(box.label, box.x0, box.x1, y0, std::min(box.y1, y0 + kStripRows - 1));
+    }
+  }
+
+ private:
+  // Rows y0..y1 of the box columns x0..x1 of region j.
+  void Strip(int j, int x0, int x1, int y0, int y1) {
+    const int rows = y1 - y0 + 1;
+    const int paddedRows = rows + w_ - 1;        // rows y0 - r .. y1 + rr
+    const int paddedColumns = x1 - x0 + w_;      // columns x0 - r .. x1 + rr
+    const size_t plane = static_cast<size_t>(paddedColumns) * rows;
+    for (auto& v : planes_) v.resize(plane);
+    for (auto& v : column_) v.resize(static_cast<size_t>(paddedRows));
+    pre_.resize(std::max(plane, static_cast<size_t>(paddedRows)));
+    suf_.resize(pre_.size());
+    // Vertical pass: every column's four extremes over the window's rows.
+    for (int c = 0; c < paddedColumns; ++c) {
+      const int x = x0 - r_ + c;
+      const size_t at = static_cast<size_t>(c) * rows;
+      if (x < 0 || x >= W_) {
+        Neutral(at, rows, kOwnMax, kChannels);
+        continue;
+      }
+      Mask(j, x, y0 - r_, paddedRows);
+      RunningExtreme<MaxOp>(column_[kOtherMax].data(), paddedRows, One{}, w_, pre_.data(), suf_.data(),
+                            planes_[kOtherMax].data() + at);
+      RunningExtreme<MinOp>(column_[kOtherMin].data(), paddedRows, One{}, w_, pre_.data(), suf_.data(),
+                            planes_[kOtherMin].data() + at);
+      RunningExtreme<MaxOp>(column_[kOwnMax].data(), paddedRows, One{}, w_, pre_.data(), suf_.data(),
+                            planes_[kOwnMax].data() + at);
+      RunningExtreme<MinOp>(column_[kOwnMin].data(), paddedRows, One{}, w_, pre_.data(), suf_.data(),
+                            planes_[kOwnMin].data() + at);
+    }
+    // Horizontal pass: the columns' extremes over the window's columns, whole columns at a time.
+    const size_t columns = static_cast<size_t>(rows);
+    for (int ch = 0; ch < kChannels; ++ch) {
+      result_[ch].resize(static_cast<size_t>(x1 - x0 + 1) * rows);
+      if (ch == kOwnMax || ch == kOtherMax) {
+        RunningExtreme<MaxOp>(planes_[ch].data(), paddedColumns, columns, w_, pre_.data(), suf_.data(),
+                              result_[ch].data());
+      } else {
+        RunningExtreme<MinOp>(planes_[ch].data(), paddedColumns, columns, w_, pre_.data(), suf_.data(),
+                              result_[ch].data());
+      }
+    }
+    Store(j, x0, x1, y0, y1);
+  }
+
+  // Fills channels first..last-1 of plane column `at` with their neutral values.
+  void Neutral(size_t at, int rows, int first, int last) {
+    for (int ch = first; ch < last; ++ch) {
+      const uint8_t value = ch == kOwnMax || ch == kOtherMax ? MaxOp::kNeutral : MinOp::kNeutral;
+      std::fill_n(planes_[ch].data() + at, rows, value);
+    }
+  }
+
+  // The grey levels of column x, rows top..top+count-1, split by region: cells of j feed the own channels, the
+  // others the other channels, and cells outside the image neither.
+  void Mask(int j, int x, int top, int count) {
+    const L* lab = labels_ + static_cast<size_t>(x) * H_;
+    const uint8_t* g = grey_ + static_cast<size_t>(x) * H_;
+    uint8_t* ownMax = column_[kOwnMax].data();
+    uint8_t* ownMin = column_[kOwnMin].data();
+    uint8_t* otherMax = column_[kOtherMax].data();
+    uint8_t* otherMin = column_[kOtherMin].data();
+    const int first = std::max(0, -top);
+    const int last = std::min(count, H_ - top);  // exclusive
+    for (uint8_t* v : {ownMax, otherMax}) {
+      std::fill_n(v, first, MaxOp::kNeutral);
+      std::fill(v + last, v + count, MaxOp::kNeutral);
+    }
+    for (uint8_t* v : {ownMin, otherMin}) {
+      std::fill_n(v, first, MinOp::kNeutral);
+      std::fill(v + last, v + count, MinOp::kNeutral);
+    }
+    const L label = static_cast<L>(j);
+    for (int k = first; k < last; ++k) {
+      const int y = top + k;
+      const bool same = lab[y] == label;
+      const uint8_t v = g[y];
+      otherMax[k] = same ? MaxOp::kNeutral : v;
+      otherMin[k] = same ? MinOp::kNeutral : v;
+      ownMax[k] = same ? v : MaxOp::kNeutral;
+      ownMin[k] = same ? v : MinOp::kNeutral;
+    }
+  }
+
+  // The contrasts of the region's pixels in the strip: towards the extremes of their own cells (never empty:
+  // the pixel itself) and of the other cells (0 when the window has none).
+  void Store(int j, int x0, int x1, int y0, int y1) {
+    const size_t rows = static_cast<size_t>(y1 - y0 + 1);
+    for (int x = x0; x <= x1; ++x) {
+      const size_t base = static_cast<size_t>(x) * H_;
+      const size_t at = static_cast<size_t>(x - x0) * rows;
+      const L* lab = labels_ + base;
+      const uint8_t* g = grey_ + base;
+      for (int y = y0; y <= y1; ++y) {
+        if (lab[y] != static_cast<L>(j)) continue;
+        const size_t k = at + static_cast<size_t>(y - y0);
+        const int v = g[y];
+        const int internal = std::max(result_[kOwnMax][k] - v, v - result_[kOwnMin][k]);
+        const int external = std::max({result_[kOtherMax][k] - v, v - result_[kOtherMin][k], 0});
+        out_.internal[base + y] = static_cast<uint8_t>(internal);
+        out_.external[base + y] = static_cast<uint8_t>(external);
+      }
+    }
+  }
+
+  const L* labels_;
+  const uint8_t* grey_;
+  int W_, H_, w_, r_;
+  WindowContrasts& out_;
+  std::vector<uint8_t> planes_[kChannels], column_[kChannels], result_[kChannels];
+  std::vector<uint8_t> pre_, suf_;
+};
+
+// The pieces of every region cut by the tiles: one box per region and tile that it meets.
+template <typename L>
+std::vector<RegionBox> BoxesOf(const L* labels, int W, int H, int K) {
+  std::vector<RegionBox> boxes;
+  std::vector<int64_t> slot(static_cast<size_t>(K), -1);  // the region's box in the current tile
+  std::vector<int> stamp(static_cast<size_t>(K), -1);     // the tile of that box
+  const int tileRows = (H + kTile - 1) / kTile;
+  for (int tx = 0; tx * kTile < W; ++tx) {
+    for (int ty = 0; ty < tileRows; ++ty) {
+      const int tile = tx * tileRows + ty;
+      const int top = ty * kTile;
+      const int bottom = std::min(H, top + kTile);  // exclusive
+      for (int x = tx * kTile; x < std::min(W, (tx + 1) * kTile); ++x) {
+        const L* lab = labels + static_cast<size_t>(x) * H;
+        int start = top;
+        while (start < bottom) {
+          int end = start;
+          while (end + 1 < bottom && lab[end + 1] == lab[start]) ++end;
+          const size_t j = static_cast<size_t>(lab[start]);
+          if (stamp[j] != tile) {
+            stamp[j] = tile;
+            slot[j] = static_cast<int64_t>(boxes.size());
+            boxes.push_back(RegionBox{static_cast<int>(j), x, x, start, end});
+          }
+          RegionBox& box = boxes[static_cast<size_t>(slot[j])];
+          box.x1 = x;  // columns come in increasing order
+          box.y0 = std::min(box.y0, start);
+          box.y1 = std::max(box.y1, end);
+          start = end + 1;
+        }
+      }
+    }
+  }
+  return boxes;
+}
+
+template <typename L>
+void ContrastsByRegion(const L* labels, const uint8_t* grey, int W, int H, int w,
+                       const std::vector<RegionBox>& boxes, int threads, WindowContrasts& out) {
+  // Largest boxes first, handed out one at a time, so that the threads finish together.
+  std::vector<int> order(boxes.size());
+  std::iota(order.begin(), order.end(), 0);
+  auto area = [&](int k) {
+    const RegionBox& b = boxes[static_cast<size_t>(k)];
+    return int64_t{b.x1 - b.x0 + 1} * (b.y1 - b.y0 + 1);
+  };
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return area(a) > area(b); });
+  std::atomic<size_t> next{0};
+  ForEachBand(threads, threads, [&](int, int, int) {
+    RegionWorker<L> worker(labels, grey, W, H, w, out);
+    for (size_t k = next++; k < order.size(); k = next++) {
+      worker.Run(boxes[static_cast<size_t>(order[k])]);
+    }
+  });
+}
+
+}  // namespace
+
+std::vector<RegionBox> RegionBoxes(const uint8_t* labels, int W, int H, int K) { return BoxesOf(labels, W, H, K); }
+std::vector<RegionBox> RegionBoxes(const int32_t* labels, int W, int H, int K) { return BoxesOf(labels, W, H, K); }
+
+bool RegionWindowsPay(const std::vector<RegionBox>& boxes, int W, int H, int w) {
+  if (w < kRegionsFromWindow) return false;
+  const int64_t limit = kPayingCover * W * static_cast<int64_t>(H);
+  int64_t cover = 0;
+  for (const RegionBox& b : boxes) {
+    cover += (int64_t{b.x1 - b.x0} + w) * (int64_t{b.y1 - b.y0} + w);
+    if (cover > limit) return false;
+  }
+  return true;
+}
+
+void RegionWindowContrasts(const uint8_t* labels, const uint8_t* grey, int W, int H, int w,
+                           const std::vector<RegionBox>& boxes, int threads, WindowContrasts& out) {
+  ContrastsByRegion(labels, grey, W, H, w, boxes, threads, out);
+}
+
+void RegionWindowContrasts(const int32_t* labels, const uint8_t* grey, int W, int H, int w,
+                           const std::vector<RegionBox>& boxes, int threads, WindowContrasts& out) {
+  ContrastsByRegion(labels, grey, W, H, w, boxes, threads, out);
+}
+
+}  // namespace korvane

@@ -1,0 +1,343 @@
+#include "criteria/contrast/window_contrasts.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "criteria/contrast/parallel_bands.h"
+#include "criteria/contrast/region_windows.h"
+#include "criteria/contrast/running_extremes.h"
+
+namespace korvane {
+namespace {
+
+// What the window analysis keeps of one image column (a "line": contiguous in the column-major maps).
+struct LineData {
+  std::vector<uint8_t> winMax, winMin;  // max / min grey over the vertical window extent of each pixel
+  std::vector<int32_t> runEnd;          // last y of the run of equal labels that holds y
+  std::vector<uint8_t> preMax, preMin;  // max / min grey from the start of that run to y
+  std::vector<uint8_t> sufMax, sufMin;  // max / min grey from y to the end of that run
+  void Resize(int H) {
+    for (auto* v : {&winMax, &winMin, &preMax, &preMin, &sufMax, &sufMin}) v->resize(H);
+    runEnd.resize(H);
+  }
+};
+
+// Computes the window contrasts of the lines x0..x1-1. Lines are analysed vertically once each (LineData, kept
+// in a ring as long as a window needs them); the horizontal extent of the window is then handled by a queue
+// of line maxima (two stacks: suffix maxima of the older part, a running maximum of the newer part), so that
+// a pixel whose window holds one label costs a few operations whatever w. Pixels whose window holds several
+// labels are resolved line by line from the label runs of each line. L is the label type (8-bit for the tool's
+// segmentations, 32-bit for any number of regions).
+template <typename L>
+class BandWorker {
+ public:
+  BandWorker(const L* labels, const uint8_t* grey, int W, int H, int w, int K, WindowContrasts& out)
+      : labels_(labels), grey_(grey), W_(W), H_(H), r_((w - 1) / 2), rr_(w - 1 - (w - 1) / 2), out_(out),
+        tallies_(static_cast<size_t>(K)) {
+    capacity_ = static_cast<int>(std::min<int64_t>(w, W));
+    ring_.resize(capacity_);
+    for (LineData& d : ring_) d.Resize(H);
+    frontMax_.assign(static_cast<size_t>(capacity_) * H, 0);
+    frontMin_.assign(static_cast<size_t>(capacity_) * H, 0);
+    backMax_.resize(H);
+    backMin_.resize(H);
+    run_.assign(H, 0);
+    winMax_.resize(H);
+    winMin_.resize(H);
+    segmentLow_.resize(H);
+    segmentHigh_.resize(H);
+    for (int y = 0; y < H; ++y) {
+      segmentLow_[y] = static_cast<int>(std::max<int64_t>(0, y - static_cast<int64_t>(r_)));
+      segmentHigh_[y] = static_cast<int>(std::min<int64_t>(H - 1, y + static_cast<int64_t>(rr_)));
+    }
+  }
+
+  // Tallies and interior bits of the lines x0..x1-1 only, for when the contrasts are computed elsewhere.
+  void RunTalliesOnly(int x0, int x1) {
+    for (int x = x0; x < x1; ++x) {
+      MarkInterior(x);
+      Tally(Labels(x), Grey(x), out_.interiorBits.data() + static_cast<size_t>(x) * out_.wordsPerLine);
+    }
+  }
+
+  void Run(int x0, int x1) {
+    firstLine_ = static_cast<int>(std::max<int64_t>(0, x0 - static_cast<int64_t>(r_)));
+    nextLine_ = firstLine_;
+    queueFirst_ = firstLine_;
+    frontEnd_ = firstLine_ - 1;
+    backEmpty_ = true;
+    for (int x = x0; x < x1; ++x) {
+      const int a = static_cast<int>(std::max<int64_t>(0, x - static_cast<int64_t>(r_)));
+      const int b = static_cast<int>(std::min<int64_t>(W_ - 1, x + static_cast<int64_t>(rr_)));
+      while (nextLine_ <= b) Ingest(nextLine_++);
+      Pop(a);
+      Output(x, a, b);
+    }
+  }
+
+  const RegionTallies& tallies() const { return tallies_; }
+
+ private:
+  const L* Labels(int x) const { return labels_ + static_cast<size_t>(x) * H_; }
+  const uint8_t* Grey(int x) const { return grey_ + static_cast<size_t>(x) * H_; }
+  LineData& Slot(int x) { return ring_[x % capacity_]; }
+  uint8_t* FrontMax(int x) { return frontMax_.data() + static_cast<size_t>(x % capacity_) * H_; }
+  uint8_t* FrontMin(int x) { return frontMin_.data() + static_cast<size_t>(x % capacity_) * H_; }
+
+  // Vertical analysis of line x, then its place in the horizontal queue and in the runs of uniform segments.
+  void Ingest(int x) {
+    const L* lab = Labels(x);
+    const uint8_t* g = Grey(x);
+    LineData& d = Slot(x);
+    sliding_.Run(g, H_, r_, rr_, d.winMax.data(), d.winMin.data());
+    {
+      uint8_t hi = 0, lo = 0;
+      uint8_t* preMax = d.preMax.data();
+      uint8_t* preMin = d.preMin.data();
+      for (int y = 0; y < H_; ++y) {
+        const bool fresh = y == 0 || lab[y] != lab[y - 1];
+        hi = fresh ? g[y] : std::max(hi, g[y]);
+        lo = fresh ? g[y] : std::min(lo, g[y]);
+        preMax[y] = hi;
+        preMin[y] = lo;
+      }
+    }
+    {
+      uint8_t hi = 0, lo = 0;
+      int32_t end = 0;
+      uint8_t* sufMax = d.sufMax.data();
+      uint8_t* sufMin = d.sufMin.data();
+      int32_t* runEnd = d.runEnd.data();
+      for (int y = H_ - 1; y >= 0; --y) {
+        const bool fresh = y == H_ - 1 || lab[y] != lab[y + 1];
+        end = fresh ? y : end;
+        hi = fresh ? g[y] : std::max(hi, g[y]);
+        lo = fresh ? g[y] : std::min(lo, g[y]);
+        runEnd[y] = end;
+        sufMax[y] = hi;
+        sufMin[y] = lo;
+      }
+    }
+    // run_[y]: how many lines up to x hold, at row y, one label over the whole vertical window extent, that
+    // label being the same on all of them.
+    const L* previous = x > firstLine_ ? Labels(x - 1) : nullptr;
+    for (int y = 0; y < H_; ++y) {
+      const bool uniform = d.runEnd[segmentLow_[y]] >= segmentHigh_[y];
+      const bool continues = previous != nullptr && previous[y] == lab[y];
+      run_[y] = uniform ? (continues ? run_[y] + 1 : 1) : 0;
+    }
+    if (backEmpty_) {
+      std::copy(d.winMax.begin(), d.winMax.end(), backMax_.begin());
+      std::copy(d.winMin.begin(), d.winMin.end(), backMin_.begin());
+      backEmpty_ = false;
+    } else {
+      for (int y = 0; y < H_; ++y) {
+        backMax_[y] = std::max(backMax_[y], d.winMax[y]);
+        backMin_[y] = std::min(backMin_[y], d.winMin[y]);
+      }
+    }
+  }
+
+  // Drops the lines before a from the queue; when the older part runs out, the newer part becomes the older
+  // one, with its suffix maxima.
+  void Pop(int a) {
+    queueFirst_ = a;
+    if (queueFirst_ <= frontEnd_) return;
+    const int last = nextLine_ - 1;
+    for (int x = last; x >= queueFirst_; --x) {
+      const LineData& d = Slot(x);
+      uint8_t* mx = FrontMax(x);
+      uint8_t* mn = FrontMin(x);
+      if (x == last) {
+        std::copy(d.winMax.begin(), d.winMax.end(), mx);
+        std::copy(d.winMin.begin(), d.winMin.end(), mn);
+      } else {
+        const uint8_t* nextMx = FrontMax(x + 1);
+        const uint8_t* nextMn = FrontMin(x + 1);
+        for (int y = 0; y < H_; ++y) {
+          mx[y] = std::max(d.winMax[y], nextMx[y]);
+          mn[y] = std::min(d.winMin[y], nextMn[y]);
+        }
+      }
+    }
+    frontEnd_ = last;
+    backEmpty_ = true;
+  }
+
+  void Output(int x, int a, int b) {
+    // Max and min grey over the whole window of every pixel of line x.
+    const uint8_t* fmx = FrontMax(queueFirst_);
+    const uint8_t* fmn = FrontMin(queueFirst_);
+    if (backEmpty_) {
+      std::copy_n(fmx, H_, winMax_.begin());
+      std::copy_n(fmn, H_, winMin_.begin());
+    } else {
+      for (int y = 0; y < H_; ++y) {
+        winMax_[y] = std::max(fmx[y], backMax_[y]);
+        winMin_[y] = std::min(fmn[y], backMin_[y]);
+      }
+    }
+    const L* lab = Labels(x);
+    const uint8_t* g = Grey(x);
+    const size_t base = static_cast<size_t>(x) * H_;
+    uint8_t* internal = out_.internal.data() + base;
+    uint8_t* external = out_.external.data() + base;
+    // Windows of one label: the contrast is towards the window's extreme grey levels.
+    const uint8_t* mx = winMax_.data();
+    const uint8_t* mn = winMin_.data();
+    for (int y = 0; y < H_; ++y) {  // mx >= g >= mn: no wrap-around in the byte arithmetic
+      internal[y] = std::max(static_cast<uint8_t>(mx[y] - g[y]), static_cast<uint8_t>(g[y] - mn[y]));
+    }
+    std::fill_n(external, H_, 0);
+    const int need = b - a + 1;
+    for (int y = 0; y < H_; ++y) {
+      if (run_[y] < need) Mixed(x, y, a, b, internal + y, external + y);
+    }
+    MarkInterior(x);
+    Tally(lab, g, out_.interiorBits.data() + static_cast<size_t>(x) * out_.wordsPerLine);
+  }
+
+  // Region sizes, boundary counts and largest grey levels of line x, one run of equal labels at a time.
+  void Tally(const L* lab, const uint8_t* g, const uint64_t* bits) {
+    int start = 0;
+    while (start < H_) {
+      const int j = lab[start];
+      int end = start;
+      uint8_t hi = g[start];
+      while (end + 1 < H_ && lab[end + 1] == j) hi = std::max(hi, g[++end]);
+      int64_t interior = 0;
+      for (int y = start; y <= end; ++y) interior += (bits[y / 64] >> (y % 64)) & 1U;
+      tallies_.maxGrey[j] = std::max<int>(tallies_.maxGrey[j], hi);
+      tallies_.size[j] += end - start + 1;
+      tallies_.boundary[j] += end - start + 1 - interior;
+      start = end + 1;
+    }
+  }
+
+  // A window that holds several labels: every line of the window splits its vertical extent into runs of
+  // equal labels, and each run gives its grey extremes from the run tables.
+  void Mixed(int x, int y, int a, int b, uint8_t* internal, uint8_t* external) {
+    const int j = Labels(x)[y];
+    const int gv = Grey(x)[y];
+    const int ya = segmentLow_[y];
+    const int yb = segmentHigh_[y];
+    int inMax = gv, inMin = gv, exMax = gv, exMin = gv;
+    for (int xl = a; xl <= b; ++xl) {
+      const LineData& d = Slot(xl);
+      const L* lab = Labels(xl);
+      int i = ya;
+      for (;;) {
+        const int end = d.runEnd[i];
+        const bool last = end >= yb;
+        // The run is cut by the window's end (then it is the whole segment, or it starts inside it), or it
+        // ends inside the window. Selected without branches: which case comes is hard to predict.
+        const int hi = last ? (i == ya ? d.winMax[y] : d.preMax[yb]) : d.sufMax[i];
+        const int lo = last ? (i == ya ? d.winMin[y] : d.preMin[yb]) : d.sufMin[i];
+        const bool same = lab[i] == j;
+        inMax = std::max(inMax, same ? hi : 0);
+        inMin = std::min(inMin, same ? lo : 255);
+        exMax = std::max(exMax, same ? 0 : hi);
+        exMin = std::min(exMin, same ? 255 : lo);
+        if (last) break;
+        i = end + 1;
+      }
+    }
+    *internal = static_cast<uint8_t>(std::max(inMax - gv, gv - inMin));
+    *external = static_cast<uint8_t>(std::max(exMax - gv, gv - exMin));
+  }
+
+  // Interior pixels: off the image frame, with the 3 x 3 neighbourhood in the pixel's region.
+  void MarkInterior(int x) {
+    uint64_t* bits = out_.interiorBits.data() + static_cast<size_t>(x) * out_.wordsPerLine;
+    std::fill_n(bits, out_.wordsPerLine, 0);
+    if (x < 1 || x > W_ - 2 || H_ < 3) return;
+    const L* left = Labels(x - 1);
+    const L* mid = Labels(x);
+    const L* right = Labels(x + 1);
+    auto across = [&](int y) { return left[y] == mid[y] && right[y] == mid[y]; };
+    bool above = across(0), here = across(1);
+    for (int y = 1; y <= H_ - 2; ++y) {
+      const bool below = across(y + 1);
+      if (above && here && below && mid[y - 1] == mid[y] && mid[y + 1] == mid[y]) {
+        bits[y / 64] |= uint64_t{1} << (y % 64);
+      }
+      above = here;
+      here = below;
+    }
+  }
+
+  const L* labels_;
+  const uint8_t* grey_;
+  int W_, H_, r_, rr_;
+  WindowContrasts& out_;
+  int capacity_ = 1;
+  std::vector<LineData> ring_;
+  std::vector<uint8_t> frontMax_, frontMin_, backMax_, backMin_;
+  std::vector<int32_t> run_;
+  std::vector<uint8_t> winMax_, winMin_;
+  std::vector<int> segmentLow_, segmentHigh_;
+  SlidingMaxMin sliding_;
+  int firstLine_ = 0, nextLine_ = 0, queueFirst_ = 0, frontEnd_ = -1;
+  bool backEmpty_ = true;
+  RegionTallies tallies_;
+};
+
+}  // namespace
+
+RegionTallies::RegionTallies(size_t K) : maxGrey(K, -1), size(K, 0), boundary(K, 0) {}
+
+void RegionTallies::Merge(const RegionTallies& other) {
+  for (size_t j = 0; j < maxGrey.size(); ++j) {
+    maxGrey[j] = std::max(maxGrey[j], other.maxGrey[j]);
+    size[j] += other.size[j];
+    boundary[j] += other.boundary[j];
+  }
+}
+
+namespace {
+
+template <typename L>
+WindowContrasts WindowContrastsOf(const L* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
+                                  WindowStrategy strategy) {
+  WindowContrasts out;
+  out.width = W;
+  out.height = H;
+  const size_t pixels = static_cast<size_t>(W) * H;
+  out.internal = LargeBuffer<uint8_t>(pixels);
+  out.external = LargeBuffer<uint8_t>(pixels);
+  out.wordsPerLine = (static_cast<size_t>(H) + 63) / 64;
+  out.interiorBits = LargeBuffer<uint64_t>(out.wordsPerLine * W);
+  const int parts = std::max(1, std::min(threads, W));
+  std::vector<RegionBox> boxes;
+  if (strategy != WindowStrategy::kLines) boxes = RegionBoxes(labels, W, H, K);
+  const bool byRegion = strategy == WindowStrategy::kRegions ||
+                        (strategy == WindowStrategy::kAuto && RegionWindowsPay(boxes, W, H, w));
+  if (byRegion) RegionWindowContrasts(labels, grey, W, H, w, boxes, std::max(1, threads), out);
+  std::vector<RegionTallies> tallies(parts);
+  ForEachBand(W, parts, [&](int part, int x0, int x1) {
+    BandWorker<L> worker(labels, grey, W, H, w, K, out);
+    if (byRegion) {
+      worker.RunTalliesOnly(x0, x1);
+    } else {
+      worker.Run(x0, x1);
+    }
+    tallies[part] = worker.tallies();
+  });
+  out.regions = std::move(tallies[0]);
+  for (size_t p = 1; p < tallies.size(); ++p) out.regions.Merge(tallies[p]);
+  return out;
+}
+
+}  // namespace
+
+WindowContrasts ComputeWindowContrasts(const uint8_t* labels, const uint8_t* grey, int W, int H, int w,
+                                       int threads, int K, WindowStrategy strategy) {
+  return WindowContrastsOf(labels, grey, W, H, w, threads, K, strategy);
+}
+
+WindowContrasts ComputeWindowContrasts(const int32_t* labels, const uint8_t* grey, int W, int H, int w,
+                                       int threads, int K, WindowStrategy strategy) {
+  return WindowContrastsOf(labels, grey, W, H, w, threads, K, strategy);
+}
+
+}  // namespace korvane

@@ -1,0 +1,96 @@
+#include "criteria/global/sliding_cooccurrence.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace korvane {
+
+std::vector<int> LevelIndexTable(const int* levelTable, int n) {
+  std::vector<int> index(256, n - 1);
+  for (int l = n - 1; l >= 0; --l) {
+    if (levelTable[l] >= 0 && levelTable[l] < 256) index[levelTable[l]] = l;
+  }
+  return index;
+}
+
+SlidingCooc::SlidingCooc(const LevelGrid& grid, std::vector<std::vector<PairOffset>> groups, int side)
+    : grid_(grid), groups_(std::move(groups)), side_(side), matrices_(groups_.size()) {
+  const size_t cells = static_cast<size_t>(grid_.n) * grid_.n;
+  for (Matrix& m : matrices_) {
+    m.counts.assign(cells, 0);
+  }
+}
+
+void SlidingCooc::Reset() {
+  for (Matrix& m : matrices_) {
+    for (int key : m.active) m.counts[key] = 0;
+    m.active.clear();
+    m.pairs = 0;
+  }
+}
+
+void SlidingCooc::Bump(Matrix& m, int key, int delta) {
+  const int before = m.counts[key];
+  m.counts[key] = before + delta;
+  // The keys of the non-zero counts stay sorted: a window changes only a few of them at each step.
+  if (before == 0) {
+    m.active.insert(std::lower_bound(m.active.begin(), m.active.end(), key), key);
+  } else if (before + delta == 0) {
+    m.active.erase(std::lower_bound(m.active.begin(), m.active.end(), key));
+  }
+}
+
+void SlidingCooc::Pair(int g, int x, int y, int u, int v, int sign) {
+  if (!Inside(x, y) || !Inside(u, v)) return;
+  const size_t p = static_cast<size_t>(y) * grid_.stride + x;
+  const size_t q = static_cast<size_t>(v) * grid_.stride + u;
+  if (grid_.classes != nullptr && (grid_.classes[p] != class_ || grid_.classes[q] != class_)) return;
+  const int a = grid_.levels[p];
+  const int b = grid_.levels[q];
+  Matrix& m = matrices_[g];
+  Bump(m, a * grid_.n + b, sign);
+  Bump(m, b * grid_.n + a, sign);
+  m.pairs += 2 * sign;
+}
+
+void SlidingCooc::ColumnPairs(int c, int sign) {
+  for (size_t g = 0; g < groups_.size(); ++g) {
+    for (const PairOffset& o : groups_[g]) {
+      for (int y = y0_; y < y0_ + side_; ++y) {
+        Pair(static_cast<int>(g), c, y, c + o.dx, y + o.dy, sign);
+        // A pair across two columns also touches column c from its left cell.
+        if (o.dx != 0) Pair(static_cast<int>(g), c - o.dx, y - o.dy, c, y, sign);
+      }
+    }
+  }
+}
+
+void SlidingCooc::CountWindow() {
+  for (size_t g = 0; g < groups_.size(); ++g) {
+    for (const PairOffset& o : groups_[g]) {
+      for (int y = y0_; y < y0_ + side_; ++y) {
+        for (int x = x0_; x < x0_ + side_; ++x) Pair(static_cast<int>(g), x, y, x + o.dx, y + o.dy, 1);
+      }
+    }
+  }
+}
+
+void SlidingCooc::MoveTo(int y0, int x0, int classNumber) {
+  const int steps = x0 - x0_;
+  if (valid_ && y0 == y0_ && classNumber == class_ && steps >= 0 && steps * 4 <= side_) {
+    for (int s = 0; s < steps; ++s) {
+      ColumnPairs(x0_, -1);
+      ++x0_;
+      ColumnPairs(x0_ + side_ - 1, 1);
+    }
+    return;
+  }
+  Reset();
+  y0_ = y0;
+  x0_ = x0;
+  class_ = classNumber;
+  valid_ = true;
+  CountWindow();
+}
+
+}  // namespace korvane

@@ -1,0 +1,89 @@
+// Internal: co-occurrence counts of a square window that slides over a grid of level indices.
+//
+// Neighbouring windows share most of their pixel pairs. The counts of a window are therefore kept from one
+// window to the next: moving one column to the right removes the pairs that touch the leaving column and adds
+// those that touch the entering one, instead of counting the whole window again. Counts are integers, so the
+// counts of a window do not depend on how it was reached.
+#pragma once
+
+#include <algorithm>
+#include <vector>
+
+#include "criteria/global/cooccurrence_attributes.h"
+
+namespace korvane {
+
+// Index of every grey value 0..255 in a level table: its first position, n - 1 when absent.
+std::vector<int> LevelIndexTable(const int* levelTable, int n);
+
+// A pixel pair direction: the pair joins (x, y) and (x + dx, y + dy), dx 0 or 1.
+struct PairOffset {
+  int dx;
+  int dy;
+};
+
+// The grid the windows slide over: level indices 0..n-1 and, when `classes` is not null, the class of every
+// cell; cell (x, y) at y * stride + x. Only pairs whose two cells carry the class being counted take part.
+struct LevelGrid {
+  const int* levels;
+  const int* classes;
+  int stride;
+  int n;
+};
+
+// Pair counts of one square window for several matrices, each fed by a group of directions. Every unordered
+// pair {A, B} of cells of the class inside the window, in a direction of group g, adds 1 to [a][b] and 1 to
+// [b][a] of matrix g (2 to [a][a] for equal levels) and 2 to its pair count, as when every pair is met from
+// both of its ends.
+class SlidingCooc {
+ public:
+  SlidingCooc(const LevelGrid& grid, std::vector<std::vector<PairOffset>> groups, int side);
+
+  // Makes the counts those of the window with top row y0 and left column x0, for class `classNumber`
+  // (ignored without class grid): slides from the current window when it lies a little to the left in the
+  // same rows, counts from scratch otherwise. The window must lie inside the grid.
+  void MoveTo(int y0, int x0, int classNumber);
+
+  int N() const { return grid_.n; }
+  int PairCount(int g) const { return matrices_[g].pairs; }
+
+  // The non-zero entries of matrix g in row-major order, each value value(i, j, count, pairCount).
+  template <typename Value>
+  const std::vector<CoocEntry>& Entries(int g, Value value) {
+    const Matrix& m = matrices_[g];
+    entries_.clear();
+    for (int key : m.active) {
+      const int i = key / grid_.n;
+      const int j = key % grid_.n;
+      entries_.push_back({i, j, value(i, j, m.counts[key], m.pairs)});
+    }
+    return entries_;
+  }
+
+ private:
+  struct Matrix {
+    std::vector<int> counts;  // n x n
+    std::vector<int> active;  // keys i n + j of the non-zero counts, increasing (row-major order)
+    int pairs = 0;
+  };
+
+  bool Inside(int x, int y) const { return x >= x0_ && x < x0_ + side_ && y >= y0_ && y < y0_ + side_; }
+  void Reset();
+  void Bump(Matrix& m, int key, int delta);
+  // Adds (sign 1) or removes (sign -1) the pair of cells (x, y), (u, v) of group g when both are in the window
+  // and carry the class.
+  void Pair(int g, int x, int y, int u, int v, int sign);
+  // Every pair of the window [x0, x0 + side) x [y0, y0 + side) with a cell in column c.
+  void ColumnPairs(int c, int sign);
+  void CountWindow();
+
+  LevelGrid grid_;
+  std::vector<std::vector<PairOffset>> groups_;
+  int side_;
+  std::vector<Matrix> matrices_;
+  int y0_ = -1, x0_ = -1, class_ = 0;
+  bool valid_ = false;
+  std::vector<CoocEntry> entries_;
+};
+
+}  // namespace korvane

@@ -1,0 +1,50 @@
+#include "criteria/global/window_attributes.h"
+
+#include <algorithm>
+
+namespace korvane {
+
+WindowAttributes::WindowAttributes(int k, int a, const ImageGris& classImage, const ImageGris& labelImage,
+                                   const std::vector<WindowPosition>& windows, const int* levelTable, int n)
+    : k_(k), n_(n) {
+  if (n < 1) return;  // no level: every matrix is empty
+  // The grid covers every window; cells outside the image read as class 0 and grey level 0, as GetPixel does.
+  int lastX = 0, lastY = 0;
+  originX_ = windows.empty() ? 0 : windows.front().R;
+  originY_ = windows.empty() ? 0 : windows.front().P;
+  for (const WindowPosition& w : windows) {
+    originX_ = std::min(originX_, w.R);
+    originY_ = std::min(originY_, w.P);
+    lastX = std::max(lastX, w.R + a - 1);
+    lastY = std::max(lastY, w.P + a - 1);
+  }
+  const int width = windows.empty() ? 0 : lastX - originX_ + 1;
+  const int height = windows.empty() ? 0 : lastY - originY_ + 1;
+  const std::vector<int> index = LevelIndexTable(levelTable, n);
+  levels_.resize(static_cast<size_t>(width) * height);
+  classes_.resize(levels_.size());
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const size_t cell = static_cast<size_t>(y) * width + x;
+      classes_[cell] = classImage.GetPixel(originX_ + x, originY_ + y);
+      levels_[cell] = index[labelImage.GetPixel(originX_ + x, originY_ + y)];
+    }
+  }
+  std::vector<std::vector<PairOffset>> groups = {{{1, 0}}, {{1, -1}}, {{0, 1}}, {{1, 1}}};
+  counts_ = std::make_unique<SlidingCooc>(LevelGrid{levels_.data(), classes_.data(), width, n}, std::move(groups), a);
+}
+
+void WindowAttributes::Compute(const WindowPosition& w, double (&attributes)[4][kNombreAttributsCooc]) {
+  if (!counts_) {
+    for (double* out : attributes) engine_.Attributes(n_, {}, out);
+    return;
+  }
+  counts_->MoveTo(w.P - originY_, w.R - originX_, k_);
+  // Off-diagonal counts are halved, the diagonal keeps its count, and every entry is divided by the pair count.
+  const auto value = [](int i, int j, int count, int pairs) {
+    return (i == j ? static_cast<double>(count) : count * 0.5) / pairs;
+  };
+  for (int d = 0; d < 4; ++d) engine_.Attributes(n_, counts_->Entries(d, value), attributes[d]);
+}
+
+}  // namespace korvane

@@ -1,0 +1,29 @@
+// The region-count quality criterion as data: its value with the per-region figures it is made of.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class ImageGris;
+
+namespace korvane {
+
+struct RegionQualityReport {
+  double value = 0;                   // Q = T sqrt(R) / (A x 10000)
+  int regions = 0;                    // R, the connected regions
+  std::vector<int64_t> areas;         // A_i, by region label 0..R-1
+  std::vector<double> squaredErrors;  // e_i, squared deviations from the single-precision region mean
+  std::vector<double> terms;          // e_i / (1 + ln A_i) + (m_i / A_i)^2
+};
+
+// The criterion of ImageGris::CritereQualiteRegions over the connected regions given by `labels` (row-major,
+// pixel (x, y) at y * width + x, labels 0..R-1 with every label present) and the original's grey levels (0
+// outside the original). Prints nothing and touches no process-wide state.
+RegionQualityReport EvaluateRegionQuality(const ImageGris& original, const std::vector<int>& labels, int width,
+                                          int height);
+
+// The same with the connected regions of `segmentation` (ConnectedRegionLabels): no file is written. An empty
+// segmentation is refused as by CritereQualiteRegions.
+RegionQualityReport EvaluateRegionQuality(const ImageGris& original, const ImageGris& segmentation);
+
+}  // namespace korvane

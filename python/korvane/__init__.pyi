@@ -1,0 +1,116 @@
+# Signatures of the korvane package for editors and type checkers.
+from typing import Optional, Sequence
+
+import numpy as np
+import numpy.typing as npt
+
+REGION_DTYPE: np.dtype
+GLOBAL_CLASS_DTYPE: np.dtype
+
+class ContrastReport:
+    value: float
+    regions: np.ndarray  # structured, REGION_DTYPE
+    internal_map: Optional[npt.NDArray[np.uint8]]
+    external_map: Optional[npt.NDArray[np.uint8]]
+    label_map: Optional[npt.NDArray[np.int32]]
+    def __init__(
+        self,
+        value: float,
+        regions: np.ndarray,
+        internal_map: Optional[npt.NDArray[np.uint8]] = ...,
+        external_map: Optional[npt.NDArray[np.uint8]] = ...,
+        label_map: Optional[npt.NDArray[np.int32]] = ...,
+    ) -> None: ...
+
+class RegionQuality:
+    value: float
+    regions: int
+    areas: npt.NDArray[np.int64]
+    squared_errors: npt.NDArray[np.float64]
+    terms: npt.NDArray[np.float64]
+
+class GlobalCriterion:
+    value: float
+    inter: float
+    intra: float
+    classes: np.ndarray  # structured, GLOBAL_CLASS_DTYPE
+
+class SeriesSegmentation:
+    labels: npt.NDArray[np.int32]
+    class_map: npt.NDArray[np.uint8]
+
+def contrast(image: npt.NDArray[np.uint8], labels: npt.NDArray[np.integer], window: int) -> float: ...
+def contrast_report(
+    image: npt.NDArray[np.uint8],
+    labels: npt.NDArray[np.integer],
+    window: int,
+    *,
+    maps: bool = ...,
+    label_map: bool = ...,
+) -> ContrastReport: ...
+def label_regions(segmentation: npt.NDArray[np.uint8]) -> npt.NDArray[np.int32]: ...
+def region_quality(image: npt.NDArray[np.uint8], segmentation: npt.NDArray[np.uint8]) -> RegionQuality: ...
+def overlap(labels: npt.NDArray[np.uint8], other: npt.NDArray[np.uint8]) -> float: ...
+def pair_labels(reference: npt.NDArray[np.integer], labels: npt.NDArray[np.integer]) -> npt.NDArray[np.int32]: ...
+def internal_contrast(
+    labels: npt.NDArray[np.uint8], image: npt.NDArray[np.uint8], label: int, window: int
+) -> float: ...
+def region_means(labels: npt.NDArray[np.uint8], image: npt.NDArray[np.uint8]) -> npt.NDArray[np.uint8]: ...
+def cooccurrence_attributes(matrix: npt.ArrayLike) -> npt.NDArray[np.float64]: ...
+def window_cooccurrence(
+    label_image: npt.NDArray[np.uint8],
+    class_image: npt.NDArray[np.uint8],
+    class_number: int,
+    x0: int,
+    y0: int,
+    size: int,
+    angle: int = ...,
+    distance: int = ...,
+) -> tuple[int, npt.NDArray[np.float64]]: ...
+def uniformity_test(image: npt.NDArray[np.uint8], class_image: npt.NDArray[np.uint8], class_number: int) -> bool: ...
+def global_criterion(
+    image: npt.NDArray[np.uint8],
+    label_image: npt.NDArray[np.uint8],
+    class_image: npt.NDArray[np.uint8],
+    window: int,
+    *,
+    homogeneity_mode: int = ...,
+) -> GlobalCriterion: ...
+def multi_threshold(image: npt.NDArray[np.uint8], radius: int = ...) -> npt.NDArray[np.uint8]: ...
+def run_length_features(image: npt.NDArray[np.uint8], direction: int, max_length: int) -> npt.NDArray[np.float64]: ...
+def autocorrelation_profile(
+    image: npt.NDArray[np.uint8], row: int, column: int, size: int
+) -> npt.NDArray[np.float64]: ...
+def segment_series(
+    images: Sequence[npt.NDArray[np.uint8]],
+    classes: int,
+    window: int,
+    b: float,
+    c: float,
+    *,
+    mean: bool = ...,
+    deviation: bool = ...,
+    runs: bool = ...,
+    cooccurrence: bool = ...,
+    radial_profile: bool = ...,
+    grey_level: bool = ...,
+    multi_threshold: bool = ...,
+    multi_threshold_radius: int = ...,
+) -> SeriesSegmentation: ...
+def relaxation(
+    labels: npt.NDArray[np.integer], features: npt.ArrayLike, dims: npt.NDArray[np.integer], iterations: int
+) -> npt.NDArray[np.int32]: ...
+def separability(
+    labels: npt.NDArray[np.integer],
+    classes: int,
+    descriptors: npt.ArrayLike,
+    features: npt.ArrayLike,
+    textured: npt.NDArray[np.integer],
+) -> float: ...
+def neighbour_classification(
+    items: npt.ArrayLike,
+    item_classes: npt.NDArray[np.integer],
+    queries: npt.ArrayLike,
+    classes: int,
+    k: int,
+) -> npt.NDArray[np.int32]: ...

@@ -1,0 +1,186 @@
+"""The korvane-batch command: evaluate a dataset into a results CSV, or turn a results CSV into a report.
+
+Exit status: 0 when every case of the results file is evaluated, 1 when any case failed, 2 when the run
+cannot start (bad arguments, unreadable manifest, results file of another shape), 130 when interrupted.
+"""
+
+import argparse
+import logging
+import os
+import signal
+import sys
+from typing import List, Optional, Sequence
+
+from . import cases as case_sources
+from .distributed_run import ClusterError
+from .evaluate import Settings
+from .imagefiles import COLOUR_RULES
+from .progress import progress_bar
+from .results import ResultsError, ResultsWriter
+
+PROG = "korvane-batch"
+EXIT_OK, EXIT_FAILED_CASES, EXIT_USAGE, EXIT_INTERRUPTED = 0, 1, 2, 130
+
+
+class Interrupted(Exception):
+    """The run was asked to stop (Ctrl-C or SIGTERM)."""
+
+
+def main(argv: Optional[Sequence[str]] = None) -> int:
+    argv = list(sys.argv[1:] if argv is None else argv)
+    if argv and argv[0] == "report":
+        return report_main(argv[1:])
+    if argv and argv[0] == "run":
+        argv = argv[1:]
+    return run_main(argv)
+
+
+def run_parser() -> argparse.ArgumentParser:
+    parser = argparse.ArgumentParser(
+        prog=PROG, description="Evaluate the contrast criterion over a dataset into a results CSV. "
+        f"'{PROG} report RESULTS.csv' writes the HTML report of a results file.")
+    source = parser.add_argument_group("cases (a manifest, or two folders)")
+    source.add_argument("--manifest", metavar="CSV",
+                        help="CSV with the columns original, segmentation, window (optional) and free columns")
+    source.add_argument("--originals", metavar="DIR", help="folder of the original images")
+    source.add_argument("--segmentations", metavar="DIR",
+                        help="folder of the segmentations: NAME_ALGO.ext belongs to the original NAME.ext")
+    source.add_argument("-w", "--windows", metavar="LIST", help="window sizes, such as 3,7,15")
+    output = parser.add_argument_group("output")
+    output.add_argument("-o", "--output", metavar="CSV", default="results.csv",
+                        help="results CSV, one row per case (default: results.csv)")
+    output.add_argument("--resume", action="store_true", help="keep the results file and skip its cases")
+    output.add_argument("--overwrite", action="store_true", help="replace an existing results file")
+    output.add_argument("--regions", metavar="CSV", default="", help="also write one row per region")
+    output.add_argument("--jsonl", metavar="FILE", default="", help="also write one JSON line per case")
+    output.add_argument("--maps", metavar="DIR", default="", help="write a PNG of the maps of each case here")
+    running = parser.add_argument_group("running")
+    running.add_argument("--jobs", "-j", type=_positive, default=None,
+                         help="local worker processes (default: the number of cores)")
+    running.add_argument("--scheduler", metavar="ADDRESS", default="",
+                         help="run on a Dask distributed cluster, such as tcp://host:8786")
+    running.add_argument("--connect-timeout", metavar="SECONDS", type=float, default=30.0,
+                         help="how long to wait for the scheduler (default: 30)")
+    running.add_argument("--quiet", "-q", action="store_true", help="no progress bar and no summary line")
+    running.add_argument("--colour-originals", choices=COLOUR_RULES, default="grey",
+                         help="colour originals: convert to grey (ITU-R 601-2 luma, default) or refuse")
+    return parser
+
+
+def _positive(text: str) -> int:
+    try:
+        value = int(text)
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"{text!r} is not an integer") from None
+    if value < 1:
+        raise argparse.ArgumentTypeError("give 1 or more")
+    return value
+
+
+def run_main(argv: Sequence[str]) -> int:
+    parser = run_parser()
+    args = parser.parse_args(argv)
+    if args.resume and args.overwrite:
+        parser.error("--resume and --overwrite exclude each other")
+    if args.jobs is not None and args.scheduler:
+        parser.error("--jobs runs locally, --scheduler on a cluster: give one of them")
+    try:
+        cases, extra_names = _cases(parser, args)
+        results_dir = os.path.dirname(os.path.abspath(args.output))
+        writer = ResultsWriter(args.output, extra_names, with_maps=bool(args.maps), regions_path=args.regions,
+                               jsonl_path=args.jsonl, resume=args.resume, overwrite=args.overwrite)
+    except (case_sources.CaseError, ResultsError, OSError) as error:
+        print(f"{PROG}: error: {error}", file=sys.stderr)
+        return EXIT_USAGE
+    settings = Settings(colour=args.colour_originals, maps_dir=args.maps, results_dir=results_dir)
+    with writer:
+        todo = [case for case in cases if case.key() not in writer.done]
+        return _run(args, writer, todo, settings, skipped=len(cases) - len(todo))
+
+
+def _cases(parser, args):
+    windows = case_sources.parse_windows(args.windows) if args.windows else None
+    if args.manifest and (args.originals or args.segmentations):
+        parser.error("give either --manifest or --originals with --segmentations")
+    if args.manifest:
+        cases, extra_names = case_sources.from_manifest(args.manifest, windows)
+    elif args.originals and args.segmentations:
+        cases, extra_names = case_sources.from_folders(args.originals, args.segmentations, windows)
+    else:
+        parser.error("give the cases: --manifest CSV, or --originals DIR with --segmentations DIR")
+    seen, unique = set(), []
+    for case in cases:  # a case listed twice is run once
+        if case.key() not in seen:
+            seen.add(case.key())
+            unique.append(case)
+    return unique, extra_names
+
+
+def _run(args, writer: ResultsWriter, todo: List, settings: Settings, skipped: int) -> int:
+    bar = progress_bar(len(todo), args.quiet)
+    outcomes = _runner(args, todo, settings)
+    written = 0
+    previous = _stop_on_terminate()
+    try:
+        for outcome in outcomes:
+            written += writer.write(outcome)
+            bar.update(1)
+    except ClusterError as error:  # nothing was run
+        bar.close()
+        print(f"{PROG}: error: {error}", file=sys.stderr)
+        return EXIT_USAGE
+    except (KeyboardInterrupt, Interrupted):
+        outcomes.close()
+        bar.close()
+        print(f"{PROG}: interrupted; {len(writer.done)} cases recorded in {args.output}; "
+              "run again with --resume to go on", file=sys.stderr)
+        return EXIT_INTERRUPTED
+    finally:
+        signal.signal(signal.SIGTERM, previous)
+    bar.close()
+    failing = sum(1 for status in writer.done.values() if status != "ok")
+    if not args.quiet:
+        print(f"{PROG}: {len(writer.done)} cases in {args.output} ({written} new, {skipped} already there), "
+              f"{failing} failing", file=sys.stderr)
+    return EXIT_FAILED_CASES if failing else EXIT_OK
+
+
+def _runner(args, todo, settings):
+    if args.scheduler:
+        from .distributed_run import run_distributed
+
+        # The cluster reschedules the cases of a lost worker itself; its warnings about it, and the errors of
+        # connections that it closes, are not the user's business.
+        logging.getLogger("distributed").setLevel(logging.ERROR)
+        logging.getLogger("asyncio").setLevel(logging.CRITICAL)
+
+        return run_distributed(todo, settings, args.scheduler, args.connect_timeout)
+    from .local import run_local
+
+    jobs = args.jobs or len(os.sched_getaffinity(0)) or 1
+    return run_local(todo, settings, min(jobs, max(1, len(todo))))
+
+
+def _stop_on_terminate():
+    def stop(signum, frame):
+        raise Interrupted()
+
+    return signal.signal(signal.SIGTERM, stop)
+
+
+def report_main(argv: Sequence[str]) -> int:
+    from .report import ReportError, write_report
+
+    parser = argparse.ArgumentParser(prog=f"{PROG} report",
+                                     description="Write the self-contained HTML report of a results CSV.")
+    parser.add_argument("results", metavar="RESULTS.csv")
+    parser.add_argument("-o", "--output", metavar="HTML", help="page to write (default: RESULTS.html)")
+    args = parser.parse_args(argv)
+    output = args.output or os.path.splitext(args.results)[0] + ".html"
+    try:
+        cases, failing = write_report(args.results, output)
+    except (ReportError, OSError) as error:
+        print(f"{PROG} report: error: {error}", file=sys.stderr)
+        return EXIT_USAGE
+    print(f"{PROG} report: {output} ({cases} cases, {failing} failing)", file=sys.stderr)
+    return EXIT_OK

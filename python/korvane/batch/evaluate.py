@@ -1,0 +1,94 @@
+"""One case, as a worker runs it: read both files, evaluate, optionally draw the maps; never raises for the case.
+
+A failure of the case (unreadable file, sizes that do not match, a refusal of the library) becomes an outcome
+with status "error" and the message, so that the batch records it and goes on.
+"""
+
+import time
+import traceback
+from dataclasses import dataclass, field
+from typing import List, Optional, Tuple
+
+from .cases import Case
+from .imagefiles import read_labels, read_original
+
+REGION_FIELDS = ("label", "pixels", "boundary", "max_grey", "internal", "external", "score")
+
+
+@dataclass(frozen=True)
+class Settings:
+    """What every case of a run shares; sent to the workers with each case."""
+
+    colour: str = "grey"
+    maps_dir: str = ""
+    # Folder of the results file: map paths are written relative to it, so the report finds them.
+    results_dir: str = "."
+
+
+@dataclass
+class Outcome:
+    case: Case
+    status: str = "ok"
+    message: str = ""
+    value: Optional[float] = None
+    regions: List[Tuple] = field(default_factory=list)
+    width: Optional[int] = None
+    height: Optional[int] = None
+    label_width: Optional[int] = None
+    label_height: Optional[int] = None
+    read_seconds: float = 0.0
+    seconds: float = 0.0
+    maps: str = ""
+
+
+def evaluate_case(case: Case, settings: Settings) -> Outcome:
+    """Evaluates one case; every failure of the case is returned as an outcome with status "error"."""
+    outcome = Outcome(case)
+    try:
+        _run(case, settings, outcome)
+    except MemoryError:
+        _fail(outcome, "MemoryError", "not enough memory for this case")
+    except Exception as error:  # the case fails, the batch goes on
+        _fail(outcome, type(error).__name__, str(error) or traceback.format_exc(limit=1))
+    return outcome
+
+
+def _run(case: Case, settings: Settings, outcome: Outcome) -> None:
+    import korvane
+
+    if case.problem:
+        raise ValueError(case.problem)
+    try:
+        window = int(case.window)
+    except ValueError:
+        raise ValueError(f"window {case.window!r} is not an integer") from None
+    start = time.perf_counter()
+    image = read_original(case.original_path, settings.colour)
+    labels = read_labels(case.segmentation_path)
+    outcome.read_seconds = time.perf_counter() - start
+    outcome.height, outcome.width = image.shape
+    outcome.label_height, outcome.label_width = labels.shape
+    want_maps = bool(settings.maps_dir)
+    start = time.perf_counter()
+    report = korvane.contrast_report(image, labels, window, maps=want_maps, label_map=want_maps)
+    outcome.seconds = time.perf_counter() - start
+    outcome.value = float(report.value)
+    outcome.regions = [tuple(row.item()) for row in report.regions]
+    if want_maps:
+        from .maps import save_maps
+
+        outcome.maps = save_maps(case, report, window, settings.maps_dir, settings.results_dir)
+
+
+def _fail(outcome: Outcome, kind: str, message: str) -> None:
+    outcome.status = "error"
+    outcome.message = f"{kind}: {' '.join(message.split())}"
+    outcome.value = None
+    outcome.regions = []
+
+
+def failed_outcome(case: Case, kind: str, message: str) -> Outcome:
+    """The outcome of a case that could not be run to its end at all (its worker died, the cluster refused it)."""
+    outcome = Outcome(case)
+    _fail(outcome, kind, message)
+    return outcome

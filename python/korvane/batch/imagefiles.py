@@ -1,0 +1,157 @@
+"""Reading originals and segmentations through Pillow and tifffile, with the rules that turn them into arrays.
+
+Originals become 2-D uint8 grey levels. A grey original stored with more bits is taken when every value fits
+in 0..255 (nothing is rescaled). A colour original whose channels are all equal is that grey image; any other
+colour original is converted with Pillow's ITU-R 601-2 luma rule (L = R * 299/1000 + G * 587/1000 +
+B * 114/1000), or refused when the caller asks for it. Alpha is ignored.
+
+Segmentations become 2-D integer label arrays: grey levels (8, 16 or 32 bits) are labels as they stand; in a
+colour or palette image each distinct colour is one label. JPEG segmentations are refused: lossy compression
+leaves values that are not labels.
+"""
+
+import numpy as np
+
+TIFF_SUFFIXES = (".tif", ".tiff")
+JPEG_SUFFIXES = (".jpg", ".jpeg")
+COLOUR_RULES = ("grey", "refuse")
+
+
+class ImageFileError(ValueError):
+    """A file that cannot be read or whose content cannot be used."""
+
+
+def read_original(path: str, colour: str = "grey") -> np.ndarray:
+    """Returns the original as a 2-D uint8 array; raises ImageFileError or OSError with the reason."""
+    pixels = _read(path)
+    if pixels.ndim == 3:
+        pixels = _colour_to_grey(path, pixels, colour)
+    _require_2d(path, pixels)
+    if pixels.dtype == np.uint8:
+        return pixels
+    if pixels.dtype == np.bool_:
+        return pixels.astype(np.uint8) * 255
+    if not np.issubdtype(pixels.dtype, np.integer):
+        raise ImageFileError(f"{path}: {pixels.dtype} pixels: an original holds integer grey levels")
+    if pixels.size and (pixels.min() < 0 or pixels.max() > 255):
+        raise ImageFileError(f"{path}: {pixels.dtype.itemsize * 8}-bit grey levels above 255: the criterion "
+                             "takes 8-bit grey levels and the batch does not rescale")
+    return pixels.astype(np.uint8)
+
+
+def read_labels(path: str) -> np.ndarray:
+    """Returns the segmentation as a 2-D integer label array; raises ImageFileError or OSError."""
+    if path.lower().endswith(JPEG_SUFFIXES):
+        raise ImageFileError(f"{path}: a JPEG segmentation is refused: lossy compression changes the labels; "
+                             "store it as PNG, TIFF, BMP or PGM")
+    pixels = _read(path)
+    if pixels.ndim == 3:
+        pixels = _colours_to_labels(pixels)
+    _require_2d(path, pixels)
+    if pixels.dtype == np.bool_:
+        return pixels.astype(np.uint8)
+    if not np.issubdtype(pixels.dtype, np.integer):
+        raise ImageFileError(f"{path}: {pixels.dtype} pixels: labels must be integers")
+    return pixels
+
+
+def _read(path: str) -> np.ndarray:
+    """The file's pixels: (H, W) for one channel, (H, W, C) for colour."""
+    if not path:
+        raise ImageFileError("no file given")
+    if path.lower().endswith(TIFF_SUFFIXES):
+        return _read_tiff(path)
+    return _read_pillow(path)
+
+
+def _read_tiff(path: str) -> np.ndarray:
+    import tifffile
+
+    try:
+        with tifffile.TiffFile(path) as tiff:
+            if not tiff.series or not tiff.pages:
+                raise ImageFileError(f"{path}: not a readable TIFF file (no image in it)")
+            if len(tiff.series) > 1 or len(tiff.pages) > 1:
+                raise ImageFileError(f"{path}: holds several images; give one image per file")
+            pixels = tiff.series[0].asarray()
+    except ImageFileError:
+        raise
+    except OSError:
+        raise
+    except Exception as error:  # tifffile reports a malformed file with several exception types
+        raise ImageFileError(f"{path}: not a readable TIFF file ({error})") from None
+    if pixels.ndim == 3 and pixels.shape[0] in (3, 4) and pixels.shape[2] not in (3, 4):
+        pixels = np.moveaxis(pixels, 0, -1)  # planar colour samples
+    return pixels
+
+
+def _read_pillow(path: str) -> np.ndarray:
+    from PIL import Image, UnidentifiedImageError
+
+    try:
+        with Image.open(path) as image:
+            if getattr(image, "n_frames", 1) > 1:
+                raise ImageFileError(f"{path}: holds several images; give one image per file")
+            image.load()
+            return _pillow_pixels(image)
+    except (UnidentifiedImageError, SyntaxError) as error:
+        raise ImageFileError(f"{path}: not an image file that Pillow reads ({error})") from None
+    except OSError as error:
+        if error.errno is not None:
+            raise  # the file system's own error (missing file, no permission)
+        raise ImageFileError(f"{path}: {error}") from None
+    except (ValueError, EOFError) as error:
+        if isinstance(error, ImageFileError):
+            raise
+        raise ImageFileError(f"{path}: damaged image file ({error})") from None
+
+
+def _pillow_pixels(image) -> np.ndarray:
+    mode = image.mode
+    if mode in ("P", "PA"):
+        image = image.convert("RGBA" if "transparency" in image.info or mode == "PA" else "RGB")
+    elif mode in ("CMYK", "YCbCr", "LAB", "HSV"):
+        image = image.convert("RGB")
+    elif mode == "1":
+        image = image.convert("L")
+    elif mode.startswith("I;16"):
+        return np.asarray(image).astype(np.uint16)
+    return np.asarray(image)
+
+
+def _colour_to_grey(path: str, pixels: np.ndarray, colour: str) -> np.ndarray:
+    channels = pixels.shape[2]
+    colour_part = pixels[:, :, :3] if channels >= 3 else pixels[:, :, :1]
+    first = colour_part[:, :, 0]
+    if all(np.array_equal(first, colour_part[:, :, c]) for c in range(1, colour_part.shape[2])):
+        return np.ascontiguousarray(first)
+    if colour == "refuse":
+        raise ImageFileError(f"{path}: colour original refused (--colour-originals refuse)")
+    if pixels.dtype != np.uint8:
+        raise ImageFileError(f"{path}: {pixels.dtype} colour original: only 8-bit colour converts to grey")
+    from PIL import Image
+
+    return np.asarray(Image.fromarray(np.ascontiguousarray(colour_part), "RGB").convert("L"))
+
+
+def _colours_to_labels(pixels: np.ndarray) -> np.ndarray:
+    """Each distinct colour (alpha included) becomes one label, numbered in increasing colour order."""
+    height, width, channels = pixels.shape
+    if pixels.dtype in (np.uint8, np.uint16) and channels <= 4:
+        # One integer per colour, so that a plain sort finds the distinct colours.
+        bits = pixels.dtype.itemsize * 8
+        packed = np.zeros((height, width), dtype=np.uint64)
+        for c in range(channels):
+            packed = (packed << np.uint64(bits)) | pixels[:, :, c].astype(np.uint64)
+        _, inverse = np.unique(packed, return_inverse=True)
+    else:
+        flat = np.ascontiguousarray(pixels).reshape(height * width, channels)
+        _, inverse = np.unique(flat, axis=0, return_inverse=True)
+    return inverse.reshape(height, width).astype(np.int32)
+
+
+def _require_2d(path: str, pixels: np.ndarray) -> None:
+    if pixels.ndim != 2:
+        raise ImageFileError(f"{path}: pixels of shape {pixels.shape}: expected one grey or colour image")
+    if pixels.size == 0:
+        raise ImageFileError(f"{path}: empty image")

@@ -1,0 +1,142 @@
+"""The HTML report of a results file: one self-contained page (styles and plot inline) with a summary per
+algorithm and window, a plot of the values, and the table of every case with links to its maps."""
+
+import base64
+import html
+import io
+import math
+import os
+import statistics
+from collections import defaultdict
+from typing import Dict, List, Tuple
+
+from .results import read_rows
+
+GROUP_COLUMN = "algorithm"
+
+STYLE = """
+body { font-family: sans-serif; margin: 1.5em; color: #222; }
+table { border-collapse: collapse; font-size: 0.85em; }
+th, td { border: 1px solid #bbb; padding: 0.2em 0.5em; text-align: left; }
+th { background: #e8eef6; }
+tr.error td { background: #fbe3e3; }
+td.num { text-align: right; font-family: monospace; }
+img.plot { max-width: 100%; border: 1px solid #ddd; }
+"""
+
+
+class ReportError(ValueError):
+    """The results file cannot be turned into a report."""
+
+
+def write_report(results_path: str, output_path: str) -> Tuple[int, int]:
+    """Writes the page; returns (cases, failing cases)."""
+    rows = read_rows(results_path)
+    if not rows or "value" not in rows[0] or "window" not in rows[0]:
+        raise ReportError(f"{results_path} is not a results file of korvane-batch")
+    header, body = rows[0], [dict(zip(rows[0], row)) for row in rows[1:]]
+    base = os.path.dirname(os.path.abspath(results_path))
+    target = os.path.dirname(os.path.abspath(output_path))
+    failing = sum(1 for row in body if row.get("status") != "ok")
+    groups = _values_by_group(body)
+    page = "\n".join([
+        "<!DOCTYPE html>", '<html lang="en"><head><meta charset="utf-8">',
+        f"<title>korvane-batch: {html.escape(os.path.basename(results_path))}</title>",
+        f"<style>{STYLE}</style></head><body>",
+        f"<h1>Contrast criterion: {html.escape(os.path.basename(results_path))}</h1>",
+        f"<p>{len(body)} cases, {len(body) - failing} evaluated, {failing} failing.</p>",
+        _summary_table(groups),
+        _plot(groups),
+        "<h2>Cases</h2>",
+        _case_table(header, body, base, target),
+        "</body></html>", ""])
+    temporary = output_path + ".part"
+    with open(temporary, "w", encoding="utf-8") as handle:
+        handle.write(page)
+    os.replace(temporary, output_path)
+    return len(body), failing
+
+
+def _values_by_group(body: List[Dict[str, str]]) -> Dict[Tuple[str, int], List[float]]:
+    groups = defaultdict(list)
+    for row in body:
+        if row.get("status") != "ok":
+            continue
+        try:
+            value, window = float(row["value"]), int(row["window"])
+        except (KeyError, ValueError):
+            continue
+        groups[(row.get(GROUP_COLUMN) or "(all)", window)].append(value)
+    return dict(sorted(groups.items()))
+
+
+def _summary_table(groups) -> str:
+    if not groups:
+        return "<p>No evaluated case.</p>"
+    lines = ["<h2>Summary</h2><table><tr><th>algorithm</th><th>window</th><th>cases</th><th>mean</th>"
+             "<th>median</th><th>min</th><th>max</th></tr>"]
+    for (group, window), values in groups.items():
+        cells = [len(values), statistics.fmean(values), statistics.median(values), min(values), max(values)]
+        numbers = "".join(f'<td class="num">{c if isinstance(c, int) else format(c, ".6g")}</td>' for c in cells)
+        lines.append(f"<tr><td>{html.escape(group)}</td><td class=\"num\">{window}</td>{numbers}</tr>")
+    lines.append("</table>")
+    return "\n".join(lines)
+
+
+def _plot(groups) -> str:
+    """The values of every case, one column per algorithm, one colour per window, as an inline PNG."""
+    if not groups:
+        return ""
+    import matplotlib
+
+    matplotlib.use("Agg")
+    from matplotlib.figure import Figure
+
+    algorithms = sorted({group for group, _ in groups})
+    windows = sorted({window for _, window in groups})
+    figure = Figure(figsize=(max(6.0, 1.2 * len(algorithms) * max(1, len(windows)) ** 0.5), 4.5), dpi=96,
+                    layout="constrained")
+    ax = figure.subplots()
+    width = 0.8 / len(windows)
+    colours = matplotlib.colormaps["tab10"]
+    for w_index, window in enumerate(windows):
+        for a_index, algorithm in enumerate(algorithms):
+            values = groups.get((algorithm, window), [])
+            if not values:
+                continue
+            centre = a_index - 0.4 + width * (w_index + 0.5)
+            offsets = [centre + width * 0.6 * (math.sin(i * 2.399) / 2) for i in range(len(values))]
+            ax.scatter(offsets, values, s=14, color=colours(w_index % 10), alpha=0.75, label=f"window {window}")
+            ax.hlines(statistics.median(values), centre - width * 0.4, centre + width * 0.4,
+                      color=colours(w_index % 10), linewidth=2)
+    ax.set_xticks(range(len(algorithms)), algorithms, rotation=30 if len(algorithms) > 6 else 0)
+    ax.set_ylabel("contrast criterion")
+    ax.set_title("Values per algorithm and window (bar: median)")
+    ax.grid(axis="y", alpha=0.3)
+    handles, labels = ax.get_legend_handles_labels()
+    unique = dict(zip(labels, handles))  # one entry per window
+    ax.legend(unique.values(), unique.keys(), fontsize=8)
+    buffer = io.BytesIO()
+    figure.savefig(buffer, format="png")
+    data = base64.b64encode(buffer.getvalue()).decode("ascii")
+    return f'<h2>Values</h2><img class="plot" alt="values per algorithm and window" src="data:image/png;base64,{data}">'
+
+
+def _case_table(header: List[str], body: List[Dict[str, str]], base: str, target: str) -> str:
+    numeric = {"window", "value", "regions", "width", "height", "label_width", "label_height", "read_seconds",
+               "seconds"}
+    lines = ["<table><tr>" + "".join(f"<th>{html.escape(name)}</th>" for name in header) + "</tr>"]
+    for row in body:
+        cells = []
+        for name in header:
+            text = row.get(name, "")
+            if name == "maps" and text:
+                link = os.path.relpath(os.path.join(base, text), target)
+                cells.append(f'<td><a href="{html.escape(link)}">maps</a></td>')
+            else:
+                kind = ' class="num"' if name in numeric else ""
+                cells.append(f"<td{kind}>{html.escape(text)}</td>")
+        row_class = "" if row.get("status") == "ok" else ' class="error"'
+        lines.append(f"<tr{row_class}>" + "".join(cells) + "</tr>")
+    lines.append("</table>")
+    return "\n".join(lines)

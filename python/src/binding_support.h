@@ -1,0 +1,109 @@
+// Shared helpers of the Python bindings: library refusals as Python exceptions, numpy arrays checked and read
+// into the library's forms, results handed back as numpy arrays without copies, and the guard of the library's
+// console output.
+#pragma once
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "base/failure.h"
+
+class ImageGris;
+
+namespace korvane::python {
+
+namespace py = pybind11;
+
+// Maps korvane::Failure to ValueError, MemoryError or OSError (by its kind) with the library's message.
+void RegisterFailureTranslator();
+
+// Runs `work` with the GIL released and every library refusal of this thread thrown as korvane::Failure. The
+// library's worker threads take the calling thread's failure mode.
+template <class Work>
+auto Released(Work&& work) {
+  py::gil_scoped_release release;
+  const ScopedFailureMode mode(FailureMode::Throw);
+  return work();
+}
+
+// The same with the GIL held (short work, or work that builds Python objects).
+template <class Work>
+auto Held(Work&& work) {
+  const ScopedFailureMode mode(FailureMode::Throw);
+  return work();
+}
+
+// Serialises the library operations that write on std::cout (reports, progress marks, diagnostics) or use
+// process-wide state (random generators, the image-series table), and sends what they print nowhere: a call from
+// Python returns its report instead of printing it. std::cout's buffer, precision and flags are restored after.
+class ConsoleGuard {
+ public:
+  ConsoleGuard();
+  ~ConsoleGuard();
+  ConsoleGuard(const ConsoleGuard&) = delete;
+  ConsoleGuard& operator=(const ConsoleGuard&) = delete;
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+  std::streambuf* saved_;
+  std::streamsize precision_;
+  std::ios_base::fmtflags flags_;
+};
+
+// An integer argument as the library takes it: a Python int (TypeError otherwise), brought to the int range by
+// saturation so that a huge value meets the library's own limits. `name` names the argument in messages.
+int SaturatedInt(py::handle value, const char* name);
+
+// A finite float argument: TypeError for a non-number, ValueError for NaN or an infinity.
+double FiniteDouble(py::handle value, const char* name);
+
+// A 2-D numpy array checked for its element kind; rows and columns within the int range; ValueError for a wrong
+// dimension count or size, TypeError for something else than an array or for a wrong element type.
+py::array CheckedArray2D(py::handle object, const char* name);
+
+// Row-major bytes of a 2-D uint8 array: the array itself when its columns are adjacent, otherwise a copy.
+struct ByteRows {
+  py::array keep;  // keeps the bytes alive
+  const uint8_t* data = nullptr;
+  ptrdiff_t stride = 0;  // bytes from a row to the next (may be negative)
+  int width = 0;
+  int height = 0;
+};
+ByteRows ReadByteRows(py::handle object, const char* name);
+
+// A 2-D array of any integer type as row-major int64 values (copied unless it already is one). ValueError for
+// uint64 values beyond the int64 range.
+struct LabelRows {
+  py::array keep;
+  const int64_t* data = nullptr;
+  ptrdiff_t stride = 0;  // elements from a row to the next
+  int width = 0;
+  int height = 0;
+};
+LabelRows ReadLabelRows(py::handle object, const char* name);
+
+// A 2-D uint8 array copied into a new ImageGris of its size.
+std::unique_ptr<ImageGris> ImageFromArray(py::handle object, const char* name);
+// The W x H pixels of an image as a new (H, W) uint8 array.
+py::array_t<uint8_t> ArrayFromImage(const ImageGris& image);
+
+// A 2-D float64 array of finite values, row-major (copied when needed). ValueError for NaN or infinities.
+py::array_t<double, py::array::c_style> ReadFiniteMatrix(py::handle object, const char* name);
+
+// Hands a vector over to numpy without copying: the array owns the vector's storage.
+template <class T>
+py::array_t<T> ToArray(std::vector<T>&& values, std::vector<py::ssize_t> shape) {
+  auto owner = std::make_unique<std::vector<T>>(std::move(values));
+  T* data = owner->data();
+  py::capsule release(owner.get(), [](void* p) { std::unique_ptr<std::vector<T>>(static_cast<std::vector<T>*>(p)); });
+  owner.release();
+  return py::array_t<T>(std::move(shape), data, release);
+}
+
+}  // namespace korvane::python

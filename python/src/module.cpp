@@ -1,0 +1,12 @@
+// korvane._korvane: the library's operations on numpy arrays. The korvane package re-exports them.
+#include "python/src/binding_support.h"
+#include "python/src/bindings.h"
+
+PYBIND11_MODULE(_korvane, m) {
+  m.doc() = "Segmentation evaluation on numpy arrays (the korvane library).";
+  korvane::python::RegisterFailureTranslator();
+  korvane::python::BindContrast(m);
+  korvane::python::BindRegions(m);
+  korvane::python::BindGlobal(m);
+  korvane::python::BindSegmentation(m);
+}

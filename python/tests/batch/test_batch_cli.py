@@ -1,0 +1,37 @@
+"""The command line itself: how it is reached and what it refuses before any case runs."""
+
+import subprocess
+import sys
+
+import pytest
+
+from batch_support import run_batch, subprocess_env, write_dataset  # noqa: F401 (fixture)
+
+
+def test_module_entry_needs_the_batch_word():
+    done = subprocess.run([sys.executable, "-m", "korvane"], env=subprocess_env(), capture_output=True, text=True,
+                          timeout=120)
+    assert (done.returncode, done.stdout) == (2, "")
+    assert done.stderr == "usage: python3 -m korvane batch [options]   (python3 -m korvane batch --help)\n"
+
+
+def test_help_lists_the_options(run_batch):
+    done = run_batch("--help")
+    assert done.returncode == 0
+    for option in ("--manifest", "--originals", "--segmentations", "--windows", "--resume", "--regions", "--jsonl",
+                   "--maps", "--jobs", "--scheduler", "--quiet", "--colour-originals"):
+        assert option in done.stdout
+
+
+@pytest.mark.parametrize("args, message", [
+    (["-w", "3", "--resume", "--overwrite"], "--resume and --overwrite exclude each other"),
+    (["-w", "3", "--jobs", "0"], "argument --jobs/-j: give 1 or more"),
+    (["-w", "3", "--jobs", "2", "--scheduler", "tcp://127.0.0.1:1"], "give one of them"),
+    (["-w", "3", "--manifest", "m.csv"], "give either --manifest or --originals with --segmentations"),
+    ([], "give the windows with -w"),
+])
+def test_usage_errors(tmp_path, run_batch, args, message):
+    write_dataset(tmp_path / "data", originals=1)
+    done = run_batch("--originals", "data", "--segmentations", "data", *args)
+    assert done.returncode == 2 and message in done.stderr and done.stdout == ""
+    assert not (tmp_path / "results.csv").exists()

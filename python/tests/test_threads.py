@@ -1,0 +1,78 @@
+"""Calls from several Python threads at once give the results of the same calls made one after another."""
+
+from concurrent.futures import ThreadPoolExecutor
+
+import numpy as np
+
+import korvane
+from conftest import EXAMPLES, read_bmp_bytes
+
+
+def workload():
+    """A mix of calls: the contrast (worker threads of its own), operations that print in C++ (silenced and
+    serialised) and ones that use the clustering and the principal component analysis."""
+    camera = read_bmp_bytes(EXAMPLES / "camera.bmp")
+    segmentation = read_bmp_bytes(EXAMPLES / "camera_otsu4.bmp")
+    series = [read_bmp_bytes(EXAMPLES / f"series{i}.bmp")[:48, :48].copy() for i in (1, 2, 3)]
+    mosaic = read_bmp_bytes(EXAMPLES / "mosaic.bmp")[96:160, 96:160].copy()
+    truth = read_bmp_bytes(EXAMPLES / "mosaic_truth.bmp")[96:160, 96:160].copy()
+    rng = np.random.default_rng(3)
+    labels = np.ones((10, 10), int)
+    labels[:, 5:] = 2
+    features = rng.normal(size=(100, 2)) + (labels.reshape(-1, 1) == 2) * 3
+    jobs = []
+    for window in (3, 5, 7):
+        jobs.append(lambda w=window: korvane.contrast(camera, segmentation, w))
+        jobs.append(lambda w=window: korvane.contrast_report(camera, segmentation, w, maps=True).external_map)
+    jobs += [
+        lambda: korvane.region_quality(camera, segmentation).terms,
+        lambda: korvane.multi_threshold(camera),
+        lambda: korvane.global_criterion(mosaic, mosaic, truth, 8).classes,
+        lambda: korvane.segment_series(series, 3, 3, 90.0, 90.0, mean=True, deviation=True).labels,
+        lambda: korvane.relaxation(labels, features, np.array([2, 2]), 2),
+        lambda: korvane.label_regions(segmentation),
+    ]
+    return jobs
+
+
+def same(a, b):
+    if isinstance(a, np.ndarray):
+        return a.dtype == b.dtype and a.shape == b.shape and a.tobytes() == b.tobytes()
+    return a == b
+
+
+def test_thread_pool_gives_the_serial_results():
+    jobs = workload()
+    serial = [job() for job in jobs]
+    with ThreadPoolExecutor(max_workers=4) as pool:
+        for _ in range(2):
+            futures = [pool.submit(job) for job in jobs + jobs[::-1]]
+            results = [f.result() for f in futures]
+            expected = serial + serial[::-1]
+            assert all(same(r, e) for r, e in zip(results, expected))
+
+
+def test_long_calls_release_the_gil():
+    # While a contrast runs on a large image, another thread keeps running Python code.
+    import threading
+    import time
+
+    image = np.random.default_rng(0).integers(0, 256, size=(1500, 1500), dtype=np.uint8)
+    labels = image // 32
+    ticks = []
+    done = threading.Event()
+
+    def count():
+        while not done.is_set():
+            ticks.append(time.perf_counter())
+            time.sleep(0.001)
+
+    counter = threading.Thread(target=count)
+    counter.start()
+    start = time.perf_counter()
+    korvane.contrast(image, labels, 9)
+    end = time.perf_counter()
+    done.set()
+    counter.join()
+    during = [t for t in ticks if start < t < end]
+    assert len(during) >= 2, (end - start, len(during))

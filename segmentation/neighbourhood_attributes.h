@@ -1,0 +1,27 @@
+// Internal: co-occurrence attributes of the eight-neighbour matrices of the windows of a level map, with
+// counts that slide from one window to the next along a row.
+#pragma once
+
+#include <memory>
+
+#include "criteria/global/cooccurrence_engine.h"
+#include "criteria/global/sliding_cooccurrence.h"
+
+namespace korvane {
+
+class NeighbourhoodAttributes {
+ public:
+  // levelMap: L levels, row length `stride`, `rows` rows; windows of side `side` >= 2 inside the map.
+  NeighbourhoodAttributes(const int* levelMap, int stride, int L, int side);
+
+  // out[0..13]: what Matrice_Cooc_Voisinage(levelMap, stride, r0, c0, side, matrix, L) followed by
+  // Attributs_Cooc(matrix, L, out) gives, bit for bit.
+  void Compute(int r0, int c0, double* out);
+
+ private:
+  int levels_;
+  SlidingCooc counts_;
+  CoocEngine engine_;
+};
+
+}  // namespace korvane

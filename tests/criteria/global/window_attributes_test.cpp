@@ -1,0 +1,152 @@
+// The incremental window attributes of the class analysis against one Matrice_Cooc_Fenetre call per window and
+// angle, and the attribute engine against CoocSparse: the same bits.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "criteria/global/class_analysis.h"
+#include "criteria/global/class_tables.h"
+#include "criteria/global/class_windows.h"
+#include "criteria/global/cooccurrence_engine.h"
+#include "criteria/global/cooccurrence_sparse.h"
+#include "criteria/global/window_attributes.h"
+#include "criteria/global/window_cooccurrence.h"
+#include "support/global_images.h"
+#include "numeric/arrays.h"
+#include "numeric/owned_arrays.h"
+#include "support/test_support.h"
+
+namespace {
+
+using global_test::FromFunction;
+
+bool SameBits(const double* a, const double* b, int count) { return std::memcmp(a, b, sizeof(double) * count) == 0; }
+
+// Every window of every class, in the analysis' scan order and then shuffled (counts from scratch), compared
+// with the window-by-window matrices. Returns the number of windows compared.
+int CompareAllWindows(ImageGris& cls, const ImageGris& label, int a, unsigned seed, int rowStep = 1) {
+  korvane::VecteurInt levels(0, 256);
+  korvane::MatriceDouble statistics(0, 5, 0, 256);
+  int n = 0, K = 0;
+  testing::internal::CaptureStdout();
+  Lister_Niveaux(levels.get(), label, n, 0);
+  Renumeroter_Classes(statistics.get(), cls, K, 0);
+  testing::internal::GetCapturedStdout();
+  const int W = cls.GetLargeur(), H = cls.GetHauteur();
+  korvane::MatriceInt lists(0, K, 0, W * H);
+  Listes_Pixels_Classes(cls, lists.get(), K);
+  int compared = 0;
+  for (int k = 0; k < K; ++k) {
+    std::vector<korvane::WindowPosition> windows =
+        korvane::AcceptedWindows(k, a, cls, lists.get(), W, H, statistics.get());
+    windows.erase(std::remove_if(windows.begin(), windows.end(),
+                                 [rowStep](const korvane::WindowPosition& w) { return w.P % rowStep != 0; }),
+                  windows.end());
+    std::vector<korvane::WindowPosition> shuffled = windows;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(seed + k));
+    for (const auto* order : {&windows, &shuffled}) {
+      korvane::WindowAttributes fast(k, a, cls, label, *order, levels.get(), n);
+      for (const korvane::WindowPosition& w : *order) {
+        double records[4][kNombreAttributsCooc];
+        fast.Compute(w, records);
+        for (int d = 0; d < 4; ++d) {
+          double expected[kNombreAttributsCooc] = {};
+          int pairs = 0;
+          Matrice_Cooc_Fenetre(label, cls, korvane::kWindowAngles[d], 1, w.P, w.R, a, 1, k, pairs, levels.get(), n,
+                               expected);
+          EXPECT_TRUE(SameBits(records[d], expected, kNombreAttributsCooc))
+              << "class " << k << " window (" << w.R << ", " << w.P << ") angle " << korvane::kWindowAngles[d];
+        }
+        ++compared;
+      }
+    }
+  }
+  return compared;
+}
+
+TEST(WindowAttributes, RandomImagesGiveTheWindowByWindowBits) {
+  struct Case {
+    int w, h, classes, levels, a;
+  };
+  // Windows of side 1 to 7; few and many levels; blocky classes so that windows are accepted; windows that
+  // reach past the right and bottom edges (class 0 reads outside pixels as its own).
+  const Case cases[] = {{12, 9, 2, 3, 1}, {17, 13, 3, 5, 2}, {23, 19, 4, 40, 3}, {31, 22, 3, 200, 5},
+                        {26, 26, 2, 12, 7}, {9, 30, 5, 256, 4}};
+  unsigned seed = 7;
+  for (const Case& c : cases) {
+    std::mt19937 rng(seed++);
+    auto label = FromFunction(c.w, c.h, [&](int, int) { return static_cast<int>(rng() % c.levels) * (256 / c.levels); });
+    auto cls = FromFunction(c.w, c.h, [&](int x, int y) {
+      const int block = (x / 4 + y / 3 + static_cast<int>(rng() % 5 == 0)) % c.classes;
+      return block * 30;
+    });
+    EXPECT_GT(CompareAllWindows(*cls, *label, c.a, seed), 0) << c.w << " x " << c.h << " a " << c.a;
+  }
+}
+
+TEST(WindowAttributes, LevelMissingFromTheTableAndEmptyWindows) {
+  // The label image has levels that its level table lacks (they count in the last row), and a class of
+  // scattered pixels whose windows hold few or no pairs.
+  auto label = FromFunction(15, 15, [](int x, int y) { return (x * 7 + y * 3) % 5 * 50; });
+  auto cls = FromFunction(15, 15, [](int x, int y) { return (x + y) % 4 == 0 ? 9 : 0; });
+  korvane::VecteurInt levels(0, 256);
+  const int table[] = {0, 100, 150};  // 50 and 200 are missing
+  for (int l = 0; l < 3; ++l) levels[l] = table[l];
+  const std::vector<korvane::WindowPosition> windows = {{0, 0}, {0, 1}, {0, 2}, {3, 4}, {10, 10}, {12, 13}};
+  for (int k : {0, 1, 9}) {
+    korvane::WindowAttributes fast(k, 3, *cls, *label, windows, levels.get(), 3);
+    for (const korvane::WindowPosition& w : windows) {
+      double records[4][kNombreAttributsCooc];
+      fast.Compute(w, records);
+      for (int d = 0; d < 4; ++d) {
+        double expected[kNombreAttributsCooc] = {};
+        int pairs = 0;
+        Matrice_Cooc_Fenetre(*label, *cls, korvane::kWindowAngles[d], 1, w.P, w.R, 3, 1, k, pairs, levels.get(), 3,
+                             expected);
+        EXPECT_TRUE(SameBits(records[d], expected, kNombreAttributsCooc)) << "class " << k;
+      }
+    }
+  }
+}
+
+TEST(WindowAttributes, BundledMosaicWithItsTruthGivesTheWindowByWindowBits) {
+  const std::string mosaicPath = korvane_test::ExamplePath("mosaic.bmp");
+  const std::string truthPath = korvane_test::ExamplePath("mosaic_truth.bmp");
+  const ImageGris label(mosaicPath.c_str());
+  ImageGris truth(truthPath.c_str());
+  // Every 48th row of windows keeps the run short; each row still slides across the whole class.
+  EXPECT_GT(CompareAllWindows(truth, label, 9, 1, 48), 500);
+}
+
+TEST(CoocEngine, RandomSparseMatricesGiveTheCoocSparseBits) {
+  std::mt19937 rng(42);
+  korvane::CoocEngine engine;
+  for (int trial = 0; trial < 400; ++trial) {
+    const int n = 1 + static_cast<int>(rng() % 40);
+    const bool symmetric = trial % 2 == 0;
+    std::vector<double> dense(static_cast<size_t>(n) * n, 0.0);
+    const int filled = static_cast<int>(rng() % (2 * n + 1));
+    for (int f = 0; f < filled; ++f) {
+      const int i = static_cast<int>(rng() % n), j = static_cast<int>(rng() % n);
+      const double v = (1 + rng() % 50) / (trial % 3 == 0 ? 97.0 : 168.0);
+      dense[static_cast<size_t>(i) * n + j] = v;
+      if (symmetric) dense[static_cast<size_t>(j) * n + i] = v;
+    }
+    std::vector<korvane::CoocEntry> entries;
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) {
+        if (dense[static_cast<size_t>(i) * n + j] != 0.0) entries.push_back({i, j, dense[static_cast<size_t>(i) * n + j]});
+      }
+    }
+    double expected[kNombreAttributsCooc], actual[kNombreAttributsCooc];
+    korvane::CoocSparse(n, entries).Attributes(expected);
+    engine.Attributes(n, entries, actual);
+    EXPECT_TRUE(SameBits(actual, expected, kNombreAttributsCooc)) << "trial " << trial;
+  }
+}
+
+}  // namespace
