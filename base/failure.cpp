@@ -1,9 +1,9 @@
-#include "base/failure.h"
+#include <korvane/base/failure.h>
 
 #include <cstdio>
 #include <utility>
 
-#include "base/process_exit.h"
+#include <korvane/base/process_exit.h>
 
 namespace korvane {
 namespace {

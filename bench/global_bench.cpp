@@ -14,8 +14,8 @@
 #include <random>
 #include <string>
 
-#include "criteria/global/global_criterion.h"
-#include "image/image_gris.h"
+#include <korvane/criteria/global/global_criterion.h>
+#include <korvane/image/image_gris.h>
 
 namespace {
 

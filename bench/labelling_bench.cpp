@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "criteria/regions/region_labels.h"
-#include "image/image_couleur.h"
-#include "image/image_gris.h"
+#include <korvane/criteria/regions/region_labels.h>
+#include <korvane/image/image_couleur.h>
+#include <korvane/image/image_gris.h>
 
 namespace {
 

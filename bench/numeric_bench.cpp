@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <random>
 
-#include "numeric/arrays.h"
-#include "numeric/lu.h"
-#include "numeric/pca.h"
-#include "numeric/svd.h"
+#include <korvane/numeric/arrays.h>
+#include <korvane/numeric/lu.h>
+#include <korvane/numeric/pca.h>
+#include <korvane/numeric/svd.h>
 
 namespace {
 

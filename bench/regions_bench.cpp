@@ -13,8 +13,8 @@
 #include <random>
 #include <vector>
 
-#include "criteria/contrast/contrast_report.h"
-#include "image/image_gris.h"
+#include <korvane/criteria/contrast/contrast_report.h>
+#include <korvane/image/image_gris.h>
 #include "support/straightforward_korvane.h"
 
 namespace {

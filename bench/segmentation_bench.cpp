@@ -13,8 +13,8 @@
 #include <set>
 #include <string>
 
-#include "image/image_gris.h"
-#include "segmentation/image_series.h"
+#include <korvane/image/image_gris.h>
+#include <korvane/segmentation/image_series.h>
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <iostream>
 #include <vector>
 
-#include "image/image_gris.h"
+#include <korvane/image/image_gris.h>
 #include "support/straightforward_korvane.h"
 
 int main(int argc, char** argv) {

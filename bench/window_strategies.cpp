@@ -7,10 +7,10 @@
 #include <ctime>
 #include <vector>
 
-#include "criteria/contrast/label_ranking.h"
-#include "criteria/contrast/region_windows.h"
-#include "criteria/contrast/window_contrasts.h"
-#include "image/image_gris.h"
+#include <korvane/criteria/contrast/label_ranking.h>
+#include <korvane/criteria/contrast/region_windows.h>
+#include <korvane/criteria/contrast/window_contrasts.h>
+#include <korvane/image/image_gris.h>
 
 namespace {
 

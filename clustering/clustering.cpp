@@ -1,13 +1,13 @@
-#include "clustering/clustering.h"
+#include <korvane/clustering/clustering.h>
 
 #include <cmath>
 #include <iostream>
 #include <vector>
 
-#include "base/console.h"
-#include "base/lcg_random.h"
-#include "numeric/arrays.h"
-#include "numeric/owned_arrays.h"
+#include <korvane/base/console.h>
+#include <korvane/base/lcg_random.h>
+#include <korvane/numeric/arrays.h>
+#include <korvane/numeric/owned_arrays.h>
 
 namespace {
 

@@ -1,5 +1,6 @@
 # The library's layers: one folder and one object library each, compiled against an include root that holds only
-# the layer's own folder and the public headers of the layers it uses (directly or through them). An #include of a
+# the layer's own folder and the public headers of the layers it uses (directly or through them), all under
+# korvane/ as they are installed (#include <korvane/image/image_gris.h>). An #include of a
 # layer above, or of another layer's internal header, is then "No such file or directory": a back-edge fails the
 # build. With KORVANE_LAYER_CHECK, every layer is also linked as a shared library with --no-undefined against the
 # layers below it only, so that a call into a layer above fails the link as well.
@@ -45,7 +46,7 @@ function(korvane_add_layer name)
   set(target korvane_${name})
   add_library(${target} OBJECT ${L_SOURCES} ${L_HEADERS} ${L_INTERNAL})
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-  target_include_directories(${target} PRIVATE ${root} ${root}/korvane)
+  target_include_directories(${target} PRIVATE ${root})
 
   if(KORVANE_LAYER_CHECK)
     add_library(${target}_check SHARED $<TARGET_OBJECTS:${target}>)

@@ -21,8 +21,10 @@ set_target_properties(korvane_library PROPERTIES
   POSITION_INDEPENDENT_CODE ON
   VERSION ${KORVANE_VERSION}
   SOVERSION ${KORVANE_VERSION_MAJOR})
+# In the build tree, <korvane/...> reaches every header of the sources (the tests use internal ones too).
+korvane_stage_link(${KORVANE_SOURCE_ROOT} ${KORVANE_LAYER_ROOT}/tree/korvane)
 target_include_directories(korvane_library PUBLIC
-  $<BUILD_INTERFACE:${KORVANE_SOURCE_ROOT}>
+  $<BUILD_INTERFACE:${KORVANE_LAYER_ROOT}/tree>
   $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 target_link_libraries(korvane_library PUBLIC Threads::Threads)
 add_library(korvane::korvane ALIAS korvane_library)

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "image/image_gris.h"
+#include <korvane/image/image_gris.h>
 #include "support/crafted_bmp.h"
 #if __has_include("support/straightforward_korvane.h")
 #include "support/straightforward_korvane.h"

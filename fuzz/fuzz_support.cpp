@@ -9,8 +9,8 @@
 #include <fstream>
 #include <system_error>
 
-#include "image/image_couleur.h"
-#include "base/process_exit.h"
+#include <korvane/image/image_couleur.h>
+#include <korvane/base/process_exit.h>
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "image/image_gris.h"
+#include <korvane/image/image_gris.h>
 #include "support/crafted_bmp.h"
 #include "support/hostile_bmp.h"
 

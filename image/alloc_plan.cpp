@@ -1,11 +1,11 @@
-#include "image/alloc_plan.h"
+#include <korvane/image/alloc_plan.h>
 
 #include <cstdint>
 #include <cstdlib>
 
-#include "base/checked_size.h"
-#include "image/alloc_plan_internal.h"
-#include "image/image_errors.h"
+#include <korvane/base/checked_size.h>
+#include <korvane/image/alloc_plan_internal.h>
+#include <korvane/image/image_errors.h>
 
 // Layout: one array of rows + 1 pointers whose first slot keeps the block's address (so that Free_Plan can
 // release it even when there are no rows); the caller receives the address of the second slot.

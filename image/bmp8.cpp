@@ -4,11 +4,11 @@
 #include <fstream>
 #include <vector>
 
-#include "image/alloc_plan_internal.h"
-#include "image/bmp_file.h"
-#include "image/bmp_messages.h"
-#include "image/image_errors.h"
-#include "image/image_gris.h"
+#include <korvane/image/alloc_plan_internal.h>
+#include <korvane/image/bmp_file.h>
+#include <korvane/image/bmp_messages.h>
+#include <korvane/image/image_errors.h>
+#include <korvane/image/image_gris.h>
 
 namespace {
 

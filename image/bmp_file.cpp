@@ -1,13 +1,13 @@
-#include "image/bmp_file.h"
+#include <korvane/image/bmp_file.h>
 
 #include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <system_error>
 
-#include "base/checked_size.h"
-#include "image/bmp_messages.h"
-#include "image/image_errors.h"
+#include <korvane/base/checked_size.h>
+#include <korvane/image/bmp_messages.h>
+#include <korvane/image/image_errors.h>
 
 namespace korvane {
 namespace {

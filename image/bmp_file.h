@@ -9,7 +9,7 @@
 #include <fstream>
 #include <ostream>
 
-#include "image/bmp_header.h"
+#include <korvane/image/bmp_header.h>
 
 namespace korvane {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <iostream>
 
-#include "image/image_gris.h"
+#include <korvane/image/image_gris.h>
 
 namespace {
 

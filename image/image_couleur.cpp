@@ -1,4 +1,4 @@
-#include "image/image_couleur.h"
+#include <korvane/image/image_couleur.h>
 
 #include <algorithm>
 #include <climits>
@@ -7,12 +7,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "image/alloc_plan_internal.h"
-#include "image/bmp_file.h"
-#include "image/bmp_messages.h"
-#include "image/image_errors.h"
-#include "image/image_gris.h"
-#include "base/lcg_random.h"
+#include <korvane/image/alloc_plan_internal.h>
+#include <korvane/image/bmp_file.h>
+#include <korvane/image/bmp_messages.h>
+#include <korvane/image/image_errors.h>
+#include <korvane/image/image_gris.h>
+#include <korvane/base/lcg_random.h>
 
 namespace {
 

@@ -3,8 +3,8 @@
 // Plane row 0 is the bottom row of the picture (file order); pixel (x, y) counts y from the top.
 #pragma once
 
-#include "image/alloc_plan.h"
-#include "image/bmp_header.h"
+#include <korvane/image/alloc_plan.h>
+#include <korvane/image/bmp_header.h>
 
 class ImageGris;
 

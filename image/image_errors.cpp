@@ -1,12 +1,12 @@
-#include "image/image_errors.h"
+#include <korvane/image/image_errors.h>
 
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "base/failure.h"
-#include "image/bmp_messages.h"
+#include <korvane/base/failure.h>
+#include <korvane/image/bmp_messages.h>
 
 namespace korvane {
 namespace {

@@ -1,14 +1,14 @@
-#include "image/image_gris.h"
+#include <korvane/image/image_gris.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <iterator>
 
-#include "image/alloc_plan_internal.h"
-#include "image/bmp_file.h"
-#include "image/image_errors.h"
-#include "image/level_counts.h"
+#include <korvane/image/alloc_plan_internal.h>
+#include <korvane/image/bmp_file.h>
+#include <korvane/image/image_errors.h>
+#include <korvane/image/level_counts.h>
 
 namespace {
 

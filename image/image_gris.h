@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "image/alloc_plan.h"
-#include "image/bmp_header.h"
+#include <korvane/image/alloc_plan.h>
+#include <korvane/image/bmp_header.h>
 
 class ImageCouleur;
 

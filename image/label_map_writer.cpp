@@ -1,13 +1,13 @@
-#include "image/label_map_writer.h"
+#include <korvane/image/label_map_writer.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-#include "image/bmp_file.h"
-#include "image/bmp_messages.h"
-#include "image/image_errors.h"
-#include "image/image_gris.h"
+#include <korvane/image/bmp_file.h>
+#include <korvane/image/bmp_messages.h>
+#include <korvane/image/image_errors.h>
+#include <korvane/image/image_gris.h>
 
 namespace korvane {
 

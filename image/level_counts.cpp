@@ -1,10 +1,10 @@
-#include "image/level_counts.h"
+#include <korvane/image/level_counts.h>
 
 #include <algorithm>
 #include <array>
 #include <numeric>
 
-#include "image/image_gris.h"
+#include <korvane/image/image_gris.h>
 
 namespace korvane {
 

@@ -1,4 +1,4 @@
-#include "numeric/arrays.h"
+#include <korvane/numeric/arrays.h>
 
 #include <algorithm>
 #include <climits>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "numeric/fatal.h"
+#include <korvane/numeric/fatal.h>
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "numeric/fatal.h"
+#include <korvane/numeric/fatal.h>
 
 #include <string>
 
-#include "base/failure.h"
+#include <korvane/base/failure.h>
 
 void Erreur_Fatale(const char* message) {
   const std::string middle = message != nullptr ? message : "";

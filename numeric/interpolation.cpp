@@ -1,8 +1,8 @@
-#include "numeric/interpolation.h"
+#include <korvane/numeric/interpolation.h>
 
 #include <cmath>
 
-#include "numeric/owned_arrays.h"
+#include <korvane/numeric/owned_arrays.h>
 
 using korvane::VecteurDouble;
 

@@ -1,9 +1,9 @@
-#include "numeric/lu.h"
+#include <korvane/numeric/lu.h>
 
 #include <cmath>
 
-#include "numeric/fatal.h"
-#include "numeric/owned_arrays.h"
+#include <korvane/numeric/fatal.h>
+#include <korvane/numeric/owned_arrays.h>
 
 namespace {
 

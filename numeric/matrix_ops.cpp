@@ -1,10 +1,10 @@
-#include "numeric/matrix_ops.h"
+#include <korvane/numeric/matrix_ops.h>
 
 #include <cmath>
 #include <cstdio>
 
-#include "numeric/owned_arrays.h"
-#include "numeric/svd.h"
+#include <korvane/numeric/owned_arrays.h>
+#include <korvane/numeric/svd.h>
 
 using korvane::CopyMatrix;
 using korvane::MatriceDouble;

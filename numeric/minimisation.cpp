@@ -1,12 +1,12 @@
-#include "numeric/minimisation.h"
+#include <korvane/numeric/minimisation.h>
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "numeric/fatal.h"
-#include "numeric/owned_arrays.h"
-#include "numeric/single_precision.h"
+#include <korvane/numeric/fatal.h>
+#include <korvane/numeric/owned_arrays.h>
+#include <korvane/numeric/single_precision.h>
 
 using korvane::VecteurDouble;
 

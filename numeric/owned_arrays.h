@@ -3,7 +3,7 @@
 // made with, when it goes out of scope.
 #pragma once
 
-#include "numeric/arrays.h"
+#include <korvane/numeric/arrays.h>
 
 namespace korvane {
 

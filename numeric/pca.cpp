@@ -1,9 +1,9 @@
-#include "numeric/pca.h"
+#include <korvane/numeric/pca.h>
 
 #include <cmath>
 
-#include "numeric/fatal.h"
-#include "numeric/owned_arrays.h"
+#include <korvane/numeric/fatal.h>
+#include <korvane/numeric/owned_arrays.h>
 
 using korvane::MatriceDouble;
 using korvane::VecteurDouble;

@@ -1,12 +1,12 @@
-#include "numeric/svd.h"
+#include <korvane/numeric/svd.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "numeric/fatal.h"
-#include "numeric/matrix_ops.h"
-#include "numeric/owned_arrays.h"
-#include "numeric/single_precision.h"
+#include <korvane/numeric/fatal.h>
+#include <korvane/numeric/matrix_ops.h>
+#include <korvane/numeric/owned_arrays.h>
+#include <korvane/numeric/single_precision.h>
 
 using korvane::CopyMatrix;
 using korvane::MatriceDouble;

@@ -1,4 +1,4 @@
-#include "numeric/uniform_random.h"
+#include <korvane/numeric/uniform_random.h>
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "segmentation/adaptive_clustering.h"
+#include <korvane/segmentation/adaptive_clustering.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "numeric/arrays.h"
-#include "numeric/owned_arrays.h"
-#include "clustering/clustering.h"
-#include "segmentation/segmentation_internal.h"
+#include <korvane/numeric/arrays.h>
+#include <korvane/numeric/owned_arrays.h>
+#include <korvane/clustering/clustering.h>
+#include <korvane/segmentation/segmentation_internal.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "segmentation/image_series.h"
+#include <korvane/segmentation/image_series.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "criteria/global/cooccurrence_attributes.h"
-#include "criteria/regions/image_statistics.h"
-#include "image/image_gris.h"
-#include "numeric/pca.h"
-#include "segmentation/adaptive_clustering.h"
-#include "numeric/owned_arrays.h"
-#include "segmentation/neighbourhood_attributes.h"
-#include "segmentation/segmentation_internal.h"
-#include "segmentation/texture_features.h"
+#include <korvane/criteria/global/cooccurrence_attributes.h>
+#include <korvane/criteria/regions/image_statistics.h>
+#include <korvane/image/image_gris.h>
+#include <korvane/numeric/pca.h>
+#include <korvane/segmentation/adaptive_clustering.h>
+#include <korvane/numeric/owned_arrays.h>
+#include <korvane/segmentation/neighbourhood_attributes.h>
+#include <korvane/segmentation/segmentation_internal.h>
+#include <korvane/segmentation/texture_features.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "segmentation/multi_thresholding.h"
+#include <korvane/segmentation/multi_thresholding.h>
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <iostream>
 #include <vector>
 
-#include "image/image_gris.h"
+#include <korvane/image/image_gris.h>
 
 namespace {
 

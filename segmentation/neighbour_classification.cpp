@@ -1,11 +1,11 @@
-#include "segmentation/neighbour_classification.h"
+#include <korvane/segmentation/neighbour_classification.h>
 
 #include <string>
 #include <vector>
 
-#include "numeric/owned_arrays.h"
-#include "clustering/clustering.h"
-#include "segmentation/segmentation_internal.h"
+#include <korvane/numeric/owned_arrays.h>
+#include <korvane/clustering/clustering.h>
+#include <korvane/segmentation/segmentation_internal.h>
 
 namespace {
 

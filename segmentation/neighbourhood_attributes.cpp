@@ -1,4 +1,4 @@
-#include "segmentation/neighbourhood_attributes.h"
+#include <korvane/segmentation/neighbourhood_attributes.h>
 
 namespace korvane {
 

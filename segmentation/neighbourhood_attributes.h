@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "criteria/global/cooccurrence_engine.h"
-#include "criteria/global/sliding_cooccurrence.h"
+#include <korvane/criteria/global/cooccurrence_engine.h>
+#include <korvane/criteria/global/sliding_cooccurrence.h>
 
 namespace korvane {
 

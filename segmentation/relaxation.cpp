@@ -1,4 +1,4 @@
-#include "segmentation/relaxation.h"
+#include <korvane/segmentation/relaxation.h>
 
 #include <algorithm>
 #include <cmath>
@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "numeric/matrix_ops.h"
-#include "numeric/svd.h"
-#include "numeric/owned_arrays.h"
-#include "clustering/clustering.h"
-#include "segmentation/segmentation_internal.h"
+#include <korvane/numeric/matrix_ops.h>
+#include <korvane/numeric/svd.h>
+#include <korvane/numeric/owned_arrays.h>
+#include <korvane/clustering/clustering.h>
+#include <korvane/segmentation/segmentation_internal.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "segmentation/segmentation_internal.h"
+#include <korvane/segmentation/segmentation_internal.h>
 
-#include "numeric/fatal.h"
+#include <korvane/numeric/fatal.h>
 
 namespace korvane {
 

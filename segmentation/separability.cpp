@@ -1,14 +1,14 @@
-#include "segmentation/separability.h"
+#include <korvane/segmentation/separability.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "segmentation/adaptive_clustering.h"
-#include "numeric/owned_arrays.h"
-#include "clustering/clustering.h"
-#include "segmentation/segmentation_internal.h"
+#include <korvane/segmentation/adaptive_clustering.h>
+#include <korvane/numeric/owned_arrays.h>
+#include <korvane/clustering/clustering.h>
+#include <korvane/segmentation/segmentation_internal.h>
 
 namespace {
 

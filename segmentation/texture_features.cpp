@@ -1,4 +1,4 @@
-#include "segmentation/texture_features.h"
+#include <korvane/segmentation/texture_features.h>
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "image/image_gris.h"
-#include "numeric/owned_arrays.h"
-#include "segmentation/segmentation_internal.h"
+#include <korvane/image/image_gris.h>
+#include <korvane/numeric/owned_arrays.h>
+#include <korvane/segmentation/segmentation_internal.h>
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "image/image_gris.h"
-#include "base/process_exit.h"
-#include "tool/pause.h"
+#include <korvane/image/image_gris.h>
+#include <korvane/base/process_exit.h>
+#include "pause.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tool/pause.h"
+#include "pause.h"
 
 #include <iostream>
 

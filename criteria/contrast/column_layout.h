@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "criteria/contrast/parallel_bands.h"
+#include <korvane/criteria/contrast/parallel_bands.h>
 
 namespace korvane {
 

@@ -1,6 +1,6 @@
-#include "criteria/contrast/contrast_failures.h"
+#include <korvane/criteria/contrast/contrast_failures.h>
 
-#include "base/failure.h"
+#include <korvane/base/failure.h>
 
 namespace korvane {
 
@@ -12,6 +12,8 @@ void FailContrastGreyLevel() {
   Fail(FailureKind::Argument, FailureStream::Err, "CritereKorvaneEtiquettes: niveau de gris hors de 0..255...\n");
 }
 
-void FailContrastTooManyRegions() { ErreurImage("EvaluateContrast: plus de 2147483647 regions..."); }
+void FailContrastTooManyRegions() {
+  Fail(FailureKind::Argument, FailureStream::Err, "EvaluateContrast: plus de 2147483647 regions...\n");
+}
 
 }  // namespace korvane

@@ -1,15 +1,15 @@
-#include "criteria/contrast/contrast_report.h"
+#include <korvane/criteria/contrast/contrast_report.h>
 
 #include <algorithm>
 #include <new>
 #include <stdexcept>
 
-#include "criteria/contrast/column_layout.h"
-#include "criteria/contrast/korvane_core.h"
-#include "criteria/contrast/label_ranking.h"
-#include "criteria/contrast/ordered_score.h"
-#include "criteria/contrast/parallel_bands.h"
-#include "criteria/contrast/window_contrasts.h"
+#include <korvane/criteria/contrast/column_layout.h>
+#include <korvane/criteria/contrast/korvane_core.h>
+#include <korvane/criteria/contrast/label_ranking.h>
+#include <korvane/criteria/contrast/ordered_score.h>
+#include <korvane/criteria/contrast/parallel_bands.h>
+#include <korvane/criteria/contrast/window_contrasts.h>
 
 namespace korvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "criteria/contrast/korvane_core.h"
+#include <korvane/criteria/contrast/korvane_core.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,14 +6,14 @@
 #include <limits>
 #include <new>
 
-#include "base/checked_size.h"
-#include "base/console.h"
-#include "criteria/contrast/contrast_failures.h"
-#include "criteria/contrast/korvane_fast.h"
-#include "criteria/contrast/parallel_bands.h"
-#include "image/bmp_messages.h"
-#include "image/image_errors.h"
-#include "image/image_gris.h"
+#include <korvane/base/checked_size.h>
+#include <korvane/base/console.h>
+#include <korvane/criteria/contrast/contrast_failures.h>
+#include <korvane/criteria/contrast/korvane_fast.h>
+#include <korvane/criteria/contrast/parallel_bands.h>
+#include <korvane/image/bmp_messages.h>
+#include <korvane/image/image_errors.h>
+#include <korvane/image/image_gris.h>
 
 int maxWindow(const int* const* m, int w) {
   int largest = 0;

@@ -1,12 +1,12 @@
 // The contrast criterion as operations of the segmented image.
 #include <vector>
 
-#include "criteria/contrast/contrast_failures.h"
-#include "criteria/contrast/korvane_core.h"
-#include "image/bmp_messages.h"
-#include "image/image_couleur.h"
-#include "image/image_errors.h"
-#include "image/image_gris.h"
+#include <korvane/criteria/contrast/contrast_failures.h>
+#include <korvane/criteria/contrast/korvane_core.h>
+#include <korvane/image/bmp_messages.h>
+#include <korvane/image/image_couleur.h>
+#include <korvane/image/image_errors.h>
+#include <korvane/image/image_gris.h>
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "criteria/contrast/korvane_fast.h"
+#include <korvane/criteria/contrast/korvane_fast.h>
 
 #include <algorithm>
 #include <memory>
 
-#include "criteria/contrast/label_ranking.h"
-#include "criteria/contrast/ordered_score.h"
-#include "criteria/contrast/parallel_bands.h"
-#include "criteria/contrast/window_contrasts.h"
-#include "image/image_gris.h"
-#include "image/label_map_writer.h"
+#include <korvane/criteria/contrast/label_ranking.h>
+#include <korvane/criteria/contrast/ordered_score.h>
+#include <korvane/criteria/contrast/parallel_bands.h>
+#include <korvane/criteria/contrast/window_contrasts.h>
+#include <korvane/image/image_gris.h>
+#include <korvane/image/label_map_writer.h>
 
 namespace korvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "criteria/contrast/label_ranking.h"
+#include <korvane/criteria/contrast/label_ranking.h>
 
 #include <algorithm>
 #include <array>
@@ -6,9 +6,9 @@
 #include <new>
 #include <numeric>
 
-#include "criteria/contrast/column_layout.h"
-#include "criteria/contrast/contrast_failures.h"
-#include "image/image_gris.h"
+#include <korvane/criteria/contrast/column_layout.h>
+#include <korvane/criteria/contrast/contrast_failures.h>
+#include <korvane/image/image_gris.h>
 
 namespace korvane {
 

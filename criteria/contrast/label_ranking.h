@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "criteria/contrast/large_buffer.h"
+#include <korvane/criteria/contrast/large_buffer.h>
 
 class ImageGris;
 

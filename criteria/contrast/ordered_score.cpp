@@ -1,4 +1,4 @@
-#include "criteria/contrast/ordered_score.h"
+#include <korvane/criteria/contrast/ordered_score.h>
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "criteria/contrast/parallel_bands.h"
+#include <korvane/criteria/contrast/parallel_bands.h>
 
 namespace korvane {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/failure.h"
+#include <korvane/base/failure.h>
 
 namespace korvane {
 

@@ -1,9 +1,9 @@
-#include "criteria/contrast/region_decomposition.h"
+#include <korvane/criteria/contrast/region_decomposition.h>
 
 #include <algorithm>
 #include <cstdint>
 
-#include "image/level_counts.h"
+#include <korvane/image/level_counts.h>
 
 void pickMostFrequent(const int table[256][2], int result[2]) {
   result[0] = -1;

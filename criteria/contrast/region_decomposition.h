@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "image/bmp_header.h"
-#include "image/image_gris.h"
+#include <korvane/image/bmp_header.h>
+#include <korvane/image/image_gris.h>
 
 // Scans the 256 entries of a level table (entry v = {pixel count of level v, order number}, order number 0 meaning
 // "not numbered yet") in increasing level and writes into `result` {count, level} of the entry with the largest

@@ -1,11 +1,11 @@
-#include "criteria/contrast/region_windows.h"
+#include <korvane/criteria/contrast/region_windows.h>
 
 #include <algorithm>
 #include <atomic>
 #include <numeric>
 #include <type_traits>
 
-#include "criteria/contrast/parallel_bands.h"
+#include <korvane/criteria/contrast/parallel_bands.h>
 
 namespace korvane {
 namespace {

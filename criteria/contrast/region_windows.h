@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "criteria/contrast/window_contrasts.h"
+#include <korvane/criteria/contrast/window_contrasts.h>
 
 namespace korvane {
 

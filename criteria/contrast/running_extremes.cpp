@@ -1,4 +1,4 @@
-#include "criteria/contrast/running_extremes.h"
+#include <korvane/criteria/contrast/running_extremes.h>
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "criteria/contrast/window_contrasts.h"
+#include <korvane/criteria/contrast/window_contrasts.h>
 
 #include <algorithm>
 #include <utility>
 
-#include "criteria/contrast/parallel_bands.h"
-#include "criteria/contrast/region_windows.h"
-#include "criteria/contrast/running_extremes.h"
+#include <korvane/criteria/contrast/parallel_bands.h>
+#include <korvane/criteria/contrast/region_windows.h>
+#include <korvane/criteria/contrast/running_extremes.h>
 
 namespace korvane {
 namespace {

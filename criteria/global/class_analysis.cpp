@@ -1,18 +1,18 @@
-#include "criteria/global/class_analysis.h"
+#include <korvane/criteria/global/class_analysis.h>
 
 #include <cmath>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "base/console.h"
-#include "clustering/clustering.h"
-#include "criteria/global/class_tables.h"
-#include "criteria/global/class_windows.h"
-#include "criteria/global/cooccurrence_attributes.h"
-#include "criteria/global/pooled_cooccurrence.h"
-#include "criteria/global/window_attributes.h"
-#include "numeric/owned_arrays.h"
+#include <korvane/base/console.h>
+#include <korvane/clustering/clustering.h>
+#include <korvane/criteria/global/class_tables.h>
+#include <korvane/criteria/global/class_windows.h>
+#include <korvane/criteria/global/cooccurrence_attributes.h>
+#include <korvane/criteria/global/pooled_cooccurrence.h>
+#include <korvane/criteria/global/window_attributes.h>
+#include <korvane/numeric/owned_arrays.h>
 
 namespace {
 

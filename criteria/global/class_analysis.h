@@ -7,7 +7,7 @@
 // verbose 1 prints the full report (each line end flushes), any other value one "." per step.
 #pragma once
 
-#include "image/image_gris.h"
+#include <korvane/image/image_gris.h>
 
 // Builds the class pixel lists (Listes_Pixels_Classes) and runs Analyser_Classe for k = 0..K-1. A window side a
 // larger than the width or the height of classImage is refused before anything is written or printed: a message

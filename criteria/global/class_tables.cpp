@@ -1,11 +1,11 @@
-#include "criteria/global/class_tables.h"
+#include <korvane/criteria/global/class_tables.h>
 
 #include <array>
 #include <cmath>
 #include <iostream>
 
-#include "numeric/owned_arrays.h"
-#include "clustering/clustering.h"
+#include <korvane/numeric/owned_arrays.h>
+#include <korvane/clustering/clustering.h>
 
 namespace {
 

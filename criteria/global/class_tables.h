@@ -9,7 +9,7 @@
 // Every line end printed here flushes standard output.
 #pragma once
 
-#include "image/image_gris.h"
+#include <korvane/image/image_gris.h>
 
 // Renumbers classImage in place by decreasing pixel count (lowest grey level on ties), classes 0..K-1; writes
 // rows 0 and 1 of `table`, stores K in classCountOut and returns classImage. The renumbered image is copied in

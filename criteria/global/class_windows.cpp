@@ -1,13 +1,13 @@
-#include "criteria/global/class_windows.h"
+#include <korvane/criteria/global/class_windows.h>
 
 #include <cmath>
 #include <new>
 #include <string>
 
-#include "base/failure.h"
-#include "criteria/global/class_analysis.h"
-#include "criteria/global/cooccurrence_attributes.h"
-#include "numeric/arrays.h"
+#include <korvane/base/failure.h>
+#include <korvane/criteria/global/class_analysis.h>
+#include <korvane/criteria/global/cooccurrence_attributes.h>
+#include <korvane/numeric/arrays.h>
 
 namespace korvane {
 

@@ -1,8 +1,8 @@
-#include "criteria/global/cooccurrence_attributes.h"
+#include <korvane/criteria/global/cooccurrence_attributes.h>
 
 #include <vector>
 
-#include "criteria/global/cooccurrence_sparse.h"
+#include <korvane/criteria/global/cooccurrence_sparse.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "criteria/global/cooccurrence_engine.h"
+#include <korvane/criteria/global/cooccurrence_engine.h>
 
 #include <algorithm>
 #include <cmath>

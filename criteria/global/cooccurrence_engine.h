@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "criteria/global/cooccurrence_attributes.h"
+#include <korvane/criteria/global/cooccurrence_attributes.h>
 
 namespace korvane {
 

@@ -1,4 +1,4 @@
-#include "criteria/global/cooccurrence_sparse.h"
+#include <korvane/criteria/global/cooccurrence_sparse.h>
 
 #include <algorithm>
 #include <cmath>

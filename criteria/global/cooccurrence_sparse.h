@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "criteria/global/cooccurrence_attributes.h"
+#include <korvane/criteria/global/cooccurrence_attributes.h>
 
 namespace korvane {
 

@@ -1,17 +1,17 @@
-#include "criteria/global/global_criterion.h"
+#include <korvane/criteria/global/global_criterion.h>
 
 #include <cmath>
 #include <iostream>
 #include <vector>
 
-#include "base/console.h"
-#include "criteria/global/class_analysis.h"
-#include "criteria/global/class_tables.h"
-#include "criteria/global/class_windows.h"
-#include "criteria/global/cooccurrence_attributes.h"
-#include "criteria/regions/image_statistics.h"
-#include "numeric/owned_arrays.h"
-#include "clustering/clustering.h"
+#include <korvane/base/console.h>
+#include <korvane/criteria/global/class_analysis.h>
+#include <korvane/criteria/global/class_tables.h>
+#include <korvane/criteria/global/class_windows.h>
+#include <korvane/criteria/global/cooccurrence_attributes.h>
+#include <korvane/criteria/regions/image_statistics.h>
+#include <korvane/numeric/owned_arrays.h>
+#include <korvane/clustering/clustering.h>
 
 namespace {
 

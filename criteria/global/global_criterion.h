@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "image/image_gris.h"
+#include <korvane/image/image_gris.h>
 
 // Evaluates the segmentation classImage of originalImage and prints the criterion
 // G = (1 + sum n_k D_k / N - sum n_k H_k / N) / 2 on standard output (20 significant digits; the precision of

@@ -1,11 +1,11 @@
-#include "criteria/global/pooled_cooccurrence.h"
+#include <korvane/criteria/global/pooled_cooccurrence.h>
 
 #include <cstdio>
 #include <iostream>
 #include <vector>
 
-#include "base/failure.h"
-#include "criteria/global/cooccurrence_sparse.h"
+#include <korvane/base/failure.h>
+#include <korvane/criteria/global/cooccurrence_sparse.h>
 
 namespace {
 

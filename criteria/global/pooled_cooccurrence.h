@@ -11,7 +11,7 @@
 // (number 3) of a pooled matrix is Correlation_Absolue_Cooc.
 #pragma once
 
-#include "image/image_gris.h"
+#include <korvane/image/image_gris.h>
 
 // Diagonal sum of the pooled matrix of the whole image.
 double Diagonale_Cooc_Image(const ImageGris& image);

@@ -1,4 +1,4 @@
-#include "criteria/global/sliding_cooccurrence.h"
+#include <korvane/criteria/global/sliding_cooccurrence.h>
 
 #include <algorithm>
 #include <utility>

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "criteria/global/cooccurrence_attributes.h"
+#include <korvane/criteria/global/cooccurrence_attributes.h>
 
 namespace korvane {
 

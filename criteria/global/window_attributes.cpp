@@ -1,4 +1,4 @@
-#include "criteria/global/window_attributes.h"
+#include <korvane/criteria/global/window_attributes.h>
 
 #include <algorithm>
 

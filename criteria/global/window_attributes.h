@@ -4,11 +4,11 @@
 #include <memory>
 #include <vector>
 
-#include "criteria/global/class_windows.h"
-#include "criteria/global/cooccurrence_attributes.h"
-#include "criteria/global/cooccurrence_engine.h"
-#include "criteria/global/sliding_cooccurrence.h"
-#include "image/image_gris.h"
+#include <korvane/criteria/global/class_windows.h>
+#include <korvane/criteria/global/cooccurrence_attributes.h>
+#include <korvane/criteria/global/cooccurrence_engine.h>
+#include <korvane/criteria/global/sliding_cooccurrence.h>
+#include <korvane/image/image_gris.h>
 
 namespace korvane {
 

@@ -1,10 +1,10 @@
-#include "criteria/global/window_cooccurrence.h"
+#include <korvane/criteria/global/window_cooccurrence.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "criteria/global/cooccurrence_sparse.h"
-#include "criteria/global/sliding_cooccurrence.h"
+#include <korvane/criteria/global/cooccurrence_sparse.h>
+#include <korvane/criteria/global/sliding_cooccurrence.h>
 
 namespace {
 

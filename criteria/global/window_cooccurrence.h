@@ -1,7 +1,7 @@
 // Co-occurrence matrix of one class inside one square window, for one direction and one distance.
 #pragma once
 
-#include "image/image_gris.h"
+#include <korvane/image/image_gris.h>
 
 // Counts, normalises and (when computeAttributes != 0) describes the co-occurrence matrix of the pixels of class
 // classNumber inside the window x in [x0, x0 + size), y in [y0, y0 + size). classImage gives each pixel's class,

@@ -2,9 +2,9 @@
 // the original directly (0 where the segmentation reaches beyond it) and writing no label map.
 #include <string>
 
-#include "criteria/contrast/korvane_core.h"
-#include "criteria/regions/region_errors.h"
-#include "image/image_gris.h"
+#include <korvane/criteria/contrast/korvane_core.h>
+#include <korvane/criteria/regions/region_errors.h>
+#include <korvane/image/image_gris.h>
 
 double ImageGris::CritereKorvaneGris(const ImageGris& original, int w) const {
   // Refused under this operation's name before any work: a segmentation without pixels has no mean score, and

@@ -1,12 +1,12 @@
 // Class statistics, block and whole-image moments, integer predicates.
-#include "criteria/regions/image_statistics.h"
+#include <korvane/criteria/regions/image_statistics.h>
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-#include "base/failure.h"
-#include "image/image_gris.h"
+#include <korvane/base/failure.h>
+#include <korvane/image/image_gris.h>
 
 namespace {
 

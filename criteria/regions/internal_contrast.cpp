@@ -6,7 +6,7 @@
 #include <iostream>
 #include <vector>
 
-#include "image/image_gris.h"
+#include <korvane/image/image_gris.h>
 
 double ImageGris::ContrasteInterneLabel(const ImageGris& original, int label, int w) const {
   const int count = CompterNiveau(label);

@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "criteria/regions/region_errors.h"
-#include "image/image_couleur.h"
-#include "image/image_gris.h"
+#include <korvane/criteria/regions/region_errors.h>
+#include <korvane/image/image_couleur.h>
+#include <korvane/image/image_gris.h>
 
 double ImageGris::CritereRecouvrement(ImageGris& other) {
   // An empty map has no pixel to score: 0 / 0 would be returned as if it were a value.

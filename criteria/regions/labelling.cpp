@@ -6,7 +6,7 @@
 // whose root is always the smallest label of its class, so resolving them costs almost nothing per adjacency
 // (a list of pairs searched linearly would be quadratic in the number of equivalences). The table and the
 // large-label trace are those that sorting and merging the pair list would give.
-#include "criteria/regions/labelling.h"
+#include <korvane/criteria/regions/labelling.h>
 
 #include <algorithm>
 #include <charconv>
@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "criteria/regions/region_errors.h"
-#include "criteria/regions/region_labels.h"
-#include "image/image_couleur.h"
-#include "image/image_gris.h"
+#include <korvane/criteria/regions/region_errors.h>
+#include <korvane/criteria/regions/region_labels.h>
+#include <korvane/image/image_couleur.h>
+#include <korvane/image/image_gris.h>
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <iostream>
 #include <vector>
 
-#include "base/console.h"
-#include "criteria/regions/labelling.h"
-#include "criteria/regions/region_errors.h"
-#include "criteria/regions/region_labels.h"
-#include "criteria/regions/region_quality.h"
-#include "image/image_couleur.h"
-#include "image/image_gris.h"
+#include <korvane/base/console.h>
+#include <korvane/criteria/regions/labelling.h>
+#include <korvane/criteria/regions/region_errors.h>
+#include <korvane/criteria/regions/region_labels.h>
+#include <korvane/criteria/regions/region_quality.h>
+#include <korvane/image/image_couleur.h>
+#include <korvane/image/image_gris.h>
 
 namespace {
 

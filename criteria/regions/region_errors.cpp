@@ -1,6 +1,6 @@
-#include "criteria/regions/region_errors.h"
+#include <korvane/criteria/regions/region_errors.h>
 
-#include "base/failure.h"
+#include <korvane/base/failure.h>
 
 namespace korvane {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "criteria/regions/region_maps.h"
-#include "image/image_gris.h"
+#include <korvane/criteria/regions/region_maps.h>
+#include <korvane/image/image_gris.h>
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "image/image_gris.h"
+#include <korvane/image/image_gris.h>
 
 namespace korvane::python {
 namespace {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/failure.h"
+#include <korvane/base/failure.h>
 
 class ImageGris;
 

@@ -1,8 +1,8 @@
 // korvane.contrast and the data of korvane.contrast_report: the contrast criterion on numpy arrays.
 #include <optional>
 
-#include "criteria/contrast/byte_label_contrast.h"
-#include "criteria/contrast/contrast_report.h"
+#include <korvane/criteria/contrast/byte_label_contrast.h>
+#include <korvane/criteria/contrast/contrast_report.h>
 #include "python/src/binding_support.h"
 #include "python/src/bindings.h"
 

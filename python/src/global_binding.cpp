@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "criteria/global/cooccurrence_attributes.h"
-#include "criteria/global/global_criterion.h"
-#include "criteria/global/pooled_cooccurrence.h"
-#include "criteria/global/window_cooccurrence.h"
-#include "image/image_gris.h"
+#include <korvane/criteria/global/cooccurrence_attributes.h>
+#include <korvane/criteria/global/global_criterion.h>
+#include <korvane/criteria/global/pooled_cooccurrence.h>
+#include <korvane/criteria/global/window_cooccurrence.h>
+#include <korvane/image/image_gris.h>
 #include "python/src/binding_support.h"
 #include "python/src/bindings.h"
 

@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
-#include "criteria/regions/labelling.h"
-#include "criteria/regions/region_maps.h"
-#include "criteria/regions/region_quality.h"
-#include "image/image_couleur.h"
-#include "image/image_gris.h"
+#include <korvane/criteria/regions/labelling.h>
+#include <korvane/criteria/regions/region_maps.h>
+#include <korvane/criteria/regions/region_quality.h>
+#include <korvane/image/image_couleur.h>
+#include <korvane/image/image_gris.h>
 #include "python/src/binding_support.h"
 #include "python/src/bindings.h"
 

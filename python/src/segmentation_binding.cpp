@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "image/image_gris.h"
-#include "numeric/arrays.h"
+#include <korvane/image/image_gris.h>
+#include <korvane/numeric/arrays.h>
 #include "python/src/binding_support.h"
 #include "python/src/bindings.h"
-#include "numeric/owned_arrays.h"
-#include "segmentation/image_series.h"
-#include "segmentation/neighbour_classification.h"
-#include "segmentation/relaxation.h"
-#include "segmentation/separability.h"
-#include "segmentation/texture_features.h"
+#include <korvane/numeric/owned_arrays.h>
+#include <korvane/segmentation/image_series.h>
+#include <korvane/segmentation/neighbour_classification.h>
+#include <korvane/segmentation/relaxation.h>
+#include <korvane/segmentation/separability.h>
+#include <korvane/segmentation/texture_features.h>
 
 namespace korvane::python {
 namespace {

@@ -1,4 +1,4 @@
-#include "base/checked_size.h"
+#include <korvane/base/checked_size.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "base/console.h"
+#include <korvane/base/console.h>
 
 #include <gtest/gtest.h>
 

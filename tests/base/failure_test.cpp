@@ -1,4 +1,4 @@
-#include "base/failure.h"
+#include <korvane/base/failure.h>
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "base/lcg_random.h"
+#include <korvane/base/lcg_random.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "base/process_exit.h"
+#include <korvane/base/process_exit.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "clustering/clustering.h"
+#include <korvane/clustering/clustering.h>
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "base/lcg_random.h"
-#include "numeric/arrays.h"
-#include "numeric/owned_arrays.h"
+#include <korvane/base/lcg_random.h>
+#include <korvane/numeric/arrays.h>
+#include <korvane/numeric/owned_arrays.h>
 
 namespace {
 

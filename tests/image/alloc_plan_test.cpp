@@ -1,4 +1,4 @@
-#include "image/alloc_plan.h"
+#include <korvane/image/alloc_plan.h>
 
 #include <gtest/gtest.h>
 

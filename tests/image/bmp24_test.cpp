@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "support/bmp_bytes.h"
-#include "image/bmp_messages.h"
-#include "image/image_couleur.h"
+#include <korvane/image/bmp_messages.h>
+#include <korvane/image/image_couleur.h>
 #include "support/test_support.h"
 
 using namespace bmp_bytes;

@@ -3,10 +3,10 @@
 #include <climits>
 #include <string>
 
-#include "base/failure.h"
-#include "image/bmp_messages.h"
-#include "image/image_gris.h"
-#include "base/process_exit.h"
+#include <korvane/base/failure.h>
+#include <korvane/image/bmp_messages.h>
+#include <korvane/image/image_gris.h>
+#include <korvane/base/process_exit.h>
 #include "support/test_support.h"
 #include "support/bmp_bytes.h"
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "support/bmp_bytes.h"
-#include "image/bmp_messages.h"
-#include "image/image_couleur.h"
-#include "image/image_gris.h"
+#include <korvane/image/bmp_messages.h>
+#include <korvane/image/image_couleur.h>
+#include <korvane/image/image_gris.h>
 #include "support/test_support.h"
 
 namespace {

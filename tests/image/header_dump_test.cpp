@@ -4,7 +4,7 @@
 #include <iostream>
 #include <string>
 
-#include "image/image_gris.h"
+#include <korvane/image/image_gris.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "image/image_couleur.h"
+#include <korvane/image/image_couleur.h>
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "image/image_gris.h"
+#include <korvane/image/image_gris.h>
 #include "support/test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "image/image_gris.h"
+#include <korvane/image/image_gris.h>
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "image/level_counts.h"
+#include <korvane/image/level_counts.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <random>
 
-#include "image/image_gris.h"
+#include <korvane/image/image_gris.h>
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "numeric/arrays.h"
+#include <korvane/numeric/arrays.h>
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <vector>
 
-#include "base/failure.h"
+#include <korvane/base/failure.h>
 #include "support/exit_guard.h"
 
 namespace {

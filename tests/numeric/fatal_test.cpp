@@ -1,8 +1,8 @@
-#include "numeric/fatal.h"
+#include <korvane/numeric/fatal.h>
 
 #include <gtest/gtest.h>
 
-#include "base/failure.h"
+#include <korvane/base/failure.h>
 #include "support/exit_guard.h"
 
 namespace {

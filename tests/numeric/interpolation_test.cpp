@@ -1,4 +1,4 @@
-#include "numeric/interpolation.h"
+#include <korvane/numeric/interpolation.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "numeric/lu.h"
+#include <korvane/numeric/lu.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "numeric/matrix_ops.h"
+#include <korvane/numeric/matrix_ops.h>
 
 #include <gtest/gtest.h>
 

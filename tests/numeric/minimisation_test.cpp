@@ -1,11 +1,11 @@
-#include "numeric/minimisation.h"
+#include <korvane/numeric/minimisation.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "support/exit_guard.h"
-#include "numeric/owned_arrays.h"
+#include <korvane/numeric/owned_arrays.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "numeric/pca.h"
+#include <korvane/numeric/pca.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "numeric/svd.h"
+#include <korvane/numeric/svd.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "segmentation/adaptive_clustering.h"
+#include <korvane/segmentation/adaptive_clustering.h>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "base/failure.h"
-#include "numeric/owned_arrays.h"
-#include "clustering/clustering.h"
+#include <korvane/base/failure.h>
+#include <korvane/numeric/owned_arrays.h>
+#include <korvane/clustering/clustering.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "segmentation/image_series.h"
+#include <korvane/segmentation/image_series.h>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "base/failure.h"
-#include "image/image_gris.h"
+#include <korvane/base/failure.h>
+#include <korvane/image/image_gris.h>
 #include "support/test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "segmentation/multi_thresholding.h"
+#include <korvane/segmentation/multi_thresholding.h>
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "image/image_gris.h"
+#include <korvane/image/image_gris.h>
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "segmentation/neighbour_classification.h"
+#include <korvane/segmentation/neighbour_classification.h>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <vector>
 
-#include "numeric/owned_arrays.h"
+#include <korvane/numeric/owned_arrays.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "segmentation/relaxation.h"
+#include <korvane/segmentation/relaxation.h>
 
 #include <gtest/gtest.h>
 #include <unistd.h>

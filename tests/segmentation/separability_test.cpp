@@ -1,4 +1,4 @@
-#include "segmentation/separability.h"
+#include <korvane/segmentation/separability.h>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "numeric/owned_arrays.h"
+#include <korvane/numeric/owned_arrays.h>
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "criteria/global/cooccurrence_attributes.h"
-#include "image/image_gris.h"
-#include "numeric/owned_arrays.h"
-#include "segmentation/neighbourhood_attributes.h"
-#include "segmentation/texture_features.h"
+#include <korvane/criteria/global/cooccurrence_attributes.h>
+#include <korvane/image/image_gris.h>
+#include <korvane/numeric/owned_arrays.h>
+#include <korvane/segmentation/neighbourhood_attributes.h>
+#include <korvane/segmentation/texture_features.h>
 #include "support/test_support.h"
 
 namespace {

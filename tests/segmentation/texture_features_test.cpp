@@ -1,4 +1,4 @@
-#include "segmentation/texture_features.h"
+#include <korvane/segmentation/texture_features.h>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "image/image_gris.h"
-#include "numeric/owned_arrays.h"
+#include <korvane/image/image_gris.h>
+#include <korvane/numeric/owned_arrays.h>
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "image/bmp_header.h"
+#include <korvane/image/bmp_header.h>
 #include "support/crafted_bmp.h"
 #include "support/exit_guard.h"
 

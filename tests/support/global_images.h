@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "image/image_gris.h"
+#include <korvane/image/image_gris.h>
 
 namespace global_test {
 

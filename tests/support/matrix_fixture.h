@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <random>
 
-#include "numeric/owned_arrays.h"
+#include <korvane/numeric/owned_arrays.h>
 
 namespace korvane_test {
 

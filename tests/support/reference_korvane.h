@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "image/image_gris.h"
+#include <korvane/image/image_gris.h>
 
 namespace korvane_test {
 

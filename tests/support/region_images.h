@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "image/image_couleur.h"
-#include "image/image_gris.h"
+#include <korvane/image/image_couleur.h>
+#include <korvane/image/image_gris.h>
 
 namespace regions_test {
 

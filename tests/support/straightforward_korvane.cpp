@@ -9,12 +9,12 @@
 #include <map>
 #include <new>
 
-#include "criteria/contrast/korvane_core.h"
-#include "criteria/contrast/region_decomposition.h"
-#include "image/bmp_messages.h"
-#include "image/image_couleur.h"
-#include "image/image_errors.h"
-#include "image/image_gris.h"
+#include <korvane/criteria/contrast/korvane_core.h>
+#include <korvane/criteria/contrast/region_decomposition.h>
+#include <korvane/image/bmp_messages.h>
+#include <korvane/image/image_couleur.h>
+#include <korvane/image/image_errors.h>
+#include <korvane/image/image_gris.h>
 
 namespace korvane_test {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "criteria/contrast/region_decomposition.h"
+#include <korvane/criteria/contrast/region_decomposition.h>
 
 class ImageGris;
 

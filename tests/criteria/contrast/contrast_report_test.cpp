@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "base/failure.h"
-#include "criteria/contrast/contrast_report.h"
-#include "criteria/contrast/korvane_core.h"
-#include "criteria/contrast/parallel_bands.h"
-#include "image/image_couleur.h"
-#include "image/image_gris.h"
+#include <korvane/base/failure.h>
+#include <korvane/criteria/contrast/contrast_report.h>
+#include <korvane/criteria/contrast/korvane_core.h>
+#include <korvane/criteria/contrast/parallel_bands.h>
+#include <korvane/image/image_couleur.h>
+#include <korvane/image/image_gris.h>
 #include "support/straightforward_korvane.h"
 #include "support/test_support.h"
 

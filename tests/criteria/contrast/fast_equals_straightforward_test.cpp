@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "criteria/contrast/korvane_core.h"
-#include "criteria/contrast/korvane_fast.h"
-#include "image/image_gris.h"
+#include <korvane/criteria/contrast/korvane_core.h>
+#include <korvane/criteria/contrast/korvane_fast.h>
+#include <korvane/image/image_gris.h>
 #include "support/straightforward_korvane.h"
 #include "support/test_support.h"
 

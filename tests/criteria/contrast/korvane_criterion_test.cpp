@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "base/failure.h"
-#include "criteria/contrast/korvane_core.h"
+#include <korvane/base/failure.h>
+#include <korvane/criteria/contrast/korvane_core.h>
 #include "support/reference_korvane.h"
-#include "image/image_couleur.h"
-#include "image/image_gris.h"
-#include "base/process_exit.h"
+#include <korvane/image/image_couleur.h>
+#include <korvane/image/image_gris.h>
+#include <korvane/base/process_exit.h>
 #include "support/test_support.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "criteria/contrast/region_decomposition.h"
+#include <korvane/criteria/contrast/region_decomposition.h>
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
-#include "image/image_gris.h"
+#include <korvane/image/image_gris.h>
 
 namespace {
 

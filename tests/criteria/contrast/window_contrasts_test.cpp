@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "criteria/contrast/label_ranking.h"
-#include "criteria/contrast/ordered_score.h"
-#include "criteria/contrast/window_contrasts.h"
+#include <korvane/criteria/contrast/label_ranking.h>
+#include <korvane/criteria/contrast/ordered_score.h>
+#include <korvane/criteria/contrast/window_contrasts.h>
 
 namespace {
 

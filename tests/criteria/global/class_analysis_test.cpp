@@ -1,4 +1,4 @@
-#include "criteria/global/class_analysis.h"
+#include <korvane/criteria/global/class_analysis.h>
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@
 
 #include <unistd.h>
 
-#include "base/failure.h"
-#include "criteria/global/class_tables.h"
-#include "criteria/regions/image_statistics.h"
+#include <korvane/base/failure.h>
+#include <korvane/criteria/global/class_tables.h>
+#include <korvane/criteria/regions/image_statistics.h>
 #include "support/global_images.h"
-#include "numeric/arrays.h"
-#include "numeric/owned_arrays.h"
+#include <korvane/numeric/arrays.h>
+#include <korvane/numeric/owned_arrays.h>
 
 namespace {
 

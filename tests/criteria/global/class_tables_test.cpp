@@ -1,4 +1,4 @@
-#include "criteria/global/class_tables.h"
+#include <korvane/criteria/global/class_tables.h>
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/global_images.h"
-#include "numeric/owned_arrays.h"
+#include <korvane/numeric/owned_arrays.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "criteria/global/global_criterion.h"
+#include <korvane/criteria/global/global_criterion.h>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "criteria/global/class_analysis.h"
-#include "criteria/global/class_tables.h"
-#include "criteria/regions/image_statistics.h"
+#include <korvane/criteria/global/class_analysis.h>
+#include <korvane/criteria/global/class_tables.h>
+#include <korvane/criteria/regions/image_statistics.h>
 #include "support/global_images.h"
-#include "numeric/arrays.h"
-#include "numeric/owned_arrays.h"
+#include <korvane/numeric/arrays.h>
+#include <korvane/numeric/owned_arrays.h>
 #include "support/test_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "criteria/global/global_criterion.h"
+#include <korvane/criteria/global/global_criterion.h>
 #include "support/global_images.h"
 
 using global_test::Clone;

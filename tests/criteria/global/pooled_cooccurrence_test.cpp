@@ -1,4 +1,4 @@
-#include "criteria/global/pooled_cooccurrence.h"
+#include <korvane/criteria/global/pooled_cooccurrence.h>
 
 #include <gtest/gtest.h>
 #include <unistd.h>

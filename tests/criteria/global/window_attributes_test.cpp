@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "criteria/global/class_analysis.h"
-#include "criteria/global/class_tables.h"
-#include "criteria/global/class_windows.h"
-#include "criteria/global/cooccurrence_engine.h"
-#include "criteria/global/cooccurrence_sparse.h"
-#include "criteria/global/window_attributes.h"
-#include "criteria/global/window_cooccurrence.h"
+#include <korvane/criteria/global/class_analysis.h>
+#include <korvane/criteria/global/class_tables.h>
+#include <korvane/criteria/global/class_windows.h>
+#include <korvane/criteria/global/cooccurrence_engine.h>
+#include <korvane/criteria/global/cooccurrence_sparse.h>
+#include <korvane/criteria/global/window_attributes.h>
+#include <korvane/criteria/global/window_cooccurrence.h>
 #include "support/global_images.h"
-#include "numeric/arrays.h"
-#include "numeric/owned_arrays.h"
+#include <korvane/numeric/arrays.h>
+#include <korvane/numeric/owned_arrays.h>
 #include "support/test_support.h"
 
 namespace {

@@ -1,13 +1,13 @@
-#include "criteria/global/window_cooccurrence.h"
+#include <korvane/criteria/global/window_cooccurrence.h>
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
-#include "criteria/global/cooccurrence_attributes.h"
+#include <korvane/criteria/global/cooccurrence_attributes.h>
 #include "support/global_images.h"
-#include "numeric/owned_arrays.h"
+#include <korvane/numeric/owned_arrays.h>
 
 namespace {
 

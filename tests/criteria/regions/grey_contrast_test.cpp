@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "base/failure.h"
+#include <korvane/base/failure.h>
 #include "support/region_images.h"
 #include "support/test_support.h"
 

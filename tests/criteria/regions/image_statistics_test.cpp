@@ -1,4 +1,4 @@
-#include "criteria/regions/image_statistics.h"
+#include <korvane/criteria/regions/image_statistics.h>
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "support/region_images.h"
-#include "numeric/arrays.h"
+#include <korvane/numeric/arrays.h>
 
 using regions_test::GreyFromRows;
 

@@ -1,5 +1,5 @@
-#include "criteria/regions/labelling.h"
-#include "criteria/regions/region_labels.h"
+#include <korvane/criteria/regions/labelling.h>
+#include <korvane/criteria/regions/region_labels.h>
 
 #include <gtest/gtest.h>
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "criteria/regions/labelling.h"
-#include "criteria/regions/region_maps.h"
-#include "criteria/regions/region_quality.h"
+#include <korvane/criteria/regions/labelling.h>
+#include <korvane/criteria/regions/region_maps.h>
+#include <korvane/criteria/regions/region_quality.h>
 #include "support/region_images.h"
-#include "image/image_couleur.h"
-#include "image/image_gris.h"
+#include <korvane/image/image_couleur.h>
+#include <korvane/image/image_gris.h>
 #include "support/test_support.h"
 
 using korvane_test::ScratchDir;
