@@ -193,7 +193,7 @@ void CoocEngine::Attributes(int n, const std::vector<CoocEntry>& entries, double
     for (int i : rowsUsed_) mu += i * px_[i];
     for (int i : rowsUsed_) second += static_cast<double>(i * i) * px_[i];
     const double sigma = std::sqrt(std::fabs(second - mu * mu));
-    if (rowsUsed_.size() >= 2 && sigma * sigma != 0.0) out[2] = (cross - mu * mu) / (sigma * sigma);
+    if (sigma * sigma != 0.0) out[2] = (cross - mu * mu) / (sigma * sigma);
   }
   out[13] = diagonal;
   Clear();
