@@ -1,6 +1,6 @@
-#include <korvane/base/console.h>
-
 #include <iostream>
+
+#include <korvane/base/console.h>
 
 namespace korvane {
 

@@ -1,8 +1,7 @@
-#include <korvane/base/failure.h>
-
 #include <cstdio>
 #include <utility>
 
+#include <korvane/base/failure.h>
 #include <korvane/base/process_exit.h>
 
 namespace korvane {

@@ -1,8 +1,8 @@
-#include <korvane/base/process_exit.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+
+#include <korvane/base/process_exit.h>
 
 namespace korvane {
 namespace {

@@ -100,8 +100,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (mode == "files" && argc >= 6) {
-    Run(std::make_unique<ImageGris>(argv[2]), std::make_unique<ImageGris>(argv[3]), std::make_unique<ImageGris>(argv[4]),
-        std::atoi(argv[5]));
+    Run(std::make_unique<ImageGris>(argv[2]), std::make_unique<ImageGris>(argv[3]),
+        std::make_unique<ImageGris>(argv[4]), std::atoi(argv[5]));
     return 0;
   }
   std::cerr << "usage: global_bench mosaic <examples dir> <window> [truth|threshold]\n"

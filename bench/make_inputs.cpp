@@ -163,9 +163,8 @@ std::vector<unsigned char> MakePicture(int size, const std::vector<int>& cells, 
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
       const size_t i = static_cast<size_t>(y) * size + x;
-      const double v = brightness[static_cast<size_t>(cells[i])] + 25.0 * broad.At(x, y) +
-                       15.0 * medium.At(x, y) + 10.0 * fine.At(x, y) + 6.0 * std::sin(0.05 * (x + 2.0 * y)) +
-                       16.0 * (noise.Uniform() - 0.5);
+      const double v = brightness[static_cast<size_t>(cells[i])] + 25.0 * broad.At(x, y) + 15.0 * medium.At(x, y) +
+                       10.0 * fine.At(x, y) + 6.0 * std::sin(0.05 * (x + 2.0 * y)) + 16.0 * (noise.Uniform() - 0.5);
       pixels[i] = static_cast<unsigned char>(std::clamp(v, 0.0, 255.0));
     }
   }

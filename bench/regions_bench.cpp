@@ -13,9 +13,9 @@
 #include <random>
 #include <vector>
 
+#include "support/straightforward_korvane.h"
 #include <korvane/criteria/contrast/contrast_report.h>
 #include <korvane/image/image_gris.h>
-#include "support/straightforward_korvane.h"
 
 namespace {
 
@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
   const korvane_test::StraightforwardReport slow =
       korvane_test::StraightforwardContrast(cornerLabels, cornerGrey, cw, ch, w);
   std::printf("corner %d x %d, %zu regions: fast %.20g, straightforward %.20g: %s\n", cw, ch, fast.regions.size(),
-              fast.value, slow.value, std::memcmp(&fast.value, &slow.value, sizeof(double)) == 0 ? "equal" : "DIFFERENT");
+              fast.value, slow.value,
+              std::memcmp(&fast.value, &slow.value, sizeof(double)) == 0 ? "equal" : "DIFFERENT");
   return 0;
 }

@@ -5,8 +5,8 @@
 // 3. the mosaic as a one-image series with the texture features on, compared with mosaic_truth.bmp.
 // Prints the time of each step; peak memory comes from /usr/bin/time -v around the run.
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <random>
@@ -78,9 +78,9 @@ void Comparer(const std::string& carte, const std::string& verite) {
   }
   ImageGris classes2(carte.c_str());
   ImageGris truth2(verite.c_str());
-  std::cout << "  classes: " << niveaux.size() << ", CritereRecouvrement(classes -> truth) = "
-            << classes.CritereRecouvrement(truth) << ", (truth -> classes) = " << truth2.CritereRecouvrement(classes2)
-            << std::endl;
+  std::cout << "  classes: " << niveaux.size()
+            << ", CritereRecouvrement(classes -> truth) = " << classes.CritereRecouvrement(truth)
+            << ", (truth -> classes) = " << truth2.CritereRecouvrement(classes2) << std::endl;
 }
 
 }  // namespace

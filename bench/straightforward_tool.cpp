@@ -7,8 +7,8 @@
 #include <iostream>
 #include <vector>
 
-#include <korvane/image/image_gris.h>
 #include "support/straightforward_korvane.h"
+#include <korvane/image/image_gris.h>
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
   if (width > original.GetLargeur() || height > original.GetHauteur()) return 1;
   std::vector<unsigned char> grey(static_cast<size_t>(width) * static_cast<size_t>(height));
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) grey[static_cast<size_t>(y) * width + x] = static_cast<unsigned char>(original.GetPixel(x, y));
+    for (int x = 0; x < width; ++x)
+      grey[static_cast<size_t>(y) * width + x] = static_cast<unsigned char>(original.GetPixel(x, y));
   const double value = korvane_test::StraightforwardKorvane(segmented, grey, w, "toto.bmp");
   std::cout << "Korvane = " << value << std::endl;
   return 0;

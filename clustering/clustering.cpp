@@ -1,11 +1,10 @@
-#include <korvane/clustering/clustering.h>
-
 #include <cmath>
 #include <iostream>
 #include <vector>
 
 #include <korvane/base/console.h>
 #include <korvane/base/lcg_random.h>
+#include <korvane/clustering/clustering.h>
 #include <korvane/numeric/arrays.h>
 #include <korvane/numeric/owned_arrays.h>
 

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include <korvane/image/image_gris.h>
 #include "support/crafted_bmp.h"
+#include <korvane/image/image_gris.h>
 #if __has_include("support/straightforward_korvane.h")
 #include "support/straightforward_korvane.h"
 #define KORVANE_FUZZ_REFERENCE 1
@@ -33,8 +33,8 @@ namespace {
 
 // Ordinary odd sizes first (the common case should be most of the runs), then even sizes and the values the
 // tool must refuse or survive.
-const int kWindows[32] = {1,  3,  5,  7,  9,  11, 13, 15, 17, 21, 25, 31, 3,  3,       5,           7,
-                          2,  4,  6,  8,  0,  -1, -2, -3, -15, -16, -17, 63, INT_MIN, INT_MAX, INT_MAX - 1, -INT_MAX};
+const int kWindows[32] = {1, 3, 5, 7, 9, 11, 13, 15, 17,  21,  25,  31, 3,       3,       5,           7,
+                          2, 4, 6, 8, 0, -1, -2, -3, -15, -16, -17, 63, INT_MIN, INT_MAX, INT_MAX - 1, -INT_MAX};
 
 // How many distinct labels the built segmentation may use: its levels are the input byte masked with one of these.
 const uint8_t kLabelMasks[8] = {0x00, 0x01, 0x03, 0x07, 0x0F, 0x81, 0xFF, 0xC0};
@@ -70,7 +70,8 @@ void CompareWithReference(const ImageGris& original, const ImageGris& segmented,
   if (segmented.GetLargeur() > original.GetLargeur() || segmented.GetHauteur() > original.GetHauteur()) return;
   std::vector<unsigned char> grey;
   for (int y = 0; y < segmented.GetHauteur(); ++y) {
-    for (int x = 0; x < segmented.GetLargeur(); ++x) grey.push_back(static_cast<unsigned char>(original.GetPixel(x, y)));
+    for (int x = 0; x < segmented.GetLargeur(); ++x)
+      grey.push_back(static_cast<unsigned char>(original.GetPixel(x, y)));
   }
   bool referenceRefused = true;
   double reference = 0;
@@ -111,7 +112,7 @@ void BuiltMode(Reader& in, int window) {
   const uint8_t mask = kLabelMasks[in.Next() % 8];
   int segWidth = width - (shape & 3);
   int segHeight = height - ((shape >> 2) & 3);
-  if (shape & 0x40) segWidth = width + 1;   // wider than the original: must be refused
+  if (shape & 0x40) segWidth = width + 1;    // wider than the original: must be refused
   if (shape & 0x80) segHeight = height + 1;  // taller than the original: must be refused
   if (segWidth < 1) segWidth = 1;
   if (segHeight < 1) segHeight = 1;

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <system_error>
 
-#include <korvane/image/image_couleur.h>
 #include <korvane/base/process_exit.h>
+#include <korvane/image/image_couleur.h>
 
 namespace fs = std::filesystem;
 

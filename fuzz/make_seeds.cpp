@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include <korvane/image/image_gris.h>
 #include "support/crafted_bmp.h"
 #include "support/hostile_bmp.h"
+#include <korvane/image/image_gris.h>
 
 namespace fs = std::filesystem;
 using korvane_test::Colour24;
@@ -24,8 +24,8 @@ struct Crop {
 };
 
 // Small windows of the examples: a few textures and sizes, including widths that need row padding.
-const Crop kCrops[] = {{"camera", 200, 100, 8, 8},  {"coins", 60, 60, 5, 3},   {"cell", 300, 300, 16, 16},
-                       {"brick", 0, 0, 1, 1},       {"gravel", 10, 10, 7, 4},  {"grass", 100, 100, 12, 9},
+const Crop kCrops[] = {{"camera", 200, 100, 8, 8},   {"coins", 60, 60, 5, 3},  {"cell", 300, 300, 16, 16},
+                       {"brick", 0, 0, 1, 1},        {"gravel", 10, 10, 7, 4}, {"grass", 100, 100, 12, 9},
                        {"mosaic", 120, 120, 16, 16}, {"camera", 0, 500, 3, 12}};
 
 std::vector<uint8_t> CropPixels(const ImageGris& image, const Crop& crop) {
@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> crops;
   for (const Crop& crop : kCrops) {
     const ImageGris image((root / "examples" / (std::string(crop.image) + ".bmp")).c_str());
-    const std::string name = std::string(crop.image) + "_" + std::to_string(crop.width) + "x" +
-                             std::to_string(crop.height);
+    const std::string name =
+        std::string(crop.image) + "_" + std::to_string(crop.width) + "x" + std::to_string(crop.height);
     crops.emplace_back(name, CropPixels(image, crop));
     WriteSeed(corpus / "bmp8", name + ".bmp", Grey8(crop.width, crop.height, crops.back().second).Bytes());
   }
@@ -98,8 +98,9 @@ int main(int argc, char** argv) {
     return bytes;
   };
   // The two halves example: left columns 10, right 50, labels 0 / 255, window 3 (index 1).
-  WriteSeed(evaluate, "two_halves_w3", built(1, 4, 4, 0, 6, {10, 10, 10, 10, 10, 10, 10, 10, 50, 50, 50, 50, 50, 50, 50, 50},
-                                             {0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255}));
+  WriteSeed(evaluate, "two_halves_w3",
+            built(1, 4, 4, 0, 6, {10, 10, 10, 10, 10, 10, 10, 10, 50, 50, 50, 50, 50, 50, 50, 50},
+                  {0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255}));
   // Crops of the examples, segmented by their own top bits, with every window size of the table.
   for (size_t i = 0; i < crops.size(); ++i) {
     const Crop& crop = kCrops[i];
@@ -120,8 +121,9 @@ int main(int argc, char** argv) {
   const std::string baseFile = Grey8(korvane_test::kHostileWidth, korvane_test::kHostileHeight, base).Bytes();
   for (const auto& file : korvane_test::HostileFiles()) {
     const size_t cut = baseFile.size();
-    WriteSeed(evaluate, "raw_" + file.name,
-              Byte(0x80 | 1) + Byte(static_cast<int>(cut & 0xFF)) + Byte(static_cast<int>(cut >> 8)) + baseFile + file.bytes);
+    WriteSeed(
+        evaluate, "raw_" + file.name,
+        Byte(0x80 | 1) + Byte(static_cast<int>(cut & 0xFF)) + Byte(static_cast<int>(cut >> 8)) + baseFile + file.bytes);
   }
   std::printf("seeds written under %s\n", corpus.c_str());
   return 0;

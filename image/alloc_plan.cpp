@@ -1,9 +1,8 @@
-#include <korvane/image/alloc_plan.h>
-
 #include <cstdint>
 #include <cstdlib>
 
 #include <korvane/base/checked_size.h>
+#include <korvane/image/alloc_plan.h>
 #include <korvane/image/alloc_plan_internal.h>
 #include <korvane/image/image_errors.h>
 

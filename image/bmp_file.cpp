@@ -1,11 +1,10 @@
-#include <korvane/image/bmp_file.h>
-
 #include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <system_error>
 
 #include <korvane/base/checked_size.h>
+#include <korvane/image/bmp_file.h>
 #include <korvane/image/bmp_messages.h>
 #include <korvane/image/image_errors.h>
 
@@ -96,9 +95,7 @@ bool LecteurFichier::Aller(int64_t offset) {
   return static_cast<bool>(in_);
 }
 
-bool LecteurFichier::Lire(int64_t offset, void* dest, int64_t count) {
-  return Aller(offset) && LireSuite(dest, count);
-}
+bool LecteurFichier::Lire(int64_t offset, void* dest, int64_t count) { return Aller(offset) && LireSuite(dest, count); }
 
 bool LecteurFichier::LireSuite(void* dest, int64_t count) {
   if (count <= 0) return count == 0 && static_cast<bool>(in_);

@@ -40,13 +40,13 @@ class LecteurFichier {
 
 // What the header of a BMP file says, once checked for the reader's purposes.
 struct EnteteFichier {
-  EnteteBmp champs;            // the sixteen fields as read (an OS/2 header filled into the same fields)
-  int64_t largeur = 0;         // biWidth
-  int64_t hauteur = 0;         // |biHeight|
-  bool hautEnBas = false;      // rows stored top row first (negative biHeight)
-  int64_t debutPalette = 0;    // offset of the palette: right behind the info header
-  int tailleEntreePalette = 4; // 4 bytes per entry, 3 for an OS/2 header
-  int64_t entreesPalette = 0;  // palette entries held in the file and read (at most 256)
+  EnteteBmp champs;             // the sixteen fields as read (an OS/2 header filled into the same fields)
+  int64_t largeur = 0;          // biWidth
+  int64_t hauteur = 0;          // |biHeight|
+  bool hautEnBas = false;       // rows stored top row first (negative biHeight)
+  int64_t debutPalette = 0;     // offset of the palette: right behind the info header
+  int tailleEntreePalette = 4;  // 4 bytes per entry, 3 for an OS/2 header
+  int64_t entreesPalette = 0;   // palette entries held in the file and read (at most 256)
 };
 
 // Reads the signature and the header fields of an opened file and returns them with the bit depth unchecked.

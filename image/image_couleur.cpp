@@ -1,5 +1,3 @@
-#include <korvane/image/image_couleur.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -7,12 +5,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include <korvane/base/lcg_random.h>
 #include <korvane/image/alloc_plan_internal.h>
 #include <korvane/image/bmp_file.h>
 #include <korvane/image/bmp_messages.h>
+#include <korvane/image/image_couleur.h>
 #include <korvane/image/image_errors.h>
 #include <korvane/image/image_gris.h>
-#include <korvane/base/lcg_random.h>
 
 namespace {
 

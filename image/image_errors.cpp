@@ -1,5 +1,3 @@
-#include <korvane/image/image_errors.h>
-
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +5,7 @@
 
 #include <korvane/base/failure.h>
 #include <korvane/image/bmp_messages.h>
+#include <korvane/image/image_errors.h>
 
 namespace korvane {
 namespace {
@@ -20,9 +19,7 @@ FailureKind KindOf(const char* message) {
 
 }  // namespace
 
-void ErreurImage(const char* message) {
-  Fail(KindOf(message), FailureStream::Err, std::string(message) + '\n');
-}
+void ErreurImage(const char* message) { Fail(KindOf(message), FailureStream::Err, std::string(message) + '\n'); }
 
 void ErreurMemoire(int64_t rowLength, int64_t rows) {
   const auto fitsInt = [](int64_t v) { return v >= INT_MIN && v <= INT_MAX; };

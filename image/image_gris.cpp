@@ -1,5 +1,3 @@
-#include <korvane/image/image_gris.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -8,6 +6,7 @@
 #include <korvane/image/alloc_plan_internal.h>
 #include <korvane/image/bmp_file.h>
 #include <korvane/image/image_errors.h>
+#include <korvane/image/image_gris.h>
 #include <korvane/image/level_counts.h>
 
 namespace {

@@ -133,7 +133,6 @@ class ImageGris : public EnteteBmp {
   int HauteurUtile() const;
 
  private:
-
   int largeurPlan_ = 0;  // pixels per stored row
   int rowLength_ = 0;    // padded length of the stored rows
   int hauteurPlan_ = 0;  // number of stored rows

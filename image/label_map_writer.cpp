@@ -1,5 +1,3 @@
-#include <korvane/image/label_map_writer.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -8,6 +6,7 @@
 #include <korvane/image/bmp_messages.h>
 #include <korvane/image/image_errors.h>
 #include <korvane/image/image_gris.h>
+#include <korvane/image/label_map_writer.h>
 
 namespace korvane {
 
@@ -25,8 +24,8 @@ void LabelMapWriter::Write() {
   const int64_t paddedHeight = static_cast<int64_t>(H) + w_ - 1;
   const int64_t rowBytes = LongueurLigne24(paddedWidth);
   // The fields of a blank 24-bit image of the padded size.
-  EcrireEnteteBmp(out_, EnteteEcrite(EnteteBmp{}, static_cast<int>(paddedWidth), static_cast<int>(paddedHeight), 24,
-                                     54, rowBytes, 0));
+  EcrireEnteteBmp(out_, EnteteEcrite(EnteteBmp{}, static_cast<int>(paddedWidth), static_cast<int>(paddedHeight), 24, 54,
+                                     rowBytes, 0));
   std::vector<char> row(static_cast<size_t>(rowBytes), 0);
   std::fill(row.begin() + 3 * paddedWidth, row.end(), '0');
   const std::vector<char> blank = row;

@@ -1,10 +1,9 @@
-#include <korvane/image/level_counts.h>
-
 #include <algorithm>
 #include <array>
 #include <numeric>
 
 #include <korvane/image/image_gris.h>
+#include <korvane/image/level_counts.h>
 
 namespace korvane {
 

@@ -1,5 +1,3 @@
-#include <korvane/numeric/arrays.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstddef>
@@ -7,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include <korvane/numeric/arrays.h>
 #include <korvane/numeric/fatal.h>
 
 namespace {
@@ -19,8 +18,7 @@ const char kVectorFailure[] = "allocation faillure in vector()";
 // the range is malformed (nh < nl - 1) or too large (more than INT_MAX cells, or more bytes than ptrdiff_t).
 std::size_t StorageCells(int nl, int nh, std::size_t cellSize) {
   if (static_cast<long long>(nh) < static_cast<long long>(nl) - 1) return 0;
-  const long long count =
-      static_cast<long long>(std::max(nh, 0)) - static_cast<long long>(std::min(nl, 0)) + 1;
+  const long long count = static_cast<long long>(std::max(nh, 0)) - static_cast<long long>(std::min(nl, 0)) + 1;
   if (count > INT_MAX) return 0;
   if (static_cast<unsigned long long>(count) > static_cast<unsigned long long>(PTRDIFF_MAX) / cellSize) return 0;
   return static_cast<std::size_t>(count);
@@ -93,8 +91,6 @@ void FreeArray3(T*** t, int nrl, int nrh, int ncl, int nch, int ndl) {
   for (int i = nrh; i >= nrl; --i) FreeShifted(t[i], ncl);
   FreeShifted(t, nrl);
 }
-
-
 
 template <std::size_t N>
 void FindEntries(const int (*table)[2], int value, int* output) {

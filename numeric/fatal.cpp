@@ -1,8 +1,7 @@
-#include <korvane/numeric/fatal.h>
-
 #include <string>
 
 #include <korvane/base/failure.h>
+#include <korvane/numeric/fatal.h>
 
 void Erreur_Fatale(const char* message) {
   const std::string middle = message != nullptr ? message : "";

@@ -1,7 +1,6 @@
-#include <korvane/numeric/interpolation.h>
-
 #include <cmath>
 
+#include <korvane/numeric/interpolation.h>
 #include <korvane/numeric/owned_arrays.h>
 
 using korvane::VecteurDouble;

@@ -1,8 +1,7 @@
-#include <korvane/numeric/lu.h>
-
 #include <cmath>
 
 #include <korvane/numeric/fatal.h>
+#include <korvane/numeric/lu.h>
 #include <korvane/numeric/owned_arrays.h>
 
 namespace {

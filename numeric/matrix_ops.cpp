@@ -1,8 +1,7 @@
-#include <korvane/numeric/matrix_ops.h>
-
 #include <cmath>
 #include <cstdio>
 
+#include <korvane/numeric/matrix_ops.h>
 #include <korvane/numeric/owned_arrays.h>
 #include <korvane/numeric/svd.h>
 

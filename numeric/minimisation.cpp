@@ -1,10 +1,9 @@
-#include <korvane/numeric/minimisation.h>
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include <korvane/numeric/fatal.h>
+#include <korvane/numeric/minimisation.h>
 #include <korvane/numeric/owned_arrays.h>
 #include <korvane/numeric/single_precision.h>
 
@@ -12,15 +11,15 @@ using korvane::VecteurDouble;
 
 namespace {
 
-constexpr double kGoldenRatio = 1.618034;           // growth of a downhill step in the bracketing
-constexpr double kParabolicReach = 100.0;           // a parabolic step goes at most this many steps further
+constexpr double kGoldenRatio = 1.618034;                   // growth of a downhill step in the bracketing
+constexpr double kParabolicReach = 100.0;                   // a parabolic step goes at most this many steps further
 const double kTinyDenominator = static_cast<float>(1e-20);  // a single-precision constant of the method
-constexpr double kGoldenFraction = 0.381966;        // (3 - sqrt 5) / 2, the golden-section step of Brent
-constexpr double kAbsoluteTolerance = 1e-10;        // keeps Brent's tolerance positive near x = 0
+constexpr double kGoldenFraction = 0.381966;                // (3 - sqrt 5) / 2, the golden-section step of Brent
+constexpr double kAbsoluteTolerance = 1e-10;                // keeps Brent's tolerance positive near x = 0
 constexpr int kMaxBrentIterations = 200;
-constexpr double kLineTolerance = 2e-4;             // Brent's relative tolerance inside a line minimisation
+constexpr double kLineTolerance = 2e-4;  // Brent's relative tolerance inside a line minimisation
 constexpr int kMaxGradientIterations = 200;
-constexpr double kGradientFloor = 1e-10;            // keeps the stop test meaningful near a zero minimum
+constexpr double kGradientFloor = 1e-10;  // keeps the stop test meaningful near a zero minimum
 
 double WithSignOf(double magnitude, double sign) { return sign >= 0.0 ? std::fabs(magnitude) : -std::fabs(magnitude); }
 
@@ -59,8 +58,7 @@ class LineScope {
 
 }  // namespace
 
-void Encadrement_Minimum(double& ax, double& bx, double& cx, double& fa, double& fb, double& fc,
-                         double (*f)(double)) {
+void Encadrement_Minimum(double& ax, double& bx, double& cx, double& fa, double& fb, double& fc, double (*f)(double)) {
   fa = f(ax);
   fb = f(bx);
   if (fb > fa) {

@@ -1,9 +1,8 @@
-#include <korvane/numeric/pca.h>
-
 #include <cmath>
 
 #include <korvane/numeric/fatal.h>
 #include <korvane/numeric/owned_arrays.h>
+#include <korvane/numeric/pca.h>
 
 using korvane::MatriceDouble;
 using korvane::VecteurDouble;

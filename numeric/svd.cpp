@@ -1,5 +1,3 @@
-#include <korvane/numeric/svd.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -7,6 +5,7 @@
 #include <korvane/numeric/matrix_ops.h>
 #include <korvane/numeric/owned_arrays.h>
 #include <korvane/numeric/single_precision.h>
+#include <korvane/numeric/svd.h>
 
 using korvane::CopyMatrix;
 using korvane::MatriceDouble;

@@ -1,12 +1,11 @@
-#include <korvane/segmentation/adaptive_clustering.h>
-
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include <korvane/clustering/clustering.h>
 #include <korvane/numeric/arrays.h>
 #include <korvane/numeric/owned_arrays.h>
-#include <korvane/clustering/clustering.h>
+#include <korvane/segmentation/adaptive_clustering.h>
 #include <korvane/segmentation/segmentation_internal.h>
 
 namespace {
@@ -122,8 +121,7 @@ void Division_Classe_Exclusion(int c, const double* const* points, int dim, int 
 int Classification_Adaptative(const double* const* points, int dim, int N, int* labels, int K, double** result,
                               int mode) {
   if (K < 2 || K > kClassesAdaptativesMax) {
-    korvane::RefuserArguments("Classification_Adaptative",
-                              "nombre de classes hors de 2..19 : " + std::to_string(K));
+    korvane::RefuserArguments("Classification_Adaptative", "nombre de classes hors de 2..19 : " + std::to_string(K));
   }
   if (N < 1) korvane::RefuserArguments("Classification_Adaptative", "aucun point a classer");
   korvane::MatriceDouble centres(1, K, 0, dim - 1);
@@ -166,8 +164,8 @@ int Classification_Adaptative(const double* const* points, int dim, int N, int* 
           break;
         }
       }
-      const int verdict = mode == 1 ? Critere_Dispersion(centres.get(), dim, N, listes.get(), k + 1, labels,
-                                                         points, distancesMoyennes.get(), historique)
+      const int verdict = mode == 1 ? Critere_Dispersion(centres.get(), dim, N, listes.get(), k + 1, labels, points,
+                                                         distancesMoyennes.get(), historique)
                                     : Critere_Effectif_Minimal(N, listes.get(), k + 1);
       if (verdict == 0) {
         CopierCentres(centres.get(), result, k + 1, dim);

@@ -32,8 +32,8 @@ void Division_Classe_Exclusion(int c, const double* const* points, int dim, int 
 // distances divided by N x kp. Rejects when history[kp] does not fall below history[kp-1] by more than
 // 0.001 x D0 (D0 = history[0], the mean distance to the global mean) or when a class keeps fewer than 1% of the
 // points. `labels` is not read. kp must lie in 2..19 (history has 20 entries).
-int Critere_Dispersion(const double* const* centres, int dim, int N, const int* const* lists, int kp,
-                       const int* labels, const double* const* points, double* meanDist, double* history);
+int Critere_Dispersion(const double* const* centres, int dim, int N, const int* const* lists, int kp, const int* labels,
+                       const double* const* points, double* meanDist, double* history);
 
 // 1 when some class 1..kp has fewer than 2% of the N points (strictly fewer), else 0.
 int Critere_Effectif_Minimal(int N, const int* const* lists, int kp);

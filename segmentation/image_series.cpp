@@ -1,5 +1,3 @@
-#include <korvane/segmentation/image_series.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
@@ -11,9 +9,10 @@
 #include <korvane/criteria/global/cooccurrence_attributes.h>
 #include <korvane/criteria/regions/image_statistics.h>
 #include <korvane/image/image_gris.h>
+#include <korvane/numeric/owned_arrays.h>
 #include <korvane/numeric/pca.h>
 #include <korvane/segmentation/adaptive_clustering.h>
-#include <korvane/numeric/owned_arrays.h>
+#include <korvane/segmentation/image_series.h>
 #include <korvane/segmentation/neighbourhood_attributes.h>
 #include <korvane/segmentation/segmentation_internal.h>
 #include <korvane/segmentation/texture_features.h>
@@ -37,9 +36,8 @@ std::string NomImage(const char* base, int i, const char* suffixe) {
 // Number of features per image.
 int AttributsParImage(const OptionsSerie& options, int w) {
   return (Active(options.moyenne) ? 1 : 0) + (Active(options.ecartType) ? 1 : 0) +
-         (Active(options.plages) ? kAttributsPlages : 0) +
-         (Active(options.cooccurrence) ? kNombreAttributsCooc : 0) + (Active(options.profilRadial) ? w : 0) +
-         (Active(options.niveauGris) ? 1 : 0);
+         (Active(options.plages) ? kAttributsPlages : 0) + (Active(options.cooccurrence) ? kNombreAttributsCooc : 0) +
+         (Active(options.profilRadial) ? w : 0) + (Active(options.niveauGris) ? 1 : 0);
 }
 
 void VerifierArguments(int n, int K, int w, double b, double c, const OptionsSerie& options) {
@@ -72,8 +70,8 @@ void VerifierTailles(const std::vector<std::unique_ptr<ImageGris>>& table, int w
   const int largeur = premiere.GetLargeur();
   const int hauteur = premiere.GetHauteur();
   if (w > largeur || w > hauteur) {
-    Refuser("fenetre de cote " + std::to_string(w) + " plus grande que les images (" + std::to_string(largeur) +
-            " x " + std::to_string(hauteur) + ")");
+    Refuser("fenetre de cote " + std::to_string(w) + " plus grande que les images (" + std::to_string(largeur) + " x " +
+            std::to_string(hauteur) + ")");
   }
 }
 
@@ -106,7 +104,8 @@ int ImagesUtiles(const std::vector<std::unique_ptr<ImageGris>>& table, double b)
   korvane::MatriceDouble serie(1, pixels, 1, n);
   for (int i = 1; i <= n; ++i) {
     for (int y = 0; y < hauteur; ++y) {
-      for (int x = 0; x < largeur; ++x) serie[1 + y * largeur + x][i] = korvane::NiveauSigne(table[i - 1]->GetPixel(x, y));
+      for (int x = 0; x < largeur; ++x)
+        serie[1 + y * largeur + x][i] = korvane::NiveauSigne(table[i - 1]->GetPixel(x, y));
     }
   }
   const int v = Analyse_Composantes_Principales(serie.get(), pixels, n, 'V', b * 0.01);

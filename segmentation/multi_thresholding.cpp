@@ -1,5 +1,3 @@
-#include <korvane/segmentation/multi_thresholding.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include <korvane/image/image_gris.h>
+#include <korvane/segmentation/multi_thresholding.h>
 
 namespace {
 
@@ -250,8 +249,7 @@ int thresMlCentroid(const int* h, int* thresholds, int m, int method, int* count
   return 0;
 }
 
-void appliquerSeuils(const ImageGris& image, unsigned char* out, const int* thresholds, int count,
-                     const float* modes) {
+void appliquerSeuils(const ImageGris& image, unsigned char* out, const int* thresholds, int count, const float* modes) {
   // The value of every grey level, found by running the intervals in order as for a single pixel; -1 marks a
   // level that no interval covers (possible only with thresholds out of order), whose output is left as it is.
   std::array<int, 256> valeur;

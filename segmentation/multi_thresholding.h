@@ -63,8 +63,7 @@ int thresMlCentroid(const int* h, int* thresholds, int m, int method, int* count
 // Writes into `out` (H x W bytes, pixel (x, y) at y x W + x) the quantised image: levels below thresholds[0]
 // take modes[0], levels in [thresholds[i-1], thresholds[i]) take modes[i], levels from thresholds[count - 1] up
 // take modes[count] (mode values truncated to integers). With increasing thresholds every pixel is written.
-void appliquerSeuils(const ImageGris& image, unsigned char* out, const int* thresholds, int count,
-                     const float* modes);
+void appliquerSeuils(const ImageGris& image, unsigned char* out, const int* thresholds, int count, const float* modes);
 
 // 1 when bins 0..255 of the two histograms are equal, else 0.
 int histogrammesEgaux(const int* h1, const int* h2);

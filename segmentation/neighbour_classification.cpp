@@ -1,10 +1,9 @@
-#include <korvane/segmentation/neighbour_classification.h>
-
 #include <string>
 #include <vector>
 
-#include <korvane/numeric/owned_arrays.h>
 #include <korvane/clustering/clustering.h>
+#include <korvane/numeric/owned_arrays.h>
+#include <korvane/segmentation/neighbour_classification.h>
 #include <korvane/segmentation/segmentation_internal.h>
 
 namespace {
@@ -36,8 +35,8 @@ struct Voisinage {
 
 }  // namespace
 
-void Statistiques_Voisinage(int K, const int* counts, const int* const* lists, const ElementVoisinage* items,
-                            int /*n*/, double** scale, double** variability, int k, int dim) {
+void Statistiques_Voisinage(int K, const int* counts, const int* const* lists, const ElementVoisinage* items, int /*n*/,
+                            double** scale, double** variability, int k, int dim) {
   const double inverseK = 1.0 / k;
   for (int c = 1; c <= K; ++c) {
     const int membres = counts[c];
@@ -72,17 +71,16 @@ void Classement_Voisinage(int K, int k, const ElementVoisinage* items, int dim, 
                           const ElementVoisinage* queries, int Q, int* result) {
   if (K < 1 || k < 1 || n < 1) {
     korvane::RefuserArguments("Classement_Voisinage", "K, k et n doivent etre positifs (K = " + std::to_string(K) +
-                                                          ", k = " + std::to_string(k) +
-                                                          ", n = " + std::to_string(n) + ")");
+                                                          ", k = " + std::to_string(k) + ", n = " + std::to_string(n) +
+                                                          ")");
   }
   korvane::VecteurInt counts(1, K);
   korvane::MatriceInt lists(1, K, 0, n - 1);
   for (int j = 0; j < n; ++j) {
     const int c = itemClasses[j + 1];
     if (c < 1 || c > K) {
-      korvane::RefuserArguments("Classement_Voisinage", "classe de l'element " + std::to_string(j) +
-                                                            " hors de 1.." + std::to_string(K) + " : " +
-                                                            std::to_string(c));
+      korvane::RefuserArguments("Classement_Voisinage", "classe de l'element " + std::to_string(j) + " hors de 1.." +
+                                                            std::to_string(K) + " : " + std::to_string(c));
     }
     lists[c][counts[c]] = j;
     counts[c] += 1;

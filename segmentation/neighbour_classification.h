@@ -26,5 +26,5 @@ void Classement_Voisinage(int K, int k, const ElementVoisinage* items, int dim, 
 // Open point, answered here: a class with k or fewer members leaves distance slots at 10000.0 (counted in the
 // scale as they stand) and position slots that name no class-mate; those positions add nothing to the
 // variability (its divisor stays k).
-void Statistiques_Voisinage(int K, const int* counts, const int* const* lists, const ElementVoisinage* items,
-                            int n, double** scale, double** variability, int k, int dim);
+void Statistiques_Voisinage(int K, const int* counts, const int* const* lists, const ElementVoisinage* items, int n,
+                            double** scale, double** variability, int k, int dim);

@@ -1,5 +1,3 @@
-#include <korvane/segmentation/relaxation.h>
-
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -7,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include <korvane/numeric/matrix_ops.h>
-#include <korvane/numeric/svd.h>
-#include <korvane/numeric/owned_arrays.h>
 #include <korvane/clustering/clustering.h>
+#include <korvane/numeric/matrix_ops.h>
+#include <korvane/numeric/owned_arrays.h>
+#include <korvane/numeric/svd.h>
+#include <korvane/segmentation/relaxation.h>
 #include <korvane/segmentation/segmentation_internal.h>
 
 namespace {
@@ -30,8 +29,7 @@ struct LoiClasse {
   std::unique_ptr<korvane::MatriceDouble> inverse;
 };
 
-LoiClasse EstimerLoi(const double* const* features, int N, const int* labels, int c, int dim,
-                     const int* const* lists) {
+LoiClasse EstimerLoi(const double* const* features, int N, const int* labels, int c, int dim, const int* const* lists) {
   LoiClasse loi;
   loi.dim = dim;
   const int membres = lists[c][0];
@@ -81,7 +79,7 @@ void Voisins8(int p, int W, int H, int* out) {
   const int ligne = p / W;
   const int colonne = p % W;
   static constexpr int kDecalages[kDirections][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1},
-                                                     {0, 1},   {1, -1},  {1, 0},  {1, 1}};
+                                                     {0, 1},   {1, -1}, {1, 0},  {1, 1}};
   for (int dir = 0; dir < kDirections; ++dir) {
     const int l = ligne + kDecalages[dir][0];
     const int c = colonne + kDecalages[dir][1];
@@ -89,8 +87,8 @@ void Voisins8(int p, int W, int H, int* out) {
   }
 }
 
-void Relaxation_Probabiliste(int* labels, int H, int W, int K, const double* const* features, int Dmax,
-                             const int* D, int iterations) {
+void Relaxation_Probabiliste(int* labels, int H, int W, int K, const double* const* features, int Dmax, const int* D,
+                             int iterations) {
   if (K < 1) korvane::RefuserArguments(kOperation, "nombre de classes inferieur a 1 : " + std::to_string(K));
   if (H < 1 || W < 1) korvane::RefuserArguments(kOperation, "image vide");
   for (int c = 1; c <= K; ++c) {

@@ -21,5 +21,5 @@ void Voisins8(int p, int W, int H, int* out);
 // whose final probabilities are all 0 keeps its initial label.
 // Bad input: K < 1, H or W < 1, or a D[c] outside 1..Dmax ends the process (Erreur_Fatale); labels must lie in
 // 1..K.
-void Relaxation_Probabiliste(int* labels, int H, int W, int K, const double* const* features, int Dmax,
-                             const int* D, int iterations);
+void Relaxation_Probabiliste(int* labels, int H, int W, int K, const double* const* features, int Dmax, const int* D,
+                             int iterations);

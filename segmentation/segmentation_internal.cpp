@@ -1,6 +1,5 @@
-#include <korvane/segmentation/segmentation_internal.h>
-
 #include <korvane/numeric/fatal.h>
+#include <korvane/segmentation/segmentation_internal.h>
 
 namespace korvane {
 

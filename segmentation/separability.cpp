@@ -1,14 +1,13 @@
-#include <korvane/segmentation/separability.h>
-
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include <korvane/segmentation/adaptive_clustering.h>
-#include <korvane/numeric/owned_arrays.h>
 #include <korvane/clustering/clustering.h>
+#include <korvane/numeric/owned_arrays.h>
+#include <korvane/segmentation/adaptive_clustering.h>
 #include <korvane/segmentation/segmentation_internal.h>
+#include <korvane/segmentation/separability.h>
 
 namespace {
 
@@ -38,8 +37,7 @@ void Heterogeneite_Classe(int dim, int N, const int* labels, int c, const double
   }
   std::vector<int> sousLabels(n_c, 0);
   korvane::MatriceDouble sousCentres(1, 2, 0, dim - 1);
-  const int r =
-      Classification_Adaptative(membres.data(), dim, n_c, sousLabels.data(), 2, sousCentres.get(), 0);
+  const int r = Classification_Adaptative(membres.data(), dim, n_c, sousLabels.data(), 2, sousCentres.get(), 0);
   if (r <= 1) {
     *result = 0.0;
     return;
@@ -79,8 +77,8 @@ void Critere_Separabilite(int dim, int N, const int* labels, int K, const double
   korvane::VecteurInt t(1, K);
   for (int i = 0; i < N; ++i) {
     if (labels[i] < 1 || labels[i] > K) {
-      korvane::RefuserArguments("Critere_Separabilite", "etiquette hors de 1.." + std::to_string(K) + " : " +
-                                                            std::to_string(labels[i]));
+      korvane::RefuserArguments("Critere_Separabilite",
+                                "etiquette hors de 1.." + std::to_string(K) + " : " + std::to_string(labels[i]));
     }
     n[labels[i]] += 1;
     if (marks[i] == 1) t[labels[i]] = 1;

@@ -1,5 +1,3 @@
-#include <korvane/segmentation/texture_features.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +7,7 @@
 #include <korvane/image/image_gris.h>
 #include <korvane/numeric/owned_arrays.h>
 #include <korvane/segmentation/segmentation_internal.h>
+#include <korvane/segmentation/texture_features.h>
 
 namespace {
 
@@ -29,9 +28,7 @@ void CompterLigne(Niveau niveau, int longueur, double** runs) {
   }
 }
 
-bool DirectionConnue(int direction) {
-  return direction == 0 || direction == 45 || direction == 90 || direction == 135;
-}
+bool DirectionConnue(int direction) { return direction == 0 || direction == 45 || direction == 90 || direction == 135; }
 
 void VerifierDirection(const char* operation, int direction) {
   if (!DirectionConnue(direction)) {
@@ -67,8 +64,8 @@ const std::vector<CelluleProfil>& CellulesProfil(int rho) {
         const double u = rho * std::cos(theta) - dx;
         const double v = rho * std::sin(theta) - dy;
         const int s = dy > 0 ? -1 : 1;
-        cellules.push_back({dy, dx, false, s, 1.0 / std::sqrt(u * u + v * v), 1.0 / std::sqrt(u * u + (v - s) * (v - s)),
-                            1.0 / std::sqrt((u + 1) * (u + 1) + v * v),
+        cellules.push_back({dy, dx, false, s, 1.0 / std::sqrt(u * u + v * v),
+                            1.0 / std::sqrt(u * u + (v - s) * (v - s)), 1.0 / std::sqrt((u + 1) * (u + 1) + v * v),
                             1.0 / std::sqrt((u + 1) * (u + 1) + (v - s) * (v - s))});
       }
     }
@@ -151,7 +148,8 @@ void Plages_Fenetre(const int* levelMap, int stride, int r0, int c0, int n, int 
 
 void Plages_Image(const ImageGris& image, int M, int direction, double** runs, double* out) {
   VerifierDirection("Plages_Image", direction);
-  if (M < 1) korvane::RefuserArguments("Plages_Image", "longueur de plage maximale inferieure a 1 : " + std::to_string(M));
+  if (M < 1)
+    korvane::RefuserArguments("Plages_Image", "longueur de plage maximale inferieure a 1 : " + std::to_string(M));
   const int largeur = image.GetLargeur();
   const int hauteur = image.GetHauteur();
   const int rangs = image.NiveauMax() + 1;
@@ -159,8 +157,7 @@ void Plages_Image(const ImageGris& image, int M, int direction, double** runs, d
   // A line from (x, y) with steps (dx, dy), at most M pixels, until it leaves the image.
   auto ligne = [&](int x, int y, int dx, int dy) {
     int longueur = 0;
-    for (int xx = x, yy = y; longueur < M && xx >= 0 && xx < largeur && yy >= 0 && yy < hauteur;
-         xx += dx, yy += dy) {
+    for (int xx = x, yy = y; longueur < M && xx >= 0 && xx < largeur && yy >= 0 && yy < hauteur; xx += dx, yy += dy) {
       ++longueur;
     }
     CompterLigne([&](int k) { return image.GetPixel(x + k * dx, y + k * dy); }, longueur, runs);
@@ -228,7 +225,8 @@ void Matrice_Cooc_Voisinage(const int* levelMap, int stride, int r0, int c0, int
 }
 
 void Autocorrelation_Fenetre(const ImageGris& image, int r0, int c0, int d, double* profile) {
-  if (d < 1) korvane::RefuserArguments("Autocorrelation_Fenetre", "cote de fenetre inferieur a 1 : " + std::to_string(d));
+  if (d < 1)
+    korvane::RefuserArguments("Autocorrelation_Fenetre", "cote de fenetre inferieur a 1 : " + std::to_string(d));
   int64_t somme = 0;
   for (int i = 0; i < d; ++i) {
     for (int j = 0; j < d; ++j) somme += korvane::NiveauSigne(image.GetPixel(c0 + j, r0 + i));

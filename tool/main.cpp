@@ -4,17 +4,16 @@
 #include <cstdlib>
 #include <iostream>
 
-#include <korvane/image/image_gris.h>
-#include <korvane/base/process_exit.h>
 #include "pause.h"
+#include <korvane/base/process_exit.h>
+#include <korvane/image/image_gris.h>
 
 namespace {
 
 void PrintUsage() {
   std::cout << "Mauvais nombre de parametres. La syntaxe correcte est:" << std::endl;
   std::cout << "Korvane <Nom_Image_Originale> <Nom_Image_Segmentee> <Taille_Fenetre_Analyse_Impaire>" << std::endl;
-  std::cout << "Les images originales et segmentees doivent etre en format bmp 8bits en niveaux de gris."
-            << std::endl;
+  std::cout << "Les images originales et segmentees doivent etre en format bmp 8bits en niveaux de gris." << std::endl;
 }
 
 // The window size as atoi reads it (leading blanks, optional sign, decimal digits up to the first other character,

@@ -1,8 +1,7 @@
-#include <korvane/criteria/contrast/byte_label_contrast.h>
-
 #include <new>
 #include <stdexcept>
 
+#include <korvane/criteria/contrast/byte_label_contrast.h>
 #include <korvane/criteria/contrast/column_layout.h>
 #include <korvane/criteria/contrast/korvane_core.h>
 #include <korvane/criteria/contrast/label_ranking.h>
@@ -14,8 +13,8 @@
 namespace korvane {
 namespace {
 
-double Evaluate(const uint8_t* grey, ptrdiff_t greyStride, const uint8_t* labels, ptrdiff_t labelStride, int W,
-                int H, int w, int threads) {
+double Evaluate(const uint8_t* grey, ptrdiff_t greyStride, const uint8_t* labels, ptrdiff_t labelStride, int W, int H,
+                int w, int threads) {
   threads = UsefulThreads(W, H, threads > 0 ? threads : DefaultThreadCount());
   int64_t counts[256] = {};
   for (int y = 0; y < H; ++y) {
@@ -30,7 +29,8 @@ double Evaluate(const uint8_t* grey, ptrdiff_t greyStride, const uint8_t* labels
   RowsToColumns(labels, labelStride, W, H, labelColumns.data(), threads,
                 [&table](uint8_t v) { return static_cast<uint8_t>(table[v]); });
   RowsToColumns(grey, greyStride, W, H, greyColumns.data(), threads, [](uint8_t g) { return g; });
-  const WindowContrasts contrasts = ComputeWindowContrasts(labelColumns.data(), greyColumns.data(), W, H, w, threads, K);
+  const WindowContrasts contrasts =
+      ComputeWindowContrasts(labelColumns.data(), greyColumns.data(), W, H, w, threads, K);
   return KorvaneFromContrasts(contrasts, labelColumns.data(), K);
 }
 

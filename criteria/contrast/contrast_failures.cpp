@@ -1,6 +1,5 @@
-#include <korvane/criteria/contrast/contrast_failures.h>
-
 #include <korvane/base/failure.h>
+#include <korvane/criteria/contrast/contrast_failures.h>
 
 namespace korvane {
 

@@ -1,10 +1,9 @@
-#include <korvane/criteria/contrast/contrast_report.h>
-
 #include <algorithm>
 #include <new>
 #include <stdexcept>
 
 #include <korvane/criteria/contrast/column_layout.h>
+#include <korvane/criteria/contrast/contrast_report.h>
 #include <korvane/criteria/contrast/korvane_core.h>
 #include <korvane/criteria/contrast/label_ranking.h>
 #include <korvane/criteria/contrast/ordered_score.h>
@@ -18,7 +17,7 @@ std::vector<ContrastRegion> RegionTable(const RankedLabels& ranked, const Region
                                         const RegionScores& scores) {
   std::vector<ContrastRegion> table(ranked.values.size());
   for (size_t j = 0; j < table.size(); ++j) {
-    table[j] = ContrastRegion{ranked.values[j], tallies.size[j],       tallies.boundary[j], tallies.maxGrey[j],
+    table[j] = ContrastRegion{ranked.values[j],   tallies.size[j],    tallies.boundary[j], tallies.maxGrey[j],
                               scores.internal[j], scores.external[j], scores.score[j]};
   }
   return table;
@@ -43,8 +42,8 @@ void FillPaddedLabels(const RankedLabels& ranked, int W, int H, int w, ContrastR
   ColumnsToRows(ranked.columns.data(), W, H, report.paddedLabels.data(), static_cast<size_t>(padded.width), r, r);
 }
 
-ContrastReport Evaluate(const uint8_t* grey, ptrdiff_t greyStride, const int64_t* labels, ptrdiff_t labelStride,
-                        int W, int H, int w, const ContrastOptions& options) {
+ContrastReport Evaluate(const uint8_t* grey, ptrdiff_t greyStride, const int64_t* labels, ptrdiff_t labelStride, int W,
+                        int H, int w, const ContrastOptions& options) {
   const int threads = UsefulThreads(W, H, options.threads > 0 ? options.threads : DefaultThreadCount());
   const RankedLabels ranked = RankLabels(labels, labelStride, W, H, threads);
   const int K = ranked.count();
@@ -63,8 +62,8 @@ ContrastReport Evaluate(const uint8_t* grey, ptrdiff_t greyStride, const int64_t
 
 }  // namespace
 
-ContrastReport EvaluateContrast(const uint8_t* grey, ptrdiff_t greyStride, const int64_t* labels,
-                                ptrdiff_t labelStride, int W, int H, int w, const ContrastOptions& options) {
+ContrastReport EvaluateContrast(const uint8_t* grey, ptrdiff_t greyStride, const int64_t* labels, ptrdiff_t labelStride,
+                                int W, int H, int w, const ContrastOptions& options) {
   CheckContrastSizes(W, H, w);
   try {
     return Evaluate(grey, greyStride, labels, labelStride, W, H, w, options);

@@ -10,13 +10,13 @@ namespace korvane {
 
 // One region, in label order (renumbered label 0, 1, ...: decreasing pixel count, ties to the lower label value).
 struct ContrastRegion {
-  int64_t label;    // the caller's label value
-  int64_t pixels;   // A_j, the region's pixel count
-  int64_t boundary; // B_j, its boundary pixel count
-  int maxGrey;      // V_j, its largest grey level
-  double internal;  // CI_j, internal contrast
-  double external;  // CE_j, external contrast
-  double score;     // C_j
+  int64_t label;     // the caller's label value
+  int64_t pixels;    // A_j, the region's pixel count
+  int64_t boundary;  // B_j, its boundary pixel count
+  int maxGrey;       // V_j, its largest grey level
+  double internal;   // CI_j, internal contrast
+  double external;   // CE_j, external contrast
+  double score;      // C_j
 };
 
 struct ContrastOptions {
@@ -28,7 +28,7 @@ struct ContrastOptions {
 };
 
 struct ContrastReport {
-  double value = 0;  // bit-identical to what the tool prints for the same pixels
+  double value = 0;                     // bit-identical to what the tool prints for the same pixels
   std::vector<ContrastRegion> regions;  // sorted by renumbered label, that is by decreasing size
   // Per pixel, row-major: the largest |g(q) - g(p)| over the window cells q of p's own region (internalMap) and
   // of other regions (externalMap, 0 when the window holds no other region), before the division by V_j - 1.
@@ -47,7 +47,7 @@ struct ContrastReport {
 // - a padded side beyond the int range, or tables that cannot be held: "Pas assez de memoire pour (%d x %d)"
 //   with the padded plane's row length and height;
 // - more than 2^31 - 1 distinct labels: "EvaluateContrast: plus de 2147483647 regions...".
-ContrastReport EvaluateContrast(const uint8_t* grey, ptrdiff_t greyStride, const int64_t* labels,
-                                ptrdiff_t labelStride, int W, int H, int w, const ContrastOptions& options = {});
+ContrastReport EvaluateContrast(const uint8_t* grey, ptrdiff_t greyStride, const int64_t* labels, ptrdiff_t labelStride,
+                                int W, int H, int w, const ContrastOptions& options = {});
 
 }  // namespace korvane

@@ -1,5 +1,3 @@
-#include <korvane/criteria/contrast/korvane_core.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
@@ -9,6 +7,7 @@
 #include <korvane/base/checked_size.h>
 #include <korvane/base/console.h>
 #include <korvane/criteria/contrast/contrast_failures.h>
+#include <korvane/criteria/contrast/korvane_core.h>
 #include <korvane/criteria/contrast/korvane_fast.h>
 #include <korvane/criteria/contrast/parallel_bands.h>
 #include <korvane/image/bmp_messages.h>

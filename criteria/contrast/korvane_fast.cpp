@@ -1,8 +1,7 @@
-#include <korvane/criteria/contrast/korvane_fast.h>
-
 #include <algorithm>
 #include <memory>
 
+#include <korvane/criteria/contrast/korvane_fast.h>
 #include <korvane/criteria/contrast/label_ranking.h>
 #include <korvane/criteria/contrast/ordered_score.h>
 #include <korvane/criteria/contrast/parallel_bands.h>
@@ -64,8 +63,7 @@ double KorvaneFast(const ImageGris& segmentation, GreyRows grey, int w, const ch
     });
     LargeBuffer<uint8_t> labels, greyColumns;
     BuildColumns(segmentation, grey, table, threads, labels, greyColumns);
-    const WindowContrasts contrasts =
-        ComputeWindowContrasts(labels.data(), greyColumns.data(), W, H, w, threads, K);
+    const WindowContrasts contrasts = ComputeWindowContrasts(labels.data(), greyColumns.data(), W, H, w, threads, K);
     value = KorvaneFromContrasts(contrasts, labels.data(), K);
     writing.Join();
   }

@@ -1,5 +1,3 @@
-#include <korvane/criteria/contrast/label_ranking.h>
-
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -8,6 +6,7 @@
 
 #include <korvane/criteria/contrast/column_layout.h>
 #include <korvane/criteria/contrast/contrast_failures.h>
+#include <korvane/criteria/contrast/label_ranking.h>
 #include <korvane/image/image_gris.h>
 
 namespace korvane {
@@ -98,8 +97,8 @@ std::vector<int32_t> RanksOf(const Histogram& histogram, RankedLabels& ranked) {
 void RankDense(const int64_t* labels, ptrdiff_t stride, int W, int H, int threads, int64_t low, size_t range,
                RankedLabels& ranked) {
   std::vector<int64_t> table(range, 0);
-  ForEachLabel(labels, stride, W, H, [&](int64_t v) { ++table[static_cast<size_t>(static_cast<uint64_t>(v) -
-                                                                                  static_cast<uint64_t>(low))]; });
+  ForEachLabel(labels, stride, W, H,
+               [&](int64_t v) { ++table[static_cast<size_t>(static_cast<uint64_t>(v) - static_cast<uint64_t>(low))]; });
   Histogram histogram;
   for (size_t i = 0; i < range; ++i) {
     if (table[i] == 0) continue;

@@ -20,9 +20,9 @@ int LabelsByFrequency(const int64_t (&counts)[256], int (&table)[256]);
 
 // A W x H map of integer labels renumbered by frequency.
 struct RankedLabels {
-  std::vector<int64_t> values;    // values[j]: the caller's label value of renumbered label j
-  std::vector<int64_t> sizes;     // sizes[j]: its pixel count (decreasing in j)
-  LargeBuffer<int32_t> columns;   // the renumbered map, column-major: (x, y) at x * H + y
+  std::vector<int64_t> values;   // values[j]: the caller's label value of renumbered label j
+  std::vector<int64_t> sizes;    // sizes[j]: its pixel count (decreasing in j)
+  LargeBuffer<int32_t> columns;  // the renumbered map, column-major: (x, y) at x * H + y
   int count() const { return static_cast<int>(values.size()); }
 };
 

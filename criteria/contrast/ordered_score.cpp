@@ -1,6 +1,6 @@
-#include <korvane/criteria/contrast/ordered_score.h>
-
 #include <cstddef>
+
+#include <korvane/criteria/contrast/ordered_score.h>
 
 namespace korvane {
 namespace {

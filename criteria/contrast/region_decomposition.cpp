@@ -1,8 +1,7 @@
-#include <korvane/criteria/contrast/region_decomposition.h>
-
 #include <algorithm>
 #include <cstdint>
 
+#include <korvane/criteria/contrast/region_decomposition.h>
 #include <korvane/image/level_counts.h>
 
 void pickMostFrequent(const int table[256][2], int result[2]) {

@@ -40,9 +40,9 @@ class IntMatrix {
 struct FrequencyLabels {
   int width = 0;
   int height = 0;
-  int count = 0;                  // K, the number of distinct grey levels
-  std::vector<int> labels;        // label of (x, y) at y * width + x
-  std::vector<int> regionSizes;   // pixels of each label, K entries
+  int count = 0;                 // K, the number of distinct grey levels
+  std::vector<int> labels;       // label of (x, y) at y * width + x
+  std::vector<int> regionSizes;  // pixels of each label, K entries
   int At(int x, int y) const { return labels[static_cast<size_t>(y) * width + x]; }
 };
 

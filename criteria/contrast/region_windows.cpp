@@ -1,11 +1,10 @@
-#include <korvane/criteria/contrast/region_windows.h>
-
 #include <algorithm>
 #include <atomic>
 #include <numeric>
 #include <type_traits>
 
 #include <korvane/criteria/contrast/parallel_bands.h>
+#include <korvane/criteria/contrast/region_windows.h>
 
 namespace korvane {
 namespace {
@@ -99,8 +98,8 @@ class RegionWorker {
   // Rows y0..y1 of the box columns x0..x1 of region j.
   void Strip(int j, int x0, int x1, int y0, int y1) {
     const int rows = y1 - y0 + 1;
-    const int paddedRows = rows + w_ - 1;        // rows y0 - r .. y1 + rr
-    const int paddedColumns = x1 - x0 + w_;      // columns x0 - r .. x1 + rr
+    const int paddedRows = rows + w_ - 1;    // rows y0 - r .. y1 + rr
+    const int paddedColumns = x1 - x0 + w_;  // columns x0 - r .. x1 + rr
     const size_t plane = static_cast<size_t>(paddedColumns) * rows;
     for (auto& v : planes_) v.resize(plane);
     for (auto& v : column_) v.resize(static_cast<size_t>(paddedRows));
@@ -244,8 +243,8 @@ std::vector<RegionBox> BoxesOf(const L* labels, int W, int H, int K) {
 }
 
 template <typename L>
-void ContrastsByRegion(const L* labels, const uint8_t* grey, int W, int H, int w,
-                       const std::vector<RegionBox>& boxes, int threads, WindowContrasts& out) {
+void ContrastsByRegion(const L* labels, const uint8_t* grey, int W, int H, int w, const std::vector<RegionBox>& boxes,
+                       int threads, WindowContrasts& out) {
   // Largest boxes first, handed out one at a time, so that the threads finish together.
   std::vector<int> order(boxes.size());
   std::iota(order.begin(), order.end(), 0);

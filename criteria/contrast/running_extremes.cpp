@@ -1,6 +1,6 @@
-#include <korvane/criteria/contrast/running_extremes.h>
-
 #include <algorithm>
+
+#include <korvane/criteria/contrast/running_extremes.h>
 
 namespace korvane {
 
@@ -14,8 +14,8 @@ void SlidingMaxMin::Run(const uint8_t* in, int n, int left, int right, uint8_t* 
 }
 
 void SlidingMaxMin::Direct(const uint8_t* in, int n, int left, int right, uint8_t* outMax, uint8_t* outMin) {
-  const int first = left;           // first i whose window lies inside the line
-  const int last = n - 1 - right;   // last such i
+  const int first = left;          // first i whose window lies inside the line
+  const int last = n - 1 - right;  // last such i
   for (int i = 0; i < n; ++i) {
     if (i >= first && i <= last) {
       i = last;  // the inside part is done below, a cell offset at a time

@@ -1,11 +1,10 @@
-#include <korvane/criteria/contrast/window_contrasts.h>
-
 #include <algorithm>
 #include <utility>
 
 #include <korvane/criteria/contrast/parallel_bands.h>
 #include <korvane/criteria/contrast/region_windows.h>
 #include <korvane/criteria/contrast/running_extremes.h>
+#include <korvane/criteria/contrast/window_contrasts.h>
 
 namespace korvane {
 namespace {
@@ -32,7 +31,13 @@ template <typename L>
 class BandWorker {
  public:
   BandWorker(const L* labels, const uint8_t* grey, int W, int H, int w, int K, WindowContrasts& out)
-      : labels_(labels), grey_(grey), W_(W), H_(H), r_((w - 1) / 2), rr_(w - 1 - (w - 1) / 2), out_(out),
+      : labels_(labels),
+        grey_(grey),
+        W_(W),
+        H_(H),
+        r_((w - 1) / 2),
+        rr_(w - 1 - (w - 1) / 2),
+        out_(out),
         tallies_(static_cast<size_t>(K)) {
     capacity_ = static_cast<int>(std::min<int64_t>(w, W));
     ring_.resize(capacity_);
@@ -310,8 +315,8 @@ WindowContrasts WindowContrastsOf(const L* labels, const uint8_t* grey, int W, i
   const int parts = std::max(1, std::min(threads, W));
   std::vector<RegionBox> boxes;
   if (strategy != WindowStrategy::kLines) boxes = RegionBoxes(labels, W, H, K);
-  const bool byRegion = strategy == WindowStrategy::kRegions ||
-                        (strategy == WindowStrategy::kAuto && RegionWindowsPay(boxes, W, H, w));
+  const bool byRegion =
+      strategy == WindowStrategy::kRegions || (strategy == WindowStrategy::kAuto && RegionWindowsPay(boxes, W, H, w));
   if (byRegion) RegionWindowContrasts(labels, grey, W, H, w, boxes, std::max(1, threads), out);
   std::vector<RegionTallies> tallies(parts);
   ForEachBand(W, parts, [&](int part, int x0, int x1) {
@@ -330,13 +335,13 @@ WindowContrasts WindowContrastsOf(const L* labels, const uint8_t* grey, int W, i
 
 }  // namespace
 
-WindowContrasts ComputeWindowContrasts(const uint8_t* labels, const uint8_t* grey, int W, int H, int w,
-                                       int threads, int K, WindowStrategy strategy) {
+WindowContrasts ComputeWindowContrasts(const uint8_t* labels, const uint8_t* grey, int W, int H, int w, int threads,
+                                       int K, WindowStrategy strategy) {
   return WindowContrastsOf(labels, grey, W, H, w, threads, K, strategy);
 }
 
-WindowContrasts ComputeWindowContrasts(const int32_t* labels, const uint8_t* grey, int W, int H, int w,
-                                       int threads, int K, WindowStrategy strategy) {
+WindowContrasts ComputeWindowContrasts(const int32_t* labels, const uint8_t* grey, int W, int H, int w, int threads,
+                                       int K, WindowStrategy strategy) {
   return WindowContrastsOf(labels, grey, W, H, w, threads, K, strategy);
 }
 

@@ -53,9 +53,9 @@ struct WindowContrasts {
 // extremes over each region's box, cost nearly independent of w, paying when the regions are compact). kAuto
 // chooses from the regions' boxes. Every strategy gives the same bytes.
 enum class WindowStrategy { kAuto, kLines, kRegions };
-WindowContrasts ComputeWindowContrasts(const uint8_t* labels, const uint8_t* grey, int W, int H, int w,
-                                       int threads, int K = 256, WindowStrategy strategy = WindowStrategy::kAuto);
-WindowContrasts ComputeWindowContrasts(const int32_t* labels, const uint8_t* grey, int W, int H, int w,
-                                       int threads, int K, WindowStrategy strategy = WindowStrategy::kAuto);
+WindowContrasts ComputeWindowContrasts(const uint8_t* labels, const uint8_t* grey, int W, int H, int w, int threads,
+                                       int K = 256, WindowStrategy strategy = WindowStrategy::kAuto);
+WindowContrasts ComputeWindowContrasts(const int32_t* labels, const uint8_t* grey, int W, int H, int w, int threads,
+                                       int K, WindowStrategy strategy = WindowStrategy::kAuto);
 
 }  // namespace korvane

@@ -1,5 +1,3 @@
-#include <korvane/criteria/global/class_analysis.h>
-
 #include <cmath>
 #include <iostream>
 #include <string>
@@ -7,6 +5,7 @@
 
 #include <korvane/base/console.h>
 #include <korvane/clustering/clustering.h>
+#include <korvane/criteria/global/class_analysis.h>
 #include <korvane/criteria/global/class_tables.h>
 #include <korvane/criteria/global/class_windows.h>
 #include <korvane/criteria/global/cooccurrence_attributes.h>

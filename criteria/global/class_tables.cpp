@@ -1,11 +1,10 @@
-#include <korvane/criteria/global/class_tables.h>
-
 #include <array>
 #include <cmath>
 #include <iostream>
 
-#include <korvane/numeric/owned_arrays.h>
 #include <korvane/clustering/clustering.h>
+#include <korvane/criteria/global/class_tables.h>
+#include <korvane/numeric/owned_arrays.h>
 
 namespace {
 

@@ -1,11 +1,10 @@
-#include <korvane/criteria/global/class_windows.h>
-
 #include <cmath>
 #include <new>
 #include <string>
 
 #include <korvane/base/failure.h>
 #include <korvane/criteria/global/class_analysis.h>
+#include <korvane/criteria/global/class_windows.h>
 #include <korvane/criteria/global/cooccurrence_attributes.h>
 #include <korvane/numeric/arrays.h>
 

@@ -1,7 +1,6 @@
-#include <korvane/criteria/global/cooccurrence_attributes.h>
-
 #include <vector>
 
+#include <korvane/criteria/global/cooccurrence_attributes.h>
 #include <korvane/criteria/global/cooccurrence_sparse.h>
 
 namespace {

@@ -1,9 +1,9 @@
-#include <korvane/criteria/global/cooccurrence_engine.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#include <korvane/criteria/global/cooccurrence_engine.h>
 
 namespace korvane {
 namespace {

@@ -37,8 +37,8 @@ class CoocEngine {
   std::vector<CacheSlot> cache_;
 
   int n_ = 0;
-  bool symmetricMarginals_ = false;  // px and py hold the same values on the same levels
-  std::vector<double> px_, py_, s_, d_;  // marginals; sum and difference distributions
+  bool symmetricMarginals_ = false;                              // px and py hold the same values on the same levels
+  std::vector<double> px_, py_, s_, d_;                          // marginals; sum and difference distributions
   std::vector<int> rowsUsed_, colsUsed_, sumsUsed_, diffsUsed_;  // their non-zero indices, increasing
   std::vector<unsigned char> colSeen_, sumSeen_, diffSeen_;
   // Product entropy work space: distinct marginal values, the position of each used level among them, terms.

@@ -1,7 +1,7 @@
-#include <korvane/criteria/global/cooccurrence_sparse.h>
-
 #include <algorithm>
 #include <cmath>
+
+#include <korvane/criteria/global/cooccurrence_sparse.h>
 
 namespace korvane {
 namespace {

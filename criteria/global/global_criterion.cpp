@@ -1,17 +1,16 @@
-#include <korvane/criteria/global/global_criterion.h>
-
 #include <cmath>
 #include <iostream>
 #include <vector>
 
 #include <korvane/base/console.h>
+#include <korvane/clustering/clustering.h>
 #include <korvane/criteria/global/class_analysis.h>
 #include <korvane/criteria/global/class_tables.h>
 #include <korvane/criteria/global/class_windows.h>
 #include <korvane/criteria/global/cooccurrence_attributes.h>
+#include <korvane/criteria/global/global_criterion.h>
 #include <korvane/criteria/regions/image_statistics.h>
 #include <korvane/numeric/owned_arrays.h>
-#include <korvane/clustering/clustering.h>
 
 namespace {
 
@@ -75,10 +74,14 @@ void FillReport(korvane::GlobalCriterionReport& report, int K, const double* con
   double intra = 0.0;
   int total = 0;
   for (int k = 0; k < K; ++k) {
-    report.classes[k] = korvane::GlobalClassReport{static_cast<int>(statistics[0][k]), statistics[1][k],
-                                                   statistics[2][k],  statistics[3][k],
-                                                   texturedFlags[k] != 0, windowCounts[k],
-                                                   statistics[4][k],  statistics[5][k]};
+    report.classes[k] = korvane::GlobalClassReport{static_cast<int>(statistics[0][k]),
+                                                   statistics[1][k],
+                                                   statistics[2][k],
+                                                   statistics[3][k],
+                                                   texturedFlags[k] != 0,
+                                                   windowCounts[k],
+                                                   statistics[4][k],
+                                                   statistics[5][k]};
     inter += statistics[5][k] * statistics[1][k];
     total = static_cast<int>(total + statistics[1][k]);
     intra += statistics[4][k] * statistics[1][k];
@@ -194,8 +197,8 @@ korvane::GlobalCriterionReport korvane::EvaluateGlobalCriterion(const ImageGris&
     std::cout << "Critere global : " << 0 << std::endl;
     return report;
   }
-  Analyse(originalImage, labelImage, classImage, a, homogeneityMode, verbose, K, statistics.get(), levelTable.get(),
-          n, report);
+  Analyse(originalImage, labelImage, classImage, a, homogeneityMode, verbose, K, statistics.get(), levelTable.get(), n,
+          report);
   return report;
 }
 

@@ -39,14 +39,14 @@ namespace korvane {
 
 // One class of the global criterion, by class number (renumbered by decreasing pixel count).
 struct GlobalClassReport {
-  int level;           // the class's grey level in the class image before renumbering
-  double pixels;       // n_k
-  double mean;         // mean grey level of the original image over the class
-  double variance;     // its population variance
-  bool textured;       // the verdict: textured (true) or uniform (false)
-  int windows;         // analysis windows accepted for the class
-  double intra;        // H_k: homogeneity of a uniform class, variation of a textured one
-  double disparity;    // D_k: mean disparity to its diagonal neighbour classes
+  int level;         // the class's grey level in the class image before renumbering
+  double pixels;     // n_k
+  double mean;       // mean grey level of the original image over the class
+  double variance;   // its population variance
+  bool textured;     // the verdict: textured (true) or uniform (false)
+  int windows;       // analysis windows accepted for the class
+  double intra;      // H_k: homogeneity of a uniform class, variation of a textured one
+  double disparity;  // D_k: mean disparity to its diagonal neighbour classes
 };
 
 struct GlobalCriterionReport {
@@ -60,7 +60,6 @@ struct GlobalCriterionReport {
 // report (verbose as for Critere_Global) is printed as by Critere_Global, and returned as data. Refusals as for
 // Critere_Global.
 GlobalCriterionReport EvaluateGlobalCriterion(const ImageGris& originalImage, const ImageGris& labelImage,
-                                              ImageGris& classImage, int a, int homogeneityMode,
-                                              unsigned char verbose);
+                                              ImageGris& classImage, int a, int homogeneityMode, unsigned char verbose);
 
 }  // namespace korvane

@@ -1,11 +1,10 @@
-#include <korvane/criteria/global/pooled_cooccurrence.h>
-
 #include <cstdio>
 #include <iostream>
 #include <vector>
 
 #include <korvane/base/failure.h>
 #include <korvane/criteria/global/cooccurrence_sparse.h>
+#include <korvane/criteria/global/pooled_cooccurrence.h>
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include <korvane/criteria/global/sliding_cooccurrence.h>
-
 #include <algorithm>
 #include <utility>
+
+#include <korvane/criteria/global/sliding_cooccurrence.h>
 
 namespace korvane {
 

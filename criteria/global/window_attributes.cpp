@@ -1,6 +1,6 @@
-#include <korvane/criteria/global/window_attributes.h>
-
 #include <algorithm>
+
+#include <korvane/criteria/global/window_attributes.h>
 
 namespace korvane {
 

@@ -1,10 +1,9 @@
-#include <korvane/criteria/global/window_cooccurrence.h>
-
 #include <algorithm>
 #include <vector>
 
 #include <korvane/criteria/global/cooccurrence_sparse.h>
 #include <korvane/criteria/global/sliding_cooccurrence.h>
+#include <korvane/criteria/global/window_cooccurrence.h>
 
 namespace {
 

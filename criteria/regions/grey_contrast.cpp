@@ -16,6 +16,5 @@ double ImageGris::CritereKorvaneGris(const ImageGris& original, int w) const {
         "CritereKorvaneGris: taille de fenetre incorrecte (" + std::to_string(w) + "), 1 au moins...\n";
     korvane::RefuserRegions(message.c_str());
   }
-  return korvane::KorvaneCriterion(*this, korvane::GreyLevelsUnder(original, GetLargeur(), GetHauteur()), w,
-                                   nullptr);
+  return korvane::KorvaneCriterion(*this, korvane::GreyLevelsUnder(original, GetLargeur(), GetHauteur()), w, nullptr);
 }

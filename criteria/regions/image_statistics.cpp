@@ -1,11 +1,10 @@
 // Class statistics, block and whole-image moments, integer predicates.
-#include <korvane/criteria/regions/image_statistics.h>
-
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include <korvane/base/failure.h>
+#include <korvane/criteria/regions/image_statistics.h>
 #include <korvane/image/image_gris.h>
 
 namespace {

@@ -37,8 +37,7 @@ double ImageGris::ContrasteInterneLabel(const ImageGris& original, int label, in
         const int nx = static_cast<int>(x);
         const int ny = static_cast<int>(y);
         if (GetPixel(nx, ny) != label) continue;
-        const double d =
-            largest == 0 ? 0.0 : std::abs(grey - original.GetPixel(nx, ny)) / static_cast<double>(largest);
+        const double d = largest == 0 ? 0.0 : std::abs(grey - original.GetPixel(nx, ny)) / static_cast<double>(largest);
         contrast = std::max(contrast, d);
       }
     }

@@ -6,8 +6,6 @@
 // whose root is always the smallest label of its class, so resolving them costs almost nothing per adjacency
 // (a list of pairs searched linearly would be quadratic in the number of equivalences). The table and the
 // large-label trace are those that sorting and merging the pair list would give.
-#include <korvane/criteria/regions/labelling.h>
-
 #include <algorithm>
 #include <charconv>
 #include <iostream>
@@ -15,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include <korvane/criteria/regions/labelling.h>
 #include <korvane/criteria/regions/region_errors.h>
 #include <korvane/criteria/regions/region_labels.h>
 #include <korvane/image/image_couleur.h>

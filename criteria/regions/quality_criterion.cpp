@@ -102,8 +102,7 @@ korvane::RegionQualityReport korvane::EvaluateRegionQuality(const ImageGris& ori
   return report;
 }
 
-korvane::RegionQualityReport korvane::EvaluateRegionQuality(const ImageGris& original,
-                                                            const ImageGris& segmentation) {
+korvane::RegionQualityReport korvane::EvaluateRegionQuality(const ImageGris& original, const ImageGris& segmentation) {
   RefuseEmpty(segmentation.GetLargeur(), segmentation.GetHauteur());
   int regions = 0;
   const std::vector<int> labels = ConnectedRegionLabels(segmentation, regions);

@@ -1,6 +1,5 @@
-#include <korvane/criteria/regions/region_errors.h>
-
 #include <korvane/base/failure.h>
+#include <korvane/criteria/regions/region_errors.h>
 
 namespace korvane {
 

@@ -156,7 +156,8 @@ py::array_t<uint8_t> ArrayFromImage(const ImageGris& image) {
   py::array_t<uint8_t> out({static_cast<py::ssize_t>(H), static_cast<py::ssize_t>(W)});
   auto* data = out.mutable_data();
   for (int y = 0; y < H; ++y) {
-    if (W > 0) std::memcpy(data + static_cast<size_t>(y) * static_cast<size_t>(W), image.Ligne(y), static_cast<size_t>(W));
+    if (W > 0)
+      std::memcpy(data + static_cast<size_t>(y) * static_cast<size_t>(W), image.Ligne(y), static_cast<size_t>(W));
   }
   return out;
 }

@@ -1,10 +1,10 @@
 // korvane.contrast and the data of korvane.contrast_report: the contrast criterion on numpy arrays.
 #include <optional>
 
-#include <korvane/criteria/contrast/byte_label_contrast.h>
-#include <korvane/criteria/contrast/contrast_report.h>
 #include "python/src/binding_support.h"
 #include "python/src/bindings.h"
+#include <korvane/criteria/contrast/byte_label_contrast.h>
+#include <korvane/criteria/contrast/contrast_report.h>
 
 namespace korvane::python {
 namespace {
@@ -88,10 +88,10 @@ py::tuple ContrastReportData(py::handle image, py::handle labels, py::handle win
     score[j] = r.score;
   }
   const auto n = static_cast<py::ssize_t>(K);
-  py::tuple columns = py::make_tuple(ToArray(std::move(label), {n}), ToArray(std::move(pixels), {n}),
-                                     ToArray(std::move(boundary), {n}), ToArray(std::move(maxGrey), {n}),
-                                     ToArray(std::move(internal), {n}), ToArray(std::move(external), {n}),
-                                     ToArray(std::move(score), {n}));
+  py::tuple columns =
+      py::make_tuple(ToArray(std::move(label), {n}), ToArray(std::move(pixels), {n}), ToArray(std::move(boundary), {n}),
+                     ToArray(std::move(maxGrey), {n}), ToArray(std::move(internal), {n}),
+                     ToArray(std::move(external), {n}), ToArray(std::move(score), {n}));
   const py::ssize_t H = in.labels.height;
   const py::ssize_t W = in.labels.width;
   py::object internalMap = py::none(), externalMap = py::none(), padded = py::none();

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "python/src/binding_support.h"
+#include "python/src/bindings.h"
 #include <korvane/criteria/global/cooccurrence_attributes.h>
 #include <korvane/criteria/global/global_criterion.h>
 #include <korvane/criteria/global/pooled_cooccurrence.h>
 #include <korvane/criteria/global/window_cooccurrence.h>
 #include <korvane/image/image_gris.h>
-#include "python/src/binding_support.h"
-#include "python/src/bindings.h"
 
 namespace korvane::python {
 namespace {

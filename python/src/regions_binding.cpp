@@ -3,13 +3,13 @@
 #include <memory>
 #include <string>
 
+#include "python/src/binding_support.h"
+#include "python/src/bindings.h"
 #include <korvane/criteria/regions/labelling.h>
 #include <korvane/criteria/regions/region_maps.h>
 #include <korvane/criteria/regions/region_quality.h>
 #include <korvane/image/image_couleur.h>
 #include <korvane/image/image_gris.h>
-#include "python/src/binding_support.h"
-#include "python/src/bindings.h"
 
 namespace korvane::python {
 namespace {
@@ -96,8 +96,9 @@ py::array_t<uint8_t> RegionMeans(py::handle labels, py::handle image) {
 }  // namespace
 
 void BindRegions(py::module_& m) {
-  m.def("label_regions", &LabelRegions, py::arg("segmentation"),
-        R"doc(Connected regions of a segmentation (C++: ImageGris::EtiqueterRegions, via korvane::ConnectedRegionLabels).
+  m.def(
+      "label_regions", &LabelRegions, py::arg("segmentation"),
+      R"doc(Connected regions of a segmentation (C++: ImageGris::EtiqueterRegions, via korvane::ConnectedRegionLabels).
 
 segmentation: 2-D uint8, grey levels as region marks. Two pixels share a region when they have the same level
 and are joined by a chain of 8-adjacent pixels of that level. Returns int32 labels 0..R-1 of the same shape, in the

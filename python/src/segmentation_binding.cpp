@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include <korvane/image/image_gris.h>
-#include <korvane/numeric/arrays.h>
 #include "python/src/binding_support.h"
 #include "python/src/bindings.h"
+#include <korvane/image/image_gris.h>
+#include <korvane/numeric/arrays.h>
 #include <korvane/numeric/owned_arrays.h>
 #include <korvane/segmentation/image_series.h>
 #include <korvane/segmentation/neighbour_classification.h>
@@ -231,8 +231,8 @@ Returns float64 (size + 2,): profile[0] = 1, profile[1..size] the radial profile
 autocorrelation, profile[size + 1] = 6 / profile[1] (3 when profile[1] is 0).)doc");
   m.def("_segment_series", &SegmentSeriesBinding, py::arg("images"), py::arg("classes"), py::arg("window"),
         py::arg("b"), py::arg("c"), py::arg("mean"), py::arg("deviation"), py::arg("runs"), py::arg("cooccurrence"),
-        py::arg("radial_profile"), py::arg("grey_level"), py::arg("multi_threshold"),
-        py::arg("multi_threshold_radius"), "Raw data of korvane.segment_series (C++: korvane::SegmentSeries).");
+        py::arg("radial_profile"), py::arg("grey_level"), py::arg("multi_threshold"), py::arg("multi_threshold_radius"),
+        "Raw data of korvane.segment_series (C++: korvane::SegmentSeries).");
   m.def("relaxation", &Relaxation, py::arg("labels"), py::arg("features"), py::arg("dims"), py::arg("iterations"),
         R"doc(Probabilistic relaxation of a labelling (C++: Relaxation_Probabiliste).
 

@@ -1,9 +1,9 @@
-#include <korvane/base/checked_size.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
+
+#include <korvane/base/checked_size.h>
 
 namespace {
 
@@ -20,7 +20,7 @@ TEST(CheckedProduct, ProductWithinTheLimitOrMinusOne) {
       {3, 4, 11, -1},
       {1, kMax, kMax, kMax},
       {2, kMax / 2, kMax, kMax - 1},
-      {2, kMax / 2 + 1, kMax, -1},     // would overflow: refused without forming it
+      {2, kMax / 2 + 1, kMax, -1},  // would overflow: refused without forming it
       {kMax, kMax, kMax, -1},
       {int64_t{1} << 32, int64_t{1} << 32, kMax, -1},  // 2^64
       {-1, 5, 100, -1},

@@ -1,9 +1,9 @@
-#include <korvane/base/console.h>
-
 #include <gtest/gtest.h>
 
 #include <iostream>
 #include <string>
+
+#include <korvane/base/console.h>
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include <korvane/base/failure.h>
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <thread>
+
+#include <korvane/base/failure.h>
 
 namespace {
 
@@ -43,8 +43,7 @@ const ThrowCase kThrowCases[] = {
      FailureKind::File, FailureStream::Err, "ReadBmp: Fichier tronque...\n", "ReadBmp: Fichier tronque...", 1},
     {"FailWithStatus", [] { korvane::Fail(FailureKind::Argument, FailureStream::Out, "two\nlines\n", 4); },
      FailureKind::Argument, FailureStream::Out, "two\nlines\n", "two\nlines", 4},
-    {"FailDescribed",
-     [] { korvane::FailDescribed(FailureKind::Memory, FailureStream::Out, "a\nb\nc\n", "b"); },
+    {"FailDescribed", [] { korvane::FailDescribed(FailureKind::Memory, FailureStream::Out, "a\nb\nc\n", "b"); },
      FailureKind::Memory, FailureStream::Out, "a\nb\nc\n", "b", 1},
     {"FailSilently", [] { korvane::FailSilently(FailureKind::Argument, "bloc"); }, FailureKind::Argument,
      FailureStream::Err, "", "bloc", 1},

@@ -1,8 +1,8 @@
-#include <korvane/base/lcg_random.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
+
+#include <korvane/base/lcg_random.h>
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include <korvane/base/process_exit.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <stdexcept>
+
+#include <korvane/base/process_exit.h>
 
 namespace {
 

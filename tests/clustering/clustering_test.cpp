@@ -1,5 +1,3 @@
-#include <korvane/clustering/clustering.h>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include <korvane/base/lcg_random.h>
+#include <korvane/clustering/clustering.h>
 #include <korvane/numeric/arrays.h>
 #include <korvane/numeric/owned_arrays.h>
 

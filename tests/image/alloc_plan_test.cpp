@@ -1,8 +1,8 @@
-#include <korvane/image/alloc_plan.h>
-
 #include <gtest/gtest.h>
 
 #include <climits>
+
+#include <korvane/image/alloc_plan.h>
 
 namespace {
 

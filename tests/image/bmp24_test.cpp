@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "support/bmp_bytes.h"
+#include "support/test_support.h"
 #include <korvane/image/bmp_messages.h>
 #include <korvane/image/image_couleur.h>
-#include "support/test_support.h"
 
 using namespace bmp_bytes;
 using korvane_test::ReadFileBytes;

@@ -3,12 +3,12 @@
 #include <climits>
 #include <string>
 
+#include "support/bmp_bytes.h"
+#include "support/test_support.h"
 #include <korvane/base/failure.h>
+#include <korvane/base/process_exit.h>
 #include <korvane/image/bmp_messages.h>
 #include <korvane/image/image_gris.h>
-#include <korvane/base/process_exit.h>
-#include "support/test_support.h"
-#include "support/bmp_bytes.h"
 
 using namespace bmp_bytes;
 using korvane_test::ReadFileBytes;

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "support/bmp_bytes.h"
+#include "support/test_support.h"
 #include <korvane/image/bmp_messages.h>
 #include <korvane/image/image_couleur.h>
 #include <korvane/image/image_gris.h>
-#include "support/test_support.h"
 
 namespace {
 
@@ -23,10 +23,9 @@ using korvane_test::TestDataPath;
 // 8-bit files holding the picture of g/pal8.bmp (127 x 64, same indices and colours) in other layouts: OS/2
 // headers, V4/V5 headers, top-down rows, pixel offsets with a gap, palettes of other lengths.
 const std::set<std::string> kPal8MemeImage = {
-    "g/pal8-0.bmp",      "g/pal8.bmp",         "g/pal8os2.bmp",         "g/pal8topdown.bmp",
-    "g/pal8v4.bmp",      "g/pal8v5.bmp",       "q/pal8offs.bmp",        "q/pal8os2-hs.bmp",
-    "q/pal8os2-sz.bmp",  "q/pal8os2sp.bmp",    "q/pal8os2v2-40sz.bmp",  "q/pal8os2v2-sz.bmp",
-    "q/pal8os2v2.bmp",   "q/pal8oversizepal.bmp"};
+    "g/pal8-0.bmp",         "g/pal8.bmp",         "g/pal8os2.bmp",    "g/pal8topdown.bmp",    "g/pal8v4.bmp",
+    "g/pal8v5.bmp",         "q/pal8offs.bmp",     "q/pal8os2-hs.bmp", "q/pal8os2-sz.bmp",     "q/pal8os2sp.bmp",
+    "q/pal8os2v2-40sz.bmp", "q/pal8os2v2-sz.bmp", "q/pal8os2v2.bmp",  "q/pal8oversizepal.bmp"};
 
 struct Taille {
   int largeur, hauteur;
@@ -40,18 +39,18 @@ const std::vector<std::pair<std::string, Taille>> kPal8Autres = {
 
 // 24-bit files holding the pixels of g/rgb24.bmp (palette before the rows, V4/V5 headers with profiles).
 const std::set<std::string> kRgb24MemeImage = {"g/rgb24.bmp", "g/rgb24pal.bmp", "q/rgb24largepal.bmp",
-                                                "q/rgb24lprof.bmp", "q/rgb24prof.bmp"};
+                                               "q/rgb24lprof.bmp", "q/rgb24prof.bmp"};
 // Its pixel values are those of another colour space (the profile says which): read as they stand.
 const char kRgb24AutreEspace[] = "q/rgb24prof2.bmp";
 
 // Refusals other than "not 8 bits" / "not 24 bits".
 const char* Refus8(const std::string& name) {
   static const std::vector<std::pair<std::string, const char*>> table = {
-      {"b/badrle.bmp", korvane::kMsgCompresse},          {"b/badrlebis.bmp", korvane::kMsgCompresse},
-      {"b/badrleter.bmp", korvane::kMsgCompresse},       {"b/rletopdown.bmp", korvane::kMsgCompresse},
-      {"g/pal8rle.bmp", korvane::kMsgCompresse},         {"q/pal8rlecut.bmp", korvane::kMsgCompresse},
-      {"q/pal8rletrns.bmp", korvane::kMsgCompresse},     {"b/badpalettesize.bmp", korvane::kMsgPositionPixels},
-      {"q/pal8os2v2-16.bmp", korvane::kMsgEntete},       {"x/ba-bm.bmp", korvane::kMsgNonBmp}};
+      {"b/badrle.bmp", korvane::kMsgCompresse},      {"b/badrlebis.bmp", korvane::kMsgCompresse},
+      {"b/badrleter.bmp", korvane::kMsgCompresse},   {"b/rletopdown.bmp", korvane::kMsgCompresse},
+      {"g/pal8rle.bmp", korvane::kMsgCompresse},     {"q/pal8rlecut.bmp", korvane::kMsgCompresse},
+      {"q/pal8rletrns.bmp", korvane::kMsgCompresse}, {"b/badpalettesize.bmp", korvane::kMsgPositionPixels},
+      {"q/pal8os2v2-16.bmp", korvane::kMsgEntete},   {"x/ba-bm.bmp", korvane::kMsgNonBmp}};
   for (const auto& entry : table) {
     if (entry.first == name) return entry.second;
   }
@@ -59,11 +58,10 @@ const char* Refus8(const std::string& name) {
 }
 
 const char* Refus24(const std::string& name) {
-  static const std::vector<std::pair<std::string, const char*>> table = {
-      {"b/reallybig.bmp", korvane::kMsgTronque},
-      {"q/rgb24rle24.bmp", korvane::kMsgCompresse},
-      {"q/pal8os2v2-16.bmp", korvane::kMsgEntete},
-      {"x/ba-bm.bmp", korvane::kMsgNonBmp}};
+  static const std::vector<std::pair<std::string, const char*>> table = {{"b/reallybig.bmp", korvane::kMsgTronque},
+                                                                         {"q/rgb24rle24.bmp", korvane::kMsgCompresse},
+                                                                         {"q/pal8os2v2-16.bmp", korvane::kMsgEntete},
+                                                                         {"x/ba-bm.bmp", korvane::kMsgNonBmp}};
   for (const auto& entry : table) {
     if (entry.first == name) return entry.second;
   }
@@ -91,8 +89,8 @@ TEST(BmpSuiteDeathTest, EightBitReader) {
   const ImageGris ref(Chemin("g/pal8.bmp").c_str());
   for (const std::string& name : FichiersSuite()) {
     const std::string path = Chemin(name);
-    const auto other = std::find_if(kPal8Autres.begin(), kPal8Autres.end(),
-                                    [&](const auto& entry) { return entry.first == name; });
+    const auto other =
+        std::find_if(kPal8Autres.begin(), kPal8Autres.end(), [&](const auto& entry) { return entry.first == name; });
     if (kPal8MemeImage.count(name) > 0) {
       const ImageGris img(path.c_str());
       ASSERT_EQ(img.GetLargeur(), 127) << name;

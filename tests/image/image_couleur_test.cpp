@@ -1,5 +1,3 @@
-#include <korvane/image/image_couleur.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,8 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include <korvane/image/image_gris.h>
 #include "support/test_support.h"
+#include <korvane/image/image_couleur.h>
+#include <korvane/image/image_gris.h>
 
 namespace {
 

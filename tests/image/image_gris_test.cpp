@@ -1,10 +1,10 @@
-#include <korvane/image/image_gris.h>
-
 #include <gtest/gtest.h>
 
 #include <map>
 #include <random>
 #include <vector>
+
+#include <korvane/image/image_gris.h>
 
 namespace {
 

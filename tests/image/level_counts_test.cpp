@@ -1,11 +1,10 @@
-#include <korvane/image/level_counts.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <random>
 
 #include <korvane/image/image_gris.h>
+#include <korvane/image/level_counts.h>
 
 namespace {
 

@@ -1,12 +1,11 @@
-#include <korvane/numeric/arrays.h>
-
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <vector>
 
-#include <korvane/base/failure.h>
 #include "support/exit_guard.h"
+#include <korvane/base/failure.h>
+#include <korvane/numeric/arrays.h>
 
 namespace {
 

@@ -1,9 +1,8 @@
-#include <korvane/numeric/fatal.h>
-
 #include <gtest/gtest.h>
 
-#include <korvane/base/failure.h>
 #include "support/exit_guard.h"
+#include <korvane/base/failure.h>
+#include <korvane/numeric/fatal.h>
 
 namespace {
 
@@ -37,7 +36,8 @@ TEST(ErreurFatale, ThrowsWhenTheCallerAsksForExceptions) {
       EXPECT_STREQ(failure.what(), c.message);
       EXPECT_EQ(failure.kind(), c.kind);
       EXPECT_EQ(failure.stream(), korvane::FailureStream::Out);
-      EXPECT_EQ(failure.text(), std::string("affichage de l'erreur\n") + c.message + "\n... now exiting to system...\n");
+      EXPECT_EQ(failure.text(),
+                std::string("affichage de l'erreur\n") + c.message + "\n... now exiting to system...\n");
     }
   }
 }

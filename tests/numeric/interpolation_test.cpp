@@ -1,10 +1,10 @@
-#include <korvane/numeric/interpolation.h>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 #include <vector>
+
+#include <korvane/numeric/interpolation.h>
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include <korvane/numeric/lu.h>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 
 #include "support/exit_guard.h"
 #include "support/matrix_fixture.h"
+#include <korvane/numeric/lu.h>
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include <korvane/numeric/matrix_ops.h>
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,11 +6,12 @@
 
 #include "support/matrix_fixture.h"
 #include "support/test_support.h"
+#include <korvane/numeric/matrix_ops.h>
 
 namespace {
 
-using korvane_test::Matrix;
 using korvane_test::ExpectMatrixNear;
+using korvane_test::Matrix;
 using korvane_test::MaxAbsDifference;
 
 TEST(MatrixProducts, OutputMayOverwriteEitherOperand) {

@@ -1,10 +1,9 @@
-#include <korvane/numeric/minimisation.h>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "support/exit_guard.h"
+#include <korvane/numeric/minimisation.h>
 #include <korvane/numeric/owned_arrays.h>
 
 namespace {

@@ -1,5 +1,3 @@
-#include <korvane/numeric/pca.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 
 #include "support/exit_guard.h"
 #include "support/matrix_fixture.h"
+#include <korvane/numeric/pca.h>
 
 namespace {
 
@@ -74,12 +73,12 @@ TEST(SymmetricEigen, RandomMatricesOfEverySizeGiveEigenPairs) {
 
 TEST(SymmetricEigen, StructuredMatrices) {
   const Matrix cases[] = {
-      Matrix{{2, 1, 1}, {1, 2, 1}, {1, 1, 2}},                  // repeated eigenvalue 1, and 4
-      Matrix{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},                  // identity
-      Matrix{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},                  // zero
+      Matrix{{2, 1, 1}, {1, 2, 1}, {1, 1, 2}},                          // repeated eigenvalue 1, and 4
+      Matrix{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},                          // identity
+      Matrix{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},                          // zero
       Matrix{{5, 0, 0, 0}, {0, -3, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 7}},  // diagonal
       Matrix{{0, 0, 0, 1}, {0, 0, 1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}},   // zero leading parts of rows
-      Matrix{{1e8, 1}, {1, 1e-8}},                               // wide range
+      Matrix{{1e8, 1}, {1, 1e-8}},                                      // wide range
   };
   for (const Matrix& a : cases) ExpectEigenPairs(a);
 }

@@ -1,5 +1,3 @@
-#include <korvane/numeric/svd.h>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +7,7 @@
 
 #include "support/exit_guard.h"
 #include "support/matrix_fixture.h"
+#include <korvane/numeric/svd.h>
 
 namespace {
 
@@ -79,8 +78,8 @@ struct Shape {
 };
 
 TEST(Svdcmp, DecomposesEveryShapeOfRandomMatrices) {
-  const Shape shapes[] = {{1, 1, 0}, {2, 2, 0}, {3, 3, 0}, {5, 5, 0}, {8, 8, 0}, {6, 3, 0}, {9, 2, 0},
-                          {4, 1, 0}, {3, 6, 0}, {2, 5, 0}, {1, 4, 0}, {5, 4, 2}, {4, 4, 1}, {6, 6, 3},
+  const Shape shapes[] = {{1, 1, 0}, {2, 2, 0}, {3, 3, 0},   {5, 5, 0},   {8, 8, 0},   {6, 3, 0},  {9, 2, 0},
+                          {4, 1, 0}, {3, 6, 0}, {2, 5, 0},   {1, 4, 0},   {5, 4, 2},   {4, 4, 1},  {6, 6, 3},
                           {3, 5, 1}, {7, 3, 1}, {30, 20, 0}, {20, 30, 0}, {25, 25, 0}, {12, 12, 5}};
   std::mt19937 rng(2024);
   for (const Shape& s : shapes) {
@@ -103,13 +102,13 @@ TEST(Svdcmp, DecomposesEveryShapeOfRandomMatrices) {
 
 TEST(Svdcmp, DecomposesStructuredMatrices) {
   const Matrix cases[] = {
-      Matrix{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},          // zero
-      Matrix{{0, 0}, {0, 0}, {0, 0}},                    // zero, tall
-      Matrix{{1, 1, 1}, {1, 1, 1}},                      // rank one, wide
-      Matrix{{1, 0, 0}, {0, 0, 0}, {0, 0, 2}},           // a zero column and row
-      Matrix{{0, 1, 0}, {0, 0, 1}, {0, 0, 0}},           // nilpotent
-      Matrix{{1e-150, 0}, {0, 1e150}},                   // huge range
-      Matrix{{1, 2}, {2, 4.000000001}},                  // nearly singular
+      Matrix{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},  // zero
+      Matrix{{0, 0}, {0, 0}, {0, 0}},           // zero, tall
+      Matrix{{1, 1, 1}, {1, 1, 1}},             // rank one, wide
+      Matrix{{1, 0, 0}, {0, 0, 0}, {0, 0, 2}},  // a zero column and row
+      Matrix{{0, 1, 0}, {0, 0, 1}, {0, 0, 0}},  // nilpotent
+      Matrix{{1e-150, 0}, {0, 1e150}},          // huge range
+      Matrix{{1, 2}, {2, 4.000000001}},         // nearly singular
       Matrix{{2, -1, 0, 0}, {-1, 2, -1, 0}, {0, -1, 2, -1}, {0, 0, -1, 2}},
   };
   for (const Matrix& a : cases) ExpectValidDecomposition(a);

@@ -1,5 +1,3 @@
-#include <korvane/numeric/uniform_random.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,13 +5,13 @@
 #include <random>
 #include <string>
 
+#include <korvane/numeric/uniform_random.h>
+
 namespace {
 
 constexpr std::uint64_t kMask48 = (std::uint64_t{1} << 48) - 1;
 
-std::uint64_t Pack(korvane::Lcg48State s) {
-  return (std::uint64_t{s.x2} << 32) | (std::uint64_t{s.x1} << 16) | s.x0;
-}
+std::uint64_t Pack(korvane::Lcg48State s) { return (std::uint64_t{s.x2} << 32) | (std::uint64_t{s.x1} << 16) | s.x0; }
 
 korvane::Lcg48State Unpack(std::uint64_t x) {
   return {static_cast<std::uint32_t>(x & 0xFFFF), static_cast<std::uint32_t>((x >> 16) & 0xFFFF),
@@ -23,8 +21,8 @@ korvane::Lcg48State Unpack(std::uint64_t x) {
 std::uint64_t Reference(std::uint64_t x) { return (0x5DEECE66Dull * x + 0xB) & kMask48; }
 
 TEST(UniformGenerator, PiecewiseStepAgreesWithTheFullProduct) {
-  const std::uint64_t states[] = {0, 1, 0xFFFF, 0xFFFF0000, 0xFFFF00000000, kMask48, 0x1234ABCD330E,
-                                  0x8000000000, 0x7FFFFFFFFFFF, 0xFFFFFFFF0000};
+  const std::uint64_t states[] = {
+      0, 1, 0xFFFF, 0xFFFF0000, 0xFFFF00000000, kMask48, 0x1234ABCD330E, 0x8000000000, 0x7FFFFFFFFFFF, 0xFFFFFFFF0000};
   for (std::uint64_t x : states) EXPECT_EQ(Pack(korvane::NextLcg48State(Unpack(x))), Reference(x)) << std::hex << x;
   std::mt19937_64 rng(48);
   for (int i = 0; i < 100000; ++i) {

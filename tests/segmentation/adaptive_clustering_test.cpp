@@ -1,5 +1,3 @@
-#include <korvane/segmentation/adaptive_clustering.h>
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,8 +5,9 @@
 #include <vector>
 
 #include <korvane/base/failure.h>
-#include <korvane/numeric/owned_arrays.h>
 #include <korvane/clustering/clustering.h>
+#include <korvane/numeric/owned_arrays.h>
+#include <korvane/segmentation/adaptive_clustering.h>
 
 namespace {
 
@@ -204,17 +203,15 @@ TEST(CritereDispersion, HandComputedVerdicts) {
   centres[2][0] = 11.0;
   korvane::VecteurDouble meanDist(1, 2);
   double history[20] = {6.0, 1.0};
-  EXPECT_EQ(Critere_Dispersion(centres.get(), 1, 4, lists.get(), 2, labels.data(), nuage.data(), meanDist.get(),
-                               history),
-            0);
+  EXPECT_EQ(
+      Critere_Dispersion(centres.get(), 1, 4, lists.get(), 2, labels.data(), nuage.data(), meanDist.get(), history), 0);
   EXPECT_EQ(meanDist[1], 1.0);
   EXPECT_EQ(meanDist[2], 1.0);
   EXPECT_EQ(history[2], 0.0);
   // The drop must exceed 0.001 x D0 = 0.006.
   history[1] = 0.005;
-  EXPECT_EQ(Critere_Dispersion(centres.get(), 1, 4, lists.get(), 2, labels.data(), nuage.data(), meanDist.get(),
-                               history),
-            1);
+  EXPECT_EQ(
+      Critere_Dispersion(centres.get(), 1, 4, lists.get(), 2, labels.data(), nuage.data(), meanDist.get(), history), 1);
   // Unequal deviations: class 2 centred off its members.
   centres[2][0] = 10.5;
   history[1] = 1.0;

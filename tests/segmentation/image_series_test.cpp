@@ -1,5 +1,3 @@
-#include <korvane/segmentation/image_series.h>
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,9 +5,10 @@
 #include <set>
 #include <string>
 
+#include "support/test_support.h"
 #include <korvane/base/failure.h>
 #include <korvane/image/image_gris.h>
-#include "support/test_support.h"
+#include <korvane/segmentation/image_series.h>
 
 namespace {
 
@@ -191,8 +190,8 @@ TEST(SegmenterSerieDeathTest, BrokenLimitsAreRefusedWithAMessage) {
 
 TEST(SegmenterSerieDeathTest, MissingImageEndsThroughTheReader) {
   ScratchDir scratch;
-  EXPECT_EXIT(Segmenter_Serie("absent", 1, 2, 1, 95, 95, SeulementNiveau(), "carte.bmp"),
-              testing::ExitedWithCode(1), "ReadBmp: Erreur d'ouverture de fichier");
+  EXPECT_EXIT(Segmenter_Serie("absent", 1, 2, 1, 95, 95, SeulementNiveau(), "carte.bmp"), testing::ExitedWithCode(1),
+              "ReadBmp: Erreur d'ouverture de fichier");
 }
 
 TEST(FichierLisible, ExistingAndMissingFiles) {
@@ -221,7 +220,8 @@ TEST(SegmentSeries, InMemoryGivesTheWrittenClassMap) {
     Segmenter_Serie("m", 3, 3, 3, 90, 90, options, "carte.bmp");
     testing::internal::GetCapturedStdout();
     std::vector<std::unique_ptr<ImageGris>> images;
-    for (int i = 1; i <= 3; ++i) images.push_back(std::make_unique<ImageGris>(("m" + std::to_string(i) + ".bmp").c_str()));
+    for (int i = 1; i <= 3; ++i)
+      images.push_back(std::make_unique<ImageGris>(("m" + std::to_string(i) + ".bmp").c_str()));
     testing::internal::CaptureStdout();
     const std::vector<int> labels = korvane::SegmentSeries(std::move(images), 3, 3, 90, 90, options);
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("Traitement"), std::string::npos);

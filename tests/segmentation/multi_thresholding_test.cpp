@@ -1,5 +1,3 @@
-#include <korvane/segmentation/multi_thresholding.h>
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include <korvane/image/image_gris.h>
+#include <korvane/segmentation/multi_thresholding.h>
 
 namespace {
 
@@ -42,8 +41,7 @@ std::vector<int> BinsNonVides(const std::array<int, 256>& h) {
 }
 
 TEST(ToleranceNiveau, StepsAtTheIntervalBounds) {
-  const std::pair<int, int> cases[] = {{0, 13},  {15, 13}, {16, 7},  {35, 7},
-                                       {36, 3},  {235, 3}, {236, 5}, {255, 5}};
+  const std::pair<int, int> cases[] = {{0, 13}, {15, 13}, {16, 7}, {35, 7}, {36, 3}, {235, 3}, {236, 5}, {255, 5}};
   for (const auto& [v, expected] : cases) EXPECT_EQ(toleranceNiveau(v), expected) << "v = " << v;
 }
 

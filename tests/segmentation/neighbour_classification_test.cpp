@@ -1,11 +1,10 @@
-#include <korvane/segmentation/neighbour_classification.h>
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <vector>
 
 #include <korvane/numeric/owned_arrays.h>
+#include <korvane/segmentation/neighbour_classification.h>
 
 namespace {
 

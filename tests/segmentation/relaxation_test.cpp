@@ -1,11 +1,11 @@
-#include <korvane/segmentation/relaxation.h>
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <random>
 #include <string>
 #include <vector>
+
+#include <korvane/segmentation/relaxation.h>
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include <korvane/segmentation/separability.h>
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include <korvane/numeric/owned_arrays.h>
+#include <korvane/segmentation/separability.h>
 
 namespace {
 
@@ -95,7 +94,7 @@ TEST(SeparationClasse, EachCombinationOfClassKinds) {
   korvane::MatriceDouble descriptors(1, 4, 0, 1);
   descriptors[1][0] = 3;  // textured (3, 4)
   descriptors[1][1] = 4;
-  descriptors[2][0] = 0;  // textured (0, 0)
+  descriptors[2][0] = 0;   // textured (0, 0)
   descriptors[3][0] = 51;  // uniform, grey 51
   descriptors[4][0] = 0;   // uniform, grey 0
   korvane::VecteurInt t(1, 4);

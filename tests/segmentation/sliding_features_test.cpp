@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "support/test_support.h"
 #include <korvane/criteria/global/cooccurrence_attributes.h>
 #include <korvane/image/image_gris.h>
 #include <korvane/numeric/owned_arrays.h>
 #include <korvane/segmentation/neighbourhood_attributes.h>
 #include <korvane/segmentation/texture_features.h>
-#include "support/test_support.h"
 
 namespace {
 
@@ -132,8 +132,8 @@ void PlainProfile(double* profile, double** A, int d) {
           const double w2 = 1.0 / std::sqrt(u * u + (v - s) * (v - s));
           const double w3 = 1.0 / std::sqrt((u + 1) * (u + 1) + v * v);
           const double w4 = 1.0 / std::sqrt((u + 1) * (u + 1) + (v - s) * (v - s));
-          sum += (w1 * a(dy, dx) + w2 * a(dy + s, dx) + w3 * a(dy, dx - 1) + w4 * a(dy + s, dx - 1)) /
-                 (w1 + w2 + w3 + w4);
+          sum +=
+              (w1 * a(dy, dx) + w2 * a(dy + s, dx) + w3 * a(dy, dx - 1) + w4 * a(dy + s, dx - 1)) / (w1 + w2 + w3 + w4);
         }
       }
     }

@@ -1,5 +1,3 @@
-#include <korvane/segmentation/texture_features.h>
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +7,7 @@
 
 #include <korvane/image/image_gris.h>
 #include <korvane/numeric/owned_arrays.h>
+#include <korvane/segmentation/texture_features.h>
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include <korvane/image/bmp_header.h>
 #include "support/crafted_bmp.h"
 #include "support/exit_guard.h"
+#include <korvane/image/bmp_header.h>
 
 namespace bmp_bytes {
 

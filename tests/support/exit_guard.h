@@ -30,11 +30,11 @@ inline std::string FatalPattern(const std::string& message) {
 
 // Runs `statement` in a death test with standard output sent to standard error, and expects exactly the three
 // lines of Erreur_Fatale(message) and exit status 1.
-#define EXPECT_FATAL(statement, message)                                          \
-  EXPECT_EXIT(                                                                    \
-      {                                                                           \
-        std::fflush(stdout);                                                      \
-        dup2(2, 1);                                                               \
-        statement;                                                                \
-      },                                                                          \
+#define EXPECT_FATAL(statement, message) \
+  EXPECT_EXIT(                           \
+      {                                  \
+        std::fflush(stdout);             \
+        dup2(2, 1);                      \
+        statement;                       \
+      },                                 \
       testing::ExitedWithCode(1), korvane_test::FatalPattern(message))

@@ -48,8 +48,8 @@ class WindowScanner {
     for (int64_t qx = x0; qx <= x1; ++qx) {
       for (int64_t qy = y0; qy <= y1; ++qy) {
         const int contrast = std::abs(Grey(static_cast<int>(qx), static_cast<int>(qy)) - centreGrey);
-        int& slot = labels_.At(static_cast<int>(qx), static_cast<int>(qy)) == centreLabel ? maxima.internal
-                                                                                          : maxima.external;
+        int& slot =
+            labels_.At(static_cast<int>(qx), static_cast<int>(qy)) == centreLabel ? maxima.internal : maxima.external;
         slot = std::max(slot, contrast);
       }
     }
@@ -126,7 +126,7 @@ void WriteLabelMap(const FrequencyLabels& labels, int w, const char* path) {
 }
 
 double StraightforwardKorvane(const ImageGris& segmentation, const std::vector<unsigned char>& grey, int w,
-                        const char* labelMapPath) {
+                              const char* labelMapPath) {
   const int width = segmentation.GetLargeur();
   const int height = segmentation.GetHauteur();
   CheckKorvaneArguments(width, height, w);
@@ -145,8 +145,8 @@ double StraightforwardKorvane(const ImageGris& segmentation, const std::vector<u
   }
 }
 
-StraightforwardReport StraightforwardContrast(const std::vector<int64_t>& labels, const std::vector<unsigned char>& grey,
-                                              int width, int height, int w) {
+StraightforwardReport StraightforwardContrast(const std::vector<int64_t>& labels,
+                                              const std::vector<unsigned char>& grey, int width, int height, int w) {
   // Labels by decreasing pixel count, ties to the lower value (std::map visits the values in increasing order and
   // the sort is stable).
   std::map<int64_t, int> counts;

@@ -39,7 +39,7 @@ double StraightforwardKorvane(const ImageGris& segmentation, const std::vector<u
 // The criterion of a width x height map of integer labels (any number of regions; (x, y) at y * width + x) over
 // the grey levels `grey` (same layout) with window size w >= 1: labels renumbered by decreasing pixel count, ties
 // to the lower value, every region's row and the value. No file, no console state, no argument checks.
-StraightforwardReport StraightforwardContrast(const std::vector<int64_t>& labels, const std::vector<unsigned char>& grey,
-                                              int width, int height, int w);
+StraightforwardReport StraightforwardContrast(const std::vector<int64_t>& labels,
+                                              const std::vector<unsigned char>& grey, int width, int height, int w);
 
 }  // namespace korvane_test

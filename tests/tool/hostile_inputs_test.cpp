@@ -1,10 +1,9 @@
 // The tool against hostile inputs: broken or lying BMP files, odd window sizes and a working directory where
 // "toto.bmp" cannot be written. Every case must end with either the right result or one clear message and exit
 // status 1; never a crash, a hang or a silent wrong value. The README's table of hostile inputs lists these.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <map>
@@ -167,8 +166,7 @@ TEST_F(HostileInputs, HostileFileAsSegmentationOnlyIsRefusedWithTheSameMessage) 
 }
 
 TEST_F(HostileInputs, MissingFileCannotBeOpened) {
-  ExpectRefused(RunTool({scratch_.path() + "/absent.bmp", scratch_.path() + "/absent.bmp", "3"}, "",
-                        scratch_.path()),
+  ExpectRefused(RunTool({scratch_.path() + "/absent.bmp", scratch_.path() + "/absent.bmp", "3"}, "", scratch_.path()),
                 kOuverture);
 }
 

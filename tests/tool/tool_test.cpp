@@ -150,7 +150,9 @@ TEST(Tool, WritesThePaddedLabelMap) {
   EXPECT_EQ(map.substr(28, 2), std::string("\x18\0", 2));
   // Row y = 1 of the picture (file row 3): labels 0 0 0 1 2 0, then "00".
   const std::string row = map.substr(54 + 3 * 20, 20);
-  EXPECT_EQ(row, std::string("\0\0\0\0\0\0\0\0\0\x01\0\0\x02\0\0\0\0\0" "00", 20));
+  EXPECT_EQ(row, std::string("\0\0\0\0\0\0\0\0\0\x01\0\0\x02\0\0\0\0\0"
+                             "00",
+                             20));
 }
 
 TEST(Tool, WindowArgumentIsReadLikeAtoi) {
@@ -195,11 +197,12 @@ TEST(Tool, FailuresEndWithTheirMessageAndStatusOne) {
       {"missing segmentation", {"{O}", "missing.bmp", "3"}, "ReadBmp: Erreur d'ouverture de fichier...\n", false},
       {"text file", {"text.bmp", "{S}", "3"}, "ReadBmp: Fichier non bmp...\n", false},
       {"24-bit segmentation", {"{O}", "colour.bmp", "3"}, "ReadBmp: Fichier non 8bits...\n", false},
-      {"compressed original", {"compressed.bmp", "{S}", "3"}, "ReadBmp: Fichier compresse non supporte...\n",
-       false},
+      {"compressed original", {"compressed.bmp", "{S}", "3"}, "ReadBmp: Fichier compresse non supporte...\n", false},
       {"truncated segmentation", {"{O}", "truncated.bmp", "3"}, "ReadBmp: Fichier tronque...\n", false},
-      {"segmentation of height 0", {"{O}", "zero-height.bmp", "3"},
-       "ReadBmp: Dimensions de l'image invalides...\n", false},
+      {"segmentation of height 0",
+       {"{O}", "zero-height.bmp", "3"},
+       "ReadBmp: Dimensions de l'image invalides...\n",
+       false},
       {"original smaller", {"small.bmp", "{S}", "3"}, range, false},
       {"segmentation wider", {"{O}", "wide.bmp", "3"}, range, false},
       {"segmentation taller", {"{O}", "tall.bmp", "3"}, range, false},
@@ -207,9 +210,13 @@ TEST(Tool, FailuresEndWithTheirMessageAndStatusOne) {
       {"window not a number", {"{O}", "{S}", "abc"}, range, false},
       {"negative window", {"{O}", "{S}", "-3"}, range, false},
       {"very negative window", {"{O}", "{S}", "-2147483648"}, range, false},
-      {"window of int max", {"{O}", "{S}", "2147483647"}, "Pas assez de memoire pour (2147483652 x 2147483650)\n",
+      {"window of int max",
+       {"{O}", "{S}", "2147483647"},
+       "Pas assez de memoire pour (2147483652 x 2147483650)\n",
        false},
-      {"window beyond int", {"{O}", "{S}", "99999999999"}, "Pas assez de memoire pour (2147483652 x 2147483650)\n",
+      {"window beyond int",
+       {"{O}", "{S}", "99999999999"},
+       "Pas assez de memoire pour (2147483652 x 2147483650)\n",
        false},
       {"label map beyond 4 GiB", {"{O}", "{S}", "40000"}, "Pas assez de memoire pour (40004 x 40003)\n", false},
   };

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "support/straightforward_korvane.h"
+#include "support/test_support.h"
 #include <korvane/base/failure.h>
 #include <korvane/criteria/contrast/contrast_report.h>
 #include <korvane/criteria/contrast/korvane_core.h>
 #include <korvane/criteria/contrast/parallel_bands.h>
 #include <korvane/image/image_couleur.h>
 #include <korvane/image/image_gris.h>
-#include "support/straightforward_korvane.h"
-#include "support/test_support.h"
 
 namespace {
 
@@ -74,7 +74,8 @@ Case RandomCase(std::mt19937& random, int W, int H, int regions, int style, bool
   } else if (style == 1) {
     const int bw = 1 + static_cast<int>(random() % 4), bh = 1 + static_cast<int>(random() % 4);
     for (int y = 0; y < H; ++y)
-      for (int x = 0; x < W; ++x) c.labels[static_cast<size_t>(y) * W + x] = value((y / bh) * ((W + bw - 1) / bw) + x / bw);
+      for (int x = 0; x < W; ++x)
+        c.labels[static_cast<size_t>(y) * W + x] = value((y / bh) * ((W + bw - 1) / bw) + x / bw);
   } else {
     for (int n = 0; n < regions; ++n) {
       const int x0 = static_cast<int>(random() % W), x1 = static_cast<int>(random() % W);
@@ -142,8 +143,10 @@ TEST(EvaluateContrast, EightBitMapsGiveTheLibraryValueAndItsLabelMap) {
   const struct {
     const char* original;
     const char* segmentation;
-  } pairs[] = {{"camera.bmp", "camera_slic.bmp"}, {"coins.bmp", "coins_otsu4.bmp"},
-               {"mosaic.bmp", "mosaic_truth.bmp"}, {"brick.bmp", "brick_otsu2.bmp"}};
+  } pairs[] = {{"camera.bmp", "camera_slic.bmp"},
+               {"coins.bmp", "coins_otsu4.bmp"},
+               {"mosaic.bmp", "mosaic_truth.bmp"},
+               {"brick.bmp", "brick_otsu2.bmp"}};
   for (const auto& pair : pairs) {
     const ImageGris original(korvane_test::ExamplePath(pair.original).c_str());
     const ImageGris segmentation(korvane_test::ExamplePath(pair.segmentation).c_str());

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "support/straightforward_korvane.h"
+#include "support/test_support.h"
 #include <korvane/criteria/contrast/korvane_core.h>
 #include <korvane/criteria/contrast/korvane_fast.h>
 #include <korvane/image/image_gris.h>
-#include "support/straightforward_korvane.h"
-#include "support/test_support.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ std::string Printed(double v) {
 std::vector<unsigned char> GreyOf(const ImageGris& original, int W, int H) {
   std::vector<unsigned char> grey(static_cast<size_t>(W) * H);
   for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) grey[static_cast<size_t>(y) * W + x] = static_cast<unsigned char>(original.GetPixel(x, y));
+    for (int x = 0; x < W; ++x)
+      grey[static_cast<size_t>(y) * W + x] = static_cast<unsigned char>(original.GetPixel(x, y));
   return grey;
 }
 
@@ -103,8 +104,10 @@ TEST(FastEqualsStraightforward, BundledPhotographsAndSegmentations) {
   const struct {
     const char* original;
     const char* segmentation;
-  } pairs[] = {{"camera.bmp", "camera_slic.bmp"}, {"coins.bmp", "coins_otsu4.bmp"},
-               {"mosaic.bmp", "mosaic_truth.bmp"}, {"cell.bmp", "cell_otsu2.bmp"}};
+  } pairs[] = {{"camera.bmp", "camera_slic.bmp"},
+               {"coins.bmp", "coins_otsu4.bmp"},
+               {"mosaic.bmp", "mosaic_truth.bmp"},
+               {"cell.bmp", "cell_otsu2.bmp"}};
   for (const auto& pair : pairs) {
     const ImageGris original(korvane_test::ExamplePath(pair.original).c_str());
     const ImageGris segmentation(korvane_test::ExamplePath(pair.segmentation).c_str());

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include <korvane/base/failure.h>
-#include <korvane/criteria/contrast/korvane_core.h>
 #include "support/reference_korvane.h"
+#include "support/test_support.h"
+#include <korvane/base/failure.h>
+#include <korvane/base/process_exit.h>
+#include <korvane/criteria/contrast/korvane_core.h>
 #include <korvane/image/image_couleur.h>
 #include <korvane/image/image_gris.h>
-#include <korvane/base/process_exit.h>
-#include "support/test_support.h"
 
 namespace {
 
@@ -102,11 +102,8 @@ TEST(CritereKorvane, RingAroundBlockGivesTheWorkedValue) {
                                   {20, 100, 110, 100, 20},
                                   {20, 100, 100, 100, 20},
                                   {20, 20, 20, 20, 20}});
-  const auto segmentation = FromRows({{0, 0, 0, 0, 0},
-                                      {0, 200, 200, 200, 0},
-                                      {0, 200, 200, 200, 0},
-                                      {0, 200, 200, 200, 0},
-                                      {0, 0, 0, 0, 0}});
+  const auto segmentation =
+      FromRows({{0, 0, 0, 0, 0}, {0, 200, 200, 200, 0}, {0, 200, 200, 200, 0}, {0, 200, 200, 200, 0}, {0, 0, 0, 0, 0}});
   const double value = segmentation->CritereKorvane(*original, 3);
   EXPECT_NEAR(value, (16 * 80.0 / 19 + 9 * 0.875) / 25, 1e-14);
   EXPECT_NEAR(value, 3.00973684211, 1e-11);
@@ -458,11 +455,9 @@ TEST(CritereKorvane, LabelMapOfFourByThreeWithWindowThree) {
   const auto segmentation = FromRows({{7, 7, 2, 9}, {7, 7, 2, 9}, {7, 7, 2, 2}});
   const auto original = Filled(4, 3, 100);
   segmentation->CritereKorvane(*original, 3);
-  EXPECT_EQ(ReadFileBytes("toto.bmp"), ExpectedLabelMap({{0, 0, 0, 0, 0, 0},
-                                                         {0, 0, 0, 1, 2, 0},
-                                                         {0, 0, 0, 1, 2, 0},
-                                                         {0, 0, 0, 1, 1, 0},
-                                                         {0, 0, 0, 0, 0, 0}}));
+  EXPECT_EQ(ReadFileBytes("toto.bmp"),
+            ExpectedLabelMap(
+                {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 1, 2, 0}, {0, 0, 0, 1, 2, 0}, {0, 0, 0, 1, 1, 0}, {0, 0, 0, 0, 0, 0}}));
   EXPECT_EQ(ReadFileBytes("toto.bmp").size(), 54u + 20 * 5);
 }
 
@@ -472,11 +467,8 @@ TEST(CritereKorvane, LabelMapOfAnEvenWindowAndOfWindowOne) {
   const auto original = Filled(2, 2, 100);
   // w = 4: r = 1, the map is 5 x 5 with the image at (1, 1).
   segmentation->CritereKorvane(*original, 4);
-  EXPECT_EQ(ReadFileBytes("toto.bmp"), ExpectedLabelMap({{0, 0, 0, 0, 0},
-                                                         {0, 1, 0, 0, 0},
-                                                         {0, 0, 0, 0, 0},
-                                                         {0, 0, 0, 0, 0},
-                                                         {0, 0, 0, 0, 0}}));
+  EXPECT_EQ(ReadFileBytes("toto.bmp"),
+            ExpectedLabelMap({{0, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}));
   // w = 1: no padding at all.
   segmentation->CritereKorvane(*original, 1);
   EXPECT_EQ(ReadFileBytes("toto.bmp"), ExpectedLabelMap({{1, 0}, {0, 0}}));

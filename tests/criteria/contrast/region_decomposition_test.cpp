@@ -1,10 +1,9 @@
-#include <korvane/criteria/contrast/region_decomposition.h>
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
+#include <korvane/criteria/contrast/region_decomposition.h>
 #include <korvane/image/image_gris.h>
 
 namespace {
@@ -85,7 +84,8 @@ TEST(ErodeMask, MatchesTheDefinitionOnRandomMasks) {
     const int density = static_cast<int>(rng() % 10);  // share of zero cells, in tenths
     IntMatrix mask(width, height);
     for (int x = 0; x < width; ++x) {
-      for (int y = 0; y < height; ++y) mask[x][y] = static_cast<int>(rng() % 10) < density ? 0 : 1 + static_cast<int>(rng() % 3);
+      for (int y = 0; y < height; ++y)
+        mask[x][y] = static_cast<int>(rng() % 10) < density ? 0 : 1 + static_cast<int>(rng() % 3);
     }
     ImageGris eroded(width, height);
     erodeMask(mask.data(), width, height, eroded);

@@ -39,7 +39,8 @@ Maps RandomMaps(std::mt19937& random, int W, int H, int K, int greyRange, int st
   } else {
     const int period = 1 + static_cast<int>(random() % 5);
     for (int x = 0; x < W; ++x)
-      for (int y = 0; y < H; ++y) m.labels[static_cast<size_t>(x) * H + y] = static_cast<uint8_t>(((x + 2 * y) / period) % K);
+      for (int y = 0; y < H; ++y)
+        m.labels[static_cast<size_t>(x) * H + y] = static_cast<uint8_t>(((x + 2 * y) / period) % K);
   }
   return m;
 }
@@ -66,7 +67,10 @@ Reference Slow(const Maps& m, int w, int K) {
           const int qx = x - r + a, qy = y - r + b;
           if (qx < 0 || qy < 0 || qx >= W || qy >= H) continue;
           const int c = std::abs(m.Grey(qx, qy) - m.Grey(x, y));
-          if (m.Label(qx, qy) == m.Label(x, y)) in = std::max(in, c); else ex = std::max(ex, c);
+          if (m.Label(qx, qy) == m.Label(x, y))
+            in = std::max(in, c);
+          else
+            ex = std::max(ex, c);
         }
       }
       ref.internal[i] = in;
@@ -107,8 +111,8 @@ Reference Slow(const Maps& m, int w, int K) {
 
 void ExpectSame(const Maps& m, int w, int K, int threads,
                 korvane::WindowStrategy strategy = korvane::WindowStrategy::kAuto) {
-  SCOPED_TRACE(testing::Message() << m.W << " x " << m.H << ", w = " << w << ", K = " << K << ", threads = "
-                                  << threads << ", strategy " << static_cast<int>(strategy));
+  SCOPED_TRACE(testing::Message() << m.W << " x " << m.H << ", w = " << w << ", K = " << K << ", threads = " << threads
+                                  << ", strategy " << static_cast<int>(strategy));
   const Reference ref = Slow(m, w, K);
   const korvane::WindowContrasts fast =
       korvane::ComputeWindowContrasts(m.labels.data(), m.grey.data(), m.W, m.H, w, threads, K, strategy);

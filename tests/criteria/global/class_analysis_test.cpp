@@ -1,6 +1,5 @@
-#include <korvane/criteria/global/class_analysis.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,12 +9,11 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "support/global_images.h"
 #include <korvane/base/failure.h>
+#include <korvane/criteria/global/class_analysis.h>
 #include <korvane/criteria/global/class_tables.h>
 #include <korvane/criteria/regions/image_statistics.h>
-#include "support/global_images.h"
 #include <korvane/numeric/arrays.h>
 #include <korvane/numeric/owned_arrays.h>
 
@@ -224,8 +222,8 @@ TEST(AnalyserClasseDeathTest, WindowLargerThanTheImageIsRefusedBeforeAnything) {
     auto t = SameImageTables(FromFunction(c.width, c.height, [](int x, int y) { return 10 * x + y; }),
                              FromFunction(c.width, c.height, [](int x, int y) { return x == 0 && y == 0 ? 9 : 4; }));
     const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
-    const std::string tail = " : fenetre de taille " + std::to_string(c.a) + " plus grande que l'image \\(" + size +
-                             "\\)\n$";
+    const std::string tail =
+        " : fenetre de taille " + std::to_string(c.a) + " plus grande que l'image \\(" + size + "\\)\n$";
     // Standard output joins standard error, so that the pattern also proves that nothing was printed first.
     EXPECT_EXIT(
         {

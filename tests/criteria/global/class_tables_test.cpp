@@ -1,5 +1,3 @@
-#include <korvane/criteria/global/class_tables.h>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "support/global_images.h"
+#include <korvane/criteria/global/class_tables.h>
 #include <korvane/numeric/owned_arrays.h>
 
 namespace {

@@ -1,11 +1,10 @@
-#include <korvane/criteria/global/cooccurrence_attributes.h>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 #include <vector>
 
+#include <korvane/criteria/global/cooccurrence_attributes.h>
 #include <korvane/numeric/owned_arrays.h>
 
 namespace {

@@ -1,5 +1,3 @@
-#include <korvane/criteria/global/global_criterion.h>
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,13 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "support/global_images.h"
+#include "support/test_support.h"
 #include <korvane/criteria/global/class_analysis.h>
 #include <korvane/criteria/global/class_tables.h>
+#include <korvane/criteria/global/global_criterion.h>
 #include <korvane/criteria/regions/image_statistics.h>
-#include "support/global_images.h"
 #include <korvane/numeric/arrays.h>
 #include <korvane/numeric/owned_arrays.h>
-#include "support/test_support.h"
 
 namespace {
 

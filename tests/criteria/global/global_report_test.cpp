@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include <korvane/criteria/global/global_criterion.h>
 #include "support/global_images.h"
+#include <korvane/criteria/global/global_criterion.h>
 
 using global_test::Clone;
 using global_test::FromFunction;

@@ -1,5 +1,3 @@
-#include <korvane/criteria/global/pooled_cooccurrence.h>
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +6,7 @@
 
 #include "support/global_images.h"
 #include "support/test_support.h"
+#include <korvane/criteria/global/pooled_cooccurrence.h>
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/global_images.h"
+#include "support/test_support.h"
 #include <korvane/criteria/global/class_analysis.h>
 #include <korvane/criteria/global/class_tables.h>
 #include <korvane/criteria/global/class_windows.h>
@@ -15,10 +17,8 @@
 #include <korvane/criteria/global/cooccurrence_sparse.h>
 #include <korvane/criteria/global/window_attributes.h>
 #include <korvane/criteria/global/window_cooccurrence.h>
-#include "support/global_images.h"
 #include <korvane/numeric/arrays.h>
 #include <korvane/numeric/owned_arrays.h>
-#include "support/test_support.h"
 
 namespace {
 
@@ -74,12 +74,13 @@ TEST(WindowAttributes, RandomImagesGiveTheWindowByWindowBits) {
   };
   // Windows of side 1 to 7; few and many levels; blocky classes so that windows are accepted; windows that
   // reach past the right and bottom edges (class 0 reads outside pixels as its own).
-  const Case cases[] = {{12, 9, 2, 3, 1}, {17, 13, 3, 5, 2}, {23, 19, 4, 40, 3}, {31, 22, 3, 200, 5},
-                        {26, 26, 2, 12, 7}, {9, 30, 5, 256, 4}};
+  const Case cases[] = {{12, 9, 2, 3, 1},    {17, 13, 3, 5, 2},  {23, 19, 4, 40, 3},
+                        {31, 22, 3, 200, 5}, {26, 26, 2, 12, 7}, {9, 30, 5, 256, 4}};
   unsigned seed = 7;
   for (const Case& c : cases) {
     std::mt19937 rng(seed++);
-    auto label = FromFunction(c.w, c.h, [&](int, int) { return static_cast<int>(rng() % c.levels) * (256 / c.levels); });
+    auto label =
+        FromFunction(c.w, c.h, [&](int, int) { return static_cast<int>(rng() % c.levels) * (256 / c.levels); });
     auto cls = FromFunction(c.w, c.h, [&](int x, int y) {
       const int block = (x / 4 + y / 3 + static_cast<int>(rng() % 5 == 0)) % c.classes;
       return block * 30;
@@ -139,7 +140,8 @@ TEST(CoocEngine, RandomSparseMatricesGiveTheCoocSparseBits) {
     std::vector<korvane::CoocEntry> entries;
     for (int i = 0; i < n; ++i) {
       for (int j = 0; j < n; ++j) {
-        if (dense[static_cast<size_t>(i) * n + j] != 0.0) entries.push_back({i, j, dense[static_cast<size_t>(i) * n + j]});
+        if (dense[static_cast<size_t>(i) * n + j] != 0.0)
+          entries.push_back({i, j, dense[static_cast<size_t>(i) * n + j]});
       }
     }
     double expected[kNombreAttributsCooc], actual[kNombreAttributsCooc];

@@ -1,12 +1,11 @@
-#include <korvane/criteria/global/window_cooccurrence.h>
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
-#include <korvane/criteria/global/cooccurrence_attributes.h>
 #include "support/global_images.h"
+#include <korvane/criteria/global/cooccurrence_attributes.h>
+#include <korvane/criteria/global/window_cooccurrence.h>
 #include <korvane/numeric/owned_arrays.h>
 
 namespace {

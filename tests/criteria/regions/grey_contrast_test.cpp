@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
-#include <korvane/base/failure.h>
 #include "support/region_images.h"
 #include "support/test_support.h"
+#include <korvane/base/failure.h>
 
 using korvane_test::ExamplePath;
 using korvane_test::FileExists;
@@ -42,10 +42,13 @@ TEST(CritereKorvaneGris, WorkedExamples) {
   EXPECT_EQ(halves->CritereKorvaneGris(*halvesOriginal, 3), Reference(*halves, *halvesOriginal, 3));
   EXPECT_NEAR(halves->CritereKorvaneGris(*halvesOriginal, 3), 580.0 / 441.0, 1e-12);
 
-  auto ring = GreyFromRows({{0, 0, 0, 0, 0}, {0, 200, 200, 200, 0}, {0, 200, 200, 200, 0}, {0, 200, 200, 200, 0},
-                            {0, 0, 0, 0, 0}});
-  auto ringOriginal = GreyFromRows({{20, 20, 20, 20, 20}, {20, 100, 100, 100, 20}, {20, 100, 110, 100, 20},
-                                    {20, 100, 100, 100, 20}, {20, 20, 20, 20, 20}});
+  auto ring = GreyFromRows(
+      {{0, 0, 0, 0, 0}, {0, 200, 200, 200, 0}, {0, 200, 200, 200, 0}, {0, 200, 200, 200, 0}, {0, 0, 0, 0, 0}});
+  auto ringOriginal = GreyFromRows({{20, 20, 20, 20, 20},
+                                    {20, 100, 100, 100, 20},
+                                    {20, 100, 110, 100, 20},
+                                    {20, 100, 100, 100, 20},
+                                    {20, 20, 20, 20, 20}});
   ExpectSameAsCritereKorvane(*ring, *ringOriginal, 3);
   EXPECT_NEAR(ring->CritereKorvaneGris(*ringOriginal, 3), (16 * 80.0 / 19 + 9 * 0.875) / 25, 1e-12);
 }
@@ -86,9 +89,8 @@ TEST(CritereKorvaneGris, EqualsCritereKorvaneOnTheBundledImages) {
     int w;
   };
   const Case cases[] = {
-      {"coins.bmp", "coins_otsu2.bmp", 3},   {"coins.bmp", "coins_otsu4.bmp", 5},
-      {"coins.bmp", "coins_slic.bmp", 3},    {"mosaic.bmp", "mosaic_truth.bmp", 7},
-      {"camera.bmp", "camera_otsu2.bmp", 3}, {"cell.bmp", "cell_otsu4.bmp", 4},
+      {"coins.bmp", "coins_otsu2.bmp", 3},   {"coins.bmp", "coins_otsu4.bmp", 5},   {"coins.bmp", "coins_slic.bmp", 3},
+      {"mosaic.bmp", "mosaic_truth.bmp", 7}, {"camera.bmp", "camera_otsu2.bmp", 3}, {"cell.bmp", "cell_otsu4.bmp", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.segmentation);

@@ -1,11 +1,10 @@
-#include <korvane/criteria/regions/image_statistics.h>
-
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
 
 #include "support/region_images.h"
+#include <korvane/criteria/regions/image_statistics.h>
 #include <korvane/numeric/arrays.h>
 
 using regions_test::GreyFromRows;
@@ -78,8 +77,8 @@ TEST(BlockStatisticsDeath, BlocksOutsideTheirBoundsEndSilentlyWithStatusOne) {
   struct Case {
     int a, b, n, c, d;
   };
-  const Case cases[] = {{2, 0, 3, 4, 4}, {0, 2, 3, 4, 4}, {0, 0, 0, 4, 4}, {-1, 0, 2, 4, 4},
-                        {0, 0, 2, 1, 4}, {INT_MAX, 0, 2, 4, 4}};
+  const Case cases[] = {{2, 0, 3, 4, 4},  {0, 2, 3, 4, 4}, {0, 0, 0, 4, 4},
+                        {-1, 0, 2, 4, 4}, {0, 0, 2, 1, 4}, {INT_MAX, 0, 2, 4, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.a << " " << c.b << " " << c.n << " " << c.c << " " << c.d);
     EXPECT_EXIT(Moyenne_Fenetre(image, c.a, c.b, c.n, c.c, c.d), testing::ExitedWithCode(1), "^$");
@@ -106,7 +105,7 @@ TEST(Predicates, TestDeplacement) {
   struct Case {
     int u, v, expected;
   };
-  const Case cases[] = {{1, 0, 1},  {0, 1, 1},  {0, 0, 0},  {1, 1, 0},  {2, 2, 1},   {-2, 2, 1},
+  const Case cases[] = {{1, 0, 1},  {0, 1, 1},  {0, 0, 0},  {1, 1, 0}, {2, 2, 1},       {-2, 2, 1},
                         {-1, 1, 0}, {2, -2, 0}, {-1, 0, 0}, {3, 1, 0}, {INT_MIN, 0, 0}, {INT_MIN, INT_MIN, 0}};
   for (const Case& c : cases) EXPECT_EQ(Test_Deplacement(c.u, c.v), c.expected) << c.u << ", " << c.v;
 }
@@ -115,8 +114,8 @@ TEST(Predicates, TestIndice) {
   struct Case {
     int k, b, c, expected;
   };
-  const Case cases[] = {{0, 1, 3, 1},  {5, 1, 3, 1},  {8, 1, 3, 1},  {9, 1, 3, 0}, {-1, 1, 3, 0}, {7, 2, 3, 1},
-                        {17, 2, 3, 1}, {18, 2, 3, 0}, {4, 1, 0, 0},  {INT_MIN, 1, -1, 0}, {5, 0, 3, 0}};
+  const Case cases[] = {{0, 1, 3, 1},  {5, 1, 3, 1},  {8, 1, 3, 1}, {9, 1, 3, 0},        {-1, 1, 3, 0}, {7, 2, 3, 1},
+                        {17, 2, 3, 1}, {18, 2, 3, 0}, {4, 1, 0, 0}, {INT_MIN, 1, -1, 0}, {5, 0, 3, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(Test_Indice(c.k, c.b, c.c), c.expected) << c.k << ", " << c.b << ", " << c.c;
   }

@@ -31,8 +31,7 @@ double SlowInternalContrast(const ImageGris& labels, const ImageGris& original, 
         for (int ny = y - h; ny <= y + h - 1; ++ny) {
           if (nx < 0 || ny < 0 || nx >= labels.GetLargeur() || ny >= labels.GetHauteur()) continue;
           if (labels.GetPixel(nx, ny) != label || largest == 0) continue;
-          c = std::max(c, std::abs(original.GetPixel(x, y) - original.GetPixel(nx, ny)) /
-                              static_cast<double>(largest));
+          c = std::max(c, std::abs(original.GetPixel(x, y) - original.GetPixel(nx, ny)) / static_cast<double>(largest));
         }
       }
       total += c;

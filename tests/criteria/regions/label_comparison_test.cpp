@@ -57,7 +57,8 @@ TEST(CritereRecouvrement, SumsTheLargestOverlapOfEveryRegion) {
 TEST(CritereRecouvrementDeath, EmptyMapIsRefused) {
   ImageGris empty(0, 3);
   ImageGris other(2, 2);
-  EXPECT_EXIT(empty.CritereRecouvrement(other), testing::ExitedWithCode(1), "^CritereRecouvrement: carte vide\\.\\.\\.\n$");
+  EXPECT_EXIT(empty.CritereRecouvrement(other), testing::ExitedWithCode(1),
+              "^CritereRecouvrement: carte vide\\.\\.\\.\n$");
 }
 
 // ----- Label pairing

@@ -1,8 +1,4 @@
-#include <korvane/criteria/regions/labelling.h>
-#include <korvane/criteria/regions/region_labels.h>
-
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +10,8 @@
 
 #include "support/region_images.h"
 #include "support/test_support.h"
+#include <korvane/criteria/regions/labelling.h>
+#include <korvane/criteria/regions/region_labels.h>
 
 using korvane_test::FileExists;
 using korvane_test::ScratchDir;
@@ -37,10 +35,10 @@ TEST(PairRecorded, FindsEitherOrderAndStopsAtTheFirstFreeSlotOrTheCapacity) {
     bool expected;
   };
   const Case cases[] = {
-      {4, 3, 1, true},  {4, 1, 3, true},  {4, 2, 0, true},   {4, 0, 2, true},  {4, 3, 0, false},
-      {4, 5, 4, false},  // past the free slot
-      {1, 2, 0, false},  // past the capacity
-      {1, 1, 3, true},   {0, 3, 1, false},
+      {4, 3, 1, true},  {4, 1, 3, true},  {4, 2, 0, true},
+      {4, 0, 2, true},  {4, 3, 0, false}, {4, 5, 4, false},  // past the free slot
+      {1, 2, 0, false},                                      // past the capacity
+      {1, 1, 3, true},  {0, 3, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "capacity " << c.capacity << " (" << c.u << ", " << c.v << ")");
@@ -145,9 +143,8 @@ TEST(ResolveEquivalences, MatchesTheSortAndMergeResolutionOnRandomPairLists) {
     std::vector<int> expected(size), actual(size);
     int expectedCount = 0, actualCount = 0;
     const std::string expectedTrace = CaptureOut([&] { expectedCount = ResolveBySortingAndMerging(pairs, expected); });
-    const std::string actualTrace = CaptureOut([&] {
-      actualCount = resolveEquivalences(pairs.data(), static_cast<int>(pairs.size()), actual.data(), size);
-    });
+    const std::string actualTrace = CaptureOut(
+        [&] { actualCount = resolveEquivalences(pairs.data(), static_cast<int>(pairs.size()), actual.data(), size); });
     ASSERT_EQ(actual, expected) << "round " << round;
     ASSERT_EQ(actualCount, expectedCount) << "round " << round;
     ASSERT_EQ(actualTrace, expectedTrace) << "round " << round;

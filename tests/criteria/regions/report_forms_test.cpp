@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "support/region_images.h"
+#include "support/test_support.h"
 #include <korvane/criteria/regions/labelling.h>
 #include <korvane/criteria/regions/region_maps.h>
 #include <korvane/criteria/regions/region_quality.h>
-#include "support/region_images.h"
 #include <korvane/image/image_couleur.h>
 #include <korvane/image/image_gris.h>
-#include "support/test_support.h"
 
 using korvane_test::ScratchDir;
 using regions_test::CaptureOut;
