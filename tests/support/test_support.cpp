@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +19,18 @@
 namespace fs = std::filesystem;
 
 namespace korvane_test {
+
+uint64_t Bits(double v) {
+  uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+std::string Printed(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.20g", v);
+  return text;
+}
 
 ScratchDir::ScratchDir() {
   std::string pattern = (fs::temp_directory_path() / "korvane-test-XXXXXX").string();

@@ -1,6 +1,7 @@
 // Helpers shared by the test programs: scratch directories, running the built tool, small file utilities.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,12 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 // Runs the built command-line tool.
 ProcessResult RunTool(const std::vector<std::string>& args, const std::string& input = "",
                       const std::string& workDir = "");
+
+// The bits of a double, so that two results can be compared for exact equality.
+uint64_t Bits(double v);
+
+// A double as the tool prints it: 20 significant digits ("%.20g").
+std::string Printed(double v);
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);

@@ -28,17 +28,8 @@ using korvane::ContrastReport;
 using korvane::EvaluateContrast;
 using korvane_test::ScratchDir;
 
-uint64_t Bits(double v) {
-  uint64_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
-}
-
-std::string Printed(double v) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.20g", v);
-  return text;
-}
+using korvane_test::Bits;
+using korvane_test::Printed;
 
 // A W x H case, row-major, packed.
 struct Case {

@@ -20,17 +20,8 @@ namespace {
 
 using korvane_test::ScratchDir;
 
-uint64_t Bits(double v) {
-  uint64_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
-}
-
-std::string Printed(double v) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.20g", v);
-  return text;
-}
+using korvane_test::Bits;
+using korvane_test::Printed;
 
 // Row-major grey levels of the W x H top-left part of an image.
 std::vector<unsigned char> GreyOf(const ImageGris& original, int W, int H) {
