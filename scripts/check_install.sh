@@ -24,5 +24,10 @@ g++ -std=c++17 -Itests/install tests/install/consumer.cpp "${flags[@]}" -Wl,-rpa
 (cd "$work" && "$work/pc-consumer")
 
 echo "== installed tool and manual page"
-(cd "$work" && "$prefix/bin/korvane" | head -1)
-MANWIDTH=80 man -l "$prefix/share/man/man1/korvane.1" | head -4
+# Whole outputs go to files first: a pipe into head would end the writer with SIGPIPE under pipefail.
+(cd "$work" && "$prefix/bin/korvane" </dev/null >"$work/usage.txt")
+head -1 "$work/usage.txt"
+grep -q '^Korvane <Nom_Image_Originale>' "$work/usage.txt"
+MANWIDTH=80 man -l "$prefix/share/man/man1/korvane.1" >"$work/manual.txt"
+head -4 "$work/manual.txt"
+grep -q 'korvane' "$work/manual.txt"
