@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "support/images.h"
 #include <korvane/image/image_gris.h>
 
 namespace {
@@ -57,18 +58,15 @@ TEST(ImageGris, PixelAccessStoresTheLowByteAndReadsZeroOutside) {
   EXPECT_EQ(img.Ligne(0)[5], 0);  // padding untouched
 }
 
-// Fills an image with seeded random levels drawn from `levels` distinct values.
-void Remplir(ImageGris& img, unsigned seed, int levels) {
+// A width x height image of seeded random levels drawn from `levels` distinct values.
+std::unique_ptr<ImageGris> Aleatoire(int width, int height, unsigned seed, int levels) {
   std::mt19937 gen(seed);
-  std::uniform_int_distribution<int> d(0, levels - 1);
-  for (int y = 0; y < img.GetHauteur(); ++y) {
-    for (int x = 0; x < img.GetLargeur(); ++x) img.SetPixel(x, y, d(gen) * (255 / levels));
-  }
+  return korvane_test::Random(gen, width, height, levels, 255 / levels);
 }
 
 TEST(ImageGris, CopierMakesAnIndependentCopyWithZeroPadding) {
-  ImageGris src(5, 3);
-  Remplir(src, 1, 10);
+  const auto random = Aleatoire(5, 3, 1, 10);
+  ImageGris& src = *random;
   src.Ligne(0)[6] = 77;  // padding byte
   src.palette[3][1] = 99;
   src.biXPelsPerMeter = 1234;
@@ -114,8 +112,8 @@ TEST(ImageGris, CopierEnteteOfALargerImageNeverReachesPastTheRows) {
 }
 
 TEST(ImageGris, EffacerZeroesPixelsNotPadding) {
-  ImageGris img(5, 2);
-  Remplir(img, 2, 7);
+  const auto random = Aleatoire(5, 2, 2, 7);
+  ImageGris& img = *random;
   img.Ligne(1)[7] = 33;
   img.Effacer();
   EXPECT_EQ(img.CompterNiveau(0), 10);
@@ -151,8 +149,8 @@ TEST(ImageGris, CountsAgreeWithASlowReference) {
   for (unsigned seed = 0; seed < 20; ++seed) {
     const int w = 1 + static_cast<int>(seed % 7);
     const int h = 1 + static_cast<int>(seed % 5);
-    ImageGris img(w, h);
-    Remplir(img, seed, 1 + static_cast<int>(seed % 6));
+    const auto random = Aleatoire(w, h, seed, 1 + static_cast<int>(seed % 6));
+    ImageGris& img = *random;
     std::map<int, int> counts;
     for (int x = 0; x < w; ++x) {
       for (int y = 0; y < h; ++y) ++counts[img.GetPixel(x, y)];

@@ -5,6 +5,8 @@
 #include <random>
 #include <vector>
 
+#include "support/exit_guard.h"
+#include "support/images.h"
 #include <korvane/image/image_gris.h>
 #include <korvane/numeric/owned_arrays.h>
 #include <korvane/segmentation/texture_features.h>
@@ -108,12 +110,8 @@ TEST(PlagesFenetreDeathTest, UnknownDirectionIsRefused) {
   const Carte carte{3, std::vector<int>(9, 0)};
   MatriceDouble runs(1, 2, 1, 3);
   double out[6] = {};
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        Plages_Fenetre(carte.data(), 3, 0, 0, 3, 30, 2, runs.get(), out);
-      },
-      testing::ExitedWithCode(1), "Plages_Fenetre : direction inconnue");
+  EXPECT_EXIT_WITH_STDOUT(Plages_Fenetre(carte.data(), 3, 0, 0, 3, 30, 2, runs.get(), out), 1,
+                          "Plages_Fenetre : direction inconnue");
 }
 
 TEST(AttributsPlages, NoRunGivesZeros) {
@@ -137,13 +135,8 @@ TEST(AttributsPlages, HandComputedMatrix) {
 }
 
 TEST(PlagesImage, DirectionsAndLineLengthLimit) {
-  ImageGris image(3, 2);
-  // 5 5 7
-  // 5 7 7
-  const int niveaux[2][3] = {{5, 5, 7}, {5, 7, 7}};
-  for (int y = 0; y < 2; ++y) {
-    for (int x = 0; x < 3; ++x) image.SetPixel(x, y, niveaux[y][x]);
-  }
+  const auto built = korvane_test::FromRows({{5, 5, 7}, {5, 7, 7}});
+  ImageGris& image = *built;
   MatriceDouble runs(1, 8, 1, 3);
   double out[6] = {};
   Plages_Image(image, 3, 0, runs.get(), out);  // columns: (5 5), (5 7), (7 7)
@@ -217,12 +210,8 @@ TEST(MatriceCoocVoisinage, MatchesABruteForcePairCount) {
 TEST(MatriceCoocVoisinageDeathTest, WindowOfSideOneIsRefused) {
   const Carte carte{2, {0, 1, 1, 0}};
   MatriceDouble matrix(0, 1, 0, 1);
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        Matrice_Cooc_Voisinage(carte.data(), 2, 0, 0, 1, matrix.get(), 2);
-      },
-      testing::ExitedWithCode(1),
+  EXPECT_EXIT_WITH_STDOUT(
+      Matrice_Cooc_Voisinage(carte.data(), 2, 0, 0, 1, matrix.get(), 2), 1,
       "affichage de l'erreur\nMatrice_Cooc_Voisinage : une fenetre de cote 1 n'a aucune paire de voisins\n"
       "\\.\\.\\. now exiting to system\\.\\.\\.");
 }
@@ -296,10 +285,8 @@ TEST(ProfilRadial, InverseDistanceWeightsOfTheOffCircleCells) {
 }
 
 TEST(AutocorrelationFenetre, FlatWindowHasAZeroProfileAndRatioThree) {
-  ImageGris image(6, 6);
-  for (int y = 0; y < 6; ++y) {
-    for (int x = 0; x < 6; ++x) image.SetPixel(x, y, 200);
-  }
+  const auto built = korvane_test::Filled(6, 6, 200);
+  ImageGris& image = *built;
   double profile[6] = {-1, -1, -1, -1, -1, -1};
   Autocorrelation_Fenetre(image, 1, 1, 4, profile);
   EXPECT_EQ(profile[0], 1.0);

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "support/crafted_bmp.h"
+#include "support/bmp_builder.h"
+#include "support/exit_guard.h"
 #include "support/hostile_bmp.h"
 #include "support/test_support.h"
 

@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "support/crafted_bmp.h"
+#include "support/bmp_builder.h"
+#include "support/exit_guard.h"
 #include "support/test_support.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/exit_guard.h"
 #include "support/test_support.h"
 
 namespace {
