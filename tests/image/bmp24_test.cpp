@@ -6,6 +6,7 @@
 
 #include "support/bmp_builder.h"
 #include "support/exit_guard.h"
+#include "support/images.h"
 #include "support/test_support.h"
 #include <korvane/image/bmp_messages.h>
 #include <korvane/image/image_couleur.h>
@@ -75,11 +76,8 @@ TEST(Bmp24, ValidatingReaderRecomputesTheSizes) {
 TEST(Bmp24, RoundTripsGiveTheSameBytes) {
   ScratchDir dir;
   for (int w : {1, 2, 3, 4, 5, 6, 7, 8}) {
-    ImageCouleur img(w, 3);
-    for (int x = 0; x < w; ++x) {
-      for (int y = 0; y < 3; ++y) img.SetPixel(x, y, MotifCouleur(x, y));
-    }
-    img.WriteBmp("a.bmp");
+    const auto img = korvane_test::FromFunction<ImageCouleur>(w, 3, MotifCouleur);
+    img->WriteBmp("a.bmp");
     ImageCouleur back("a.bmp");
     ExpectPattern(back, w, 3);
     back.WriteBmp("b.bmp");

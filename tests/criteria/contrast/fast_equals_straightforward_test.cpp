@@ -128,12 +128,11 @@ TEST(FastEqualsStraightforward, TheToolPrintsTheSameLineAndWritesTheSameLabelMap
   ScratchDir scratch;
   std::mt19937 random(2026);
   const std::unique_ptr<ImageGris> seg = RandomSegmentation(random, 123, 77, 1);
-  ImageGris original(150, 90);
-  for (int y = 0; y < 90; ++y)
-    for (int x = 0; x < 150; ++x) original.SetPixel(x, y, static_cast<int>(random() % 256));
+  const auto original =
+      korvane_test::FromFunction(150, 90, [&random](int, int) { return static_cast<int>(random() % 256); });
   seg->WriteBmp((scratch.path() + "/seg.bmp").c_str());
-  original.WriteBmp((scratch.path() + "/orig.bmp").c_str());
-  const std::vector<unsigned char> grey = GreyOf(original, 123, 77);
+  original->WriteBmp((scratch.path() + "/orig.bmp").c_str());
+  const std::vector<unsigned char> grey = GreyOf(*original, 123, 77);
   for (const char* w : {"1", "4", "9"}) {
     const double slow = korvane_test::StraightforwardKorvane(*seg, grey, std::atoi(w), "slow.bmp");
     const korvane_test::ProcessResult run =

@@ -122,12 +122,9 @@ TEST(LabelByFrequency, LevelsNumberedByDecreasingCountTiesToTheLowerLevel) {
 }
 
 TEST(LabelByFrequency, AllLevelsPresent) {
-  ImageGris image(16, 17);
-  for (int x = 0; x < 16; ++x) {
-    for (int y = 0; y < 16; ++y) image.SetPixel(x, y, 255 - (x * 16 + y));
-  }
-  for (int x = 0; x < 16; ++x) image.SetPixel(x, 16, 7);  // level 7 gets 17 pixels, the others 1
-  const FrequencyLabels labels = LabelByFrequency(image);
+  // Level 7 gets 17 pixels (the bottom row), the others 1.
+  const auto image = korvane_test::FromFunction(16, 17, [](int x, int y) { return y == 16 ? 7 : 255 - (x * 16 + y); });
+  const FrequencyLabels labels = LabelByFrequency(*image);
   EXPECT_EQ(labels.count, 256);
   EXPECT_EQ(labels.regionSizes[0], 17);
   EXPECT_EQ(labels.At(0, 16), 0);

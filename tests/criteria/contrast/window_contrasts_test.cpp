@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "support/images.h"
 #include <korvane/criteria/contrast/label_ranking.h>
 #include <korvane/criteria/contrast/ordered_score.h>
 #include <korvane/criteria/contrast/window_contrasts.h>
@@ -190,13 +191,11 @@ TEST(WindowContrasts, LabelsByFrequencyBreaksTiesToTheLowerLevel) {
   }
   std::mt19937 random(3);
   std::shuffle(pixels.begin(), pixels.end(), random);
-  ImageGris segmentation(3, 14);
-  for (size_t i = 0; i < pixels.size(); ++i)
-    segmentation.SetPixel(static_cast<int>(i % 3), static_cast<int>(i / 3), pixels[i]);
+  const auto segmentation = korvane_test::FromFunction(3, 14, [&pixels](int x, int y) { return pixels[3 * y + x]; });
   for (const int threads : {1, 2, 5, 14, 40}) {
     int64_t counts[256];
     std::fill(std::begin(counts), std::end(counts), -7);  // replaced, not added to
-    korvane::CountLevels(segmentation, threads, counts);
+    korvane::CountLevels(*segmentation, threads, counts);
     int table[256];
     EXPECT_EQ(korvane::ClasserParFrequence(counts, table), 4) << threads;
     EXPECT_EQ(counts[30], 5) << threads;

@@ -76,10 +76,9 @@ TEST(CritereKorvaneGris, EqualsCritereKorvaneOnSeededRandomInputs) {
 TEST(CritereKorvaneGris, EqualsCritereKorvaneWithAll256Levels) {
   ScratchDir dir;
   std::mt19937 rng(256);
-  ImageGris segmentation(16, 16);
-  for (int v = 0; v < 256; ++v) segmentation.SetPixel(v % 16, v / 16, (v * 7) % 256);
+  const auto segmentation = korvane_test::FromFunction(16, 16, [](int x, int y) { return (16 * y + x) * 7 % 256; });
   auto original = Random(rng, 16, 16, 256);
-  ExpectSameAsCritereKorvane(segmentation, *original, 3);
+  ExpectSameAsCritereKorvane(*segmentation, *original, 3);
 }
 
 TEST(CritereKorvaneGris, EqualsCritereKorvaneOnTheBundledImages) {
@@ -106,11 +105,9 @@ TEST(CritereKorvaneGris, SegmentationLargerThanTheOriginalReadsZeroBeyondIt) {
   std::mt19937 rng(77);
   auto segmentation = Random(rng, 9, 8, 3, 50);
   auto original = Random(rng, 6, 5, 256);
-  ImageGris padded(9, 8);  // the original with zeros where it has no pixel
-  for (int x = 0; x < 6; ++x) {
-    for (int y = 0; y < 5; ++y) padded.SetPixel(x, y, original->GetPixel(x, y));
-  }
-  EXPECT_EQ(segmentation->CritereKorvaneGris(*original, 3), Reference(*segmentation, padded, 3));
+  // The original with zeros where it has no pixel (GetPixel reads 0 outside).
+  const auto padded = korvane_test::FromFunction(9, 8, [&original](int x, int y) { return original->GetPixel(x, y); });
+  EXPECT_EQ(segmentation->CritereKorvaneGris(*original, 3), Reference(*segmentation, *padded, 3));
   EXPECT_FALSE(FileExists("toto.bmp"));
 }
 

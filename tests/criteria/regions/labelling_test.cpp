@@ -242,21 +242,19 @@ TEST(EtiqueterRegions, MatchesAFloodFillOnSeededRandomImages) {
 TEST(EtiqueterRegions, PrintsTheRepresentativeOfEveryMergedLabelAboveTenThousand) {
   ScratchDir dir;
   const int width = 210, height = 216;
-  ImageGris source(width, height);
-  for (int y = 0; y < 210; y += 2) {
-    for (int x = 0; x < width; x += 2) source.SetPixel(x, y, 1);
-  }
-  for (int x : {100, 102, 104}) source.SetPixel(x, 212, 2);
-  for (int x : {101, 103}) source.SetPixel(x, 213, 2);
+  const auto source = korvane_test::FromFunction(
+      width, height, [](int x, int y) { return y < 210 && x % 2 == 0 && y % 2 == 0 ? 1 : 0; });
+  for (int x : {100, 102, 104}) source->SetPixel(x, 212, 2);
+  for (int x : {101, 103}) source->SetPixel(x, 213, 2);
   ImageCouleur target(width, height);
-  const std::string out = CaptureOut([&] { source.EtiqueterRegions(target); });
+  const std::string out = CaptureOut([&] { source->EtiqueterRegions(target); });
   ImageCouleur provisional("./ImageTmp.bmp");
   const int representative = provisional.GetPixel(100, 212);
   ASSERT_GT(representative, 10000);
   EXPECT_GT(provisional.GetPixel(104, 212), provisional.GetPixel(102, 212));
   EXPECT_GT(provisional.GetPixel(102, 212), representative);
   EXPECT_EQ(out, std::to_string(representative) + " " + std::to_string(representative) + " ");
-  EXPECT_EQ(RowsOf(target), FloodFillLabels(source));
+  EXPECT_EQ(RowsOf(target), FloodFillLabels(*source));
 }
 
 TEST(EtiqueterRegions, LargeNoiseImageWithTensOfThousandsOfRegionsMatchesAFloodFill) {
@@ -285,27 +283,22 @@ TEST(EtiqueterRegions8Bits, OneLevelPrintsOneRegion) {
 TEST(EtiqueterRegions8Bits, MoreThan256ProvisionalLabelsButFewRegionsLabelCorrectly) {
   ScratchDir dir;
   const int width = 600;
-  ImageGris source(width, 3);
-  for (int x = 0; x < width; ++x) {
-    source.SetPixel(x, 0, 2);
-    source.SetPixel(x, 1, x % 2 == 0 ? 1 : 2);
-    source.SetPixel(x, 2, 1);
-  }
+  const auto source = korvane_test::FromFunction(width, 3, [](int x, int y) {
+    return y == 1 ? (x % 2 == 0 ? 1 : 2) : y == 0 ? 2 : 1;
+  });
   ImageGris target(width, 3);
-  EXPECT_EQ(CaptureOut([&] { source.EtiqueterRegions8Bits(target); }), "Nombre de regions : 2\n");
-  EXPECT_EQ(RowsOf(target), FloodFillLabels(source));
+  EXPECT_EQ(CaptureOut([&] { source->EtiqueterRegions8Bits(target); }), "Nombre de regions : 2\n");
+  EXPECT_EQ(RowsOf(target), FloodFillLabels(*source));
   // The temporary file keeps the low byte of each provisional label.
   EXPECT_EQ(ImageGris("./ImageTmp.bmp").GetPixel(598, 1), 300 % 256);
 }
 
 TEST(EtiqueterRegions8BitsDeath, MoreThan256RegionsAreRefusedBeforeAnyFile) {
   ScratchDir dir;
-  ImageGris source(40, 40);
-  for (int y = 0; y < 40; y += 2) {
-    for (int x = 0; x < 40; x += 2) source.SetPixel(x, y, 1);  // 400 isolated pixels
-  }
+  // 400 isolated pixels.
+  const auto source = korvane_test::FromFunction(40, 40, [](int x, int y) { return x % 2 == 0 && y % 2 == 0 ? 1 : 0; });
   ImageGris target(40, 40);
-  EXPECT_EXIT(source.EtiqueterRegions8Bits(target), testing::ExitedWithCode(1),
+  EXPECT_EXIT(source->EtiqueterRegions8Bits(target), testing::ExitedWithCode(1),
               "^EtiqueterRegions8Bits: plus de 256 regions, etiquettes 8 bits impossibles\\.\\.\\.\n$");
   EXPECT_FALSE(FileExists("ImageTmp.bmp"));
 }
@@ -324,12 +317,9 @@ TEST(EtiqueterRegions8BitsDeath, SmallerTargetIsRefused) {
 TEST(EtiqueterRegionsDeath, MoreThan16777216RegionsAreRefusedBeforeAnyFile) {
   ScratchDir dir;
   const int side = 4097;
-  ImageGris source(side, side);
-  for (int y = 0; y < side; ++y) {
-    for (int x = 0; x < side; ++x) source.SetPixel(x, y, x % 3 + 3 * (y % 3));
-  }
+  const auto source = korvane_test::FromFunction(side, side, [](int x, int y) { return x % 3 + 3 * (y % 3); });
   ImageCouleur target(side, side);
-  EXPECT_EXIT_WITH_STDOUT(source.EtiqueterRegions(target), 1,
+  EXPECT_EXIT_WITH_STDOUT(source->EtiqueterRegions(target), 1,
                           "^EtiqueterRegions: plus de 16777216 regions, etiquettes 24 bits impossibles\\.\\.\\.\n$");
   EXPECT_FALSE(FileExists("ImageTmp.bmp"));
   EXPECT_FALSE(FileExists("toto.bmp"));
