@@ -87,6 +87,13 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 ProcessResult RunTool(const std::vector<std::string>& args, const std::string& input = "",
                       const std::string& workDir = "");
 
+// A process that refused: nothing on standard output, exactly `err` on standard error, status 1.
+inline void ExpectRefusal(const ProcessResult& r, const std::string& err) {
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, err);
+}
+
 }  // namespace korvane_test
 
 // A death test of `statement` with standard output sent to standard error (pending output flushed first, so that

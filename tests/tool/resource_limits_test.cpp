@@ -39,9 +39,7 @@ TEST(ResourceLimits, AnnouncedSizeBeyondTheFileIsRefusedBeforeAllocation) {
   const std::string path = scratch.path() + "/liar.bmp";
   file.Write(path);
   const ProcessResult r = RunToolLimited(64 * 1024, path, path, "3", scratch.path());
-  EXPECT_EQ(r.exitStatus, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "ReadBmp: Fichier tronque...\n");
+  korvane_test::ExpectRefusal(r, "ReadBmp: Fichier tronque...\n");
 }
 
 TEST(ResourceLimits, TheLimitItselfLeavesRoomForAnOrdinaryEvaluation) {
