@@ -20,13 +20,7 @@ namespace {
 
 int MotifCouleur(int x, int y) { return (y & 255) * 65536 + (x & 255) * 256 + Motif(x, y); }
 
-void ExpectPattern(const ImageCouleur& img, int w, int h) {
-  ASSERT_EQ(img.GetLargeur(), w);
-  ASSERT_EQ(img.GetHauteur(), h);
-  for (int x = 0; x < w; ++x) {
-    for (int y = 0; y < h; ++y) ASSERT_EQ(img.GetPixel(x, y), MotifCouleur(x, y)) << x << "," << y;
-  }
-}
+void ExpectPattern(const ImageCouleur& img, int w, int h) { ExpectPixels(img, w, h, MotifCouleur); }
 
 TEST(Bmp24, WriterLayoutPaddingAndPixelBytes) {
   ScratchDir dir;

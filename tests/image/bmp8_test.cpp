@@ -5,6 +5,7 @@
 
 #include "support/bmp_builder.h"
 #include "support/exit_guard.h"
+#include "support/images.h"
 #include "support/test_support.h"
 #include <korvane/base/failure.h>
 #include <korvane/base/process_exit.h>
@@ -19,11 +20,7 @@ using korvane_test::WriteFileBytes;
 namespace {
 
 void ExpectPattern(const ImageGris& img, int w, int h) {
-  ASSERT_EQ(img.GetLargeur(), w);
-  ASSERT_EQ(img.GetHauteur(), h);
-  for (int x = 0; x < w; ++x) {
-    for (int y = 0; y < h; ++y) ASSERT_EQ(img.GetPixel(x, y), Motif(x, y)) << x << "," << y;
-  }
+  ExpectPixels(img, w, h, [](int x, int y) { return static_cast<int>(Motif(x, y)); });
 }
 
 TEST(Bmp8, ReadsTheHeaderPaletteAndRowsBottomUp) {

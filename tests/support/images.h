@@ -3,6 +3,8 @@
 // test file stay in that file, built with these.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <random>
 #include <vector>
@@ -61,6 +63,16 @@ inline std::unique_ptr<ImageGris> Clone(const ImageGris& image) {
   auto copy = std::make_unique<ImageGris>(image.GetLargeur(), image.GetHauteur());
   image.Copier(*copy);
   return copy;
+}
+
+// Expects a width x height image whose pixel (x, y) is expected(x, y); stops at the first difference.
+template <typename Image, typename Level>
+void ExpectPixels(const Image& image, int width, int height, Level expected) {
+  ASSERT_EQ(image.GetLargeur(), width);
+  ASSERT_EQ(image.GetHauteur(), height);
+  for (int x = 0; x < width; ++x) {
+    for (int y = 0; y < height; ++y) ASSERT_EQ(image.GetPixel(x, y), expected(x, y)) << x << "," << y;
+  }
 }
 
 // The pixels of an image as rows.
