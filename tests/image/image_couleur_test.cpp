@@ -46,6 +46,20 @@ TEST(ImageCouleur, PixelValuesRoundTripAndNegativesKeepTheirLowBytes) {
   EXPECT_EQ(img.GetPixel(1, 0), 5);
 }
 
+// A row stored at once holds what pixel-by-pixel stores give, negative and oversized values included.
+TEST(ImageCouleur, RowStoreEqualsPixelStores) {
+  const std::vector<int> values = {0, 1, 255, 256, 65535, 65536, 16777215, 16777216 + 5, -1, -65536 - 256 - 1, -300};
+  const int w = static_cast<int>(values.size()) + 2;
+  ImageCouleur byRow(w, 3), byPixel(w, 3);
+  for (int y = 0; y < 3; ++y) {
+    byRow.SetLigne(y, values.data(), static_cast<int>(values.size()));
+    for (size_t x = 0; x < values.size(); ++x) byPixel.SetPixel(static_cast<int>(x), y, values[x]);
+  }
+  for (int x = 0; x < w; ++x) {
+    for (int y = 0; y < 3; ++y) EXPECT_EQ(byRow.GetPixel(x, y), byPixel.GetPixel(x, y)) << x << "," << y;
+  }
+}
+
 TEST(ImageCouleurDeathTest, PixelAccessOutsideTheImageEndsTheProcess) {
   ImageCouleur img(4, 3);
   const char* re = "^Probleme acces pixels hors limites\n$";
@@ -54,6 +68,9 @@ TEST(ImageCouleurDeathTest, PixelAccessOutsideTheImageEndsTheProcess) {
   EXPECT_EXIT(img.GetPixel(-1, 0), testing::ExitedWithCode(1), re);
   EXPECT_EXIT(img.SetPixel(0, -1, 1), testing::ExitedWithCode(1), re);
   EXPECT_EXIT(img.SetPixel(4, 2, 1), testing::ExitedWithCode(1), re);
+  const int row[5] = {1, 2, 3, 4, 5};
+  EXPECT_EXIT(img.SetLigne(0, row, 5), testing::ExitedWithCode(1), re);
+  EXPECT_EXIT(img.SetLigne(3, row, 1), testing::ExitedWithCode(1), re);
   // A header widened by hand does not widen the planes.
   img.biWidth = 100;
   EXPECT_EXIT(img.GetPixel(50, 0), testing::ExitedWithCode(1), re);

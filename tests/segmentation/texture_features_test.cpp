@@ -7,8 +7,10 @@
 
 #include "support/exit_guard.h"
 #include "support/images.h"
+#include "support/test_support.h"
 #include <korvane/image/image_gris.h>
 #include <korvane/numeric/owned_arrays.h>
+#include <korvane/segmentation/segmentation_internal.h>
 #include <korvane/segmentation/texture_features.h>
 
 namespace {
@@ -102,6 +104,38 @@ TEST(PlagesFenetre, EveryWindowPixelLiesOnExactlyOneLine) {
         for (int j = 1; j <= n; ++j) pixels += j * runs[v][j];
       }
       EXPECT_EQ(pixels, n * n) << "direction " << direction << " n " << n;
+    }
+  }
+}
+
+// The window analysis of the image series keeps one run matrix clean between windows and reads only the rows of
+// the window's levels: the same bits as Plages_Fenetre, and a matrix of zeros again after every window.
+TEST(PlagesFenetre, SparseFormGivesTheSameBitsAndLeavesTheMatrixClean) {
+  std::mt19937 rng(11);
+  for (const int levels : {1, 3, 40, 256}) {
+    Carte carte{23, {}};
+    for (int i = 0; i < 23 * 19; ++i) carte.niveaux.push_back(static_cast<int>(rng() % levels));
+    const int R = levels + 1;
+    for (const int direction : {0, 45, 90, 135}) {
+      for (const int n : {1, 2, 7, 15}) {
+        MatriceDouble full(1, R, 1, n), sparse(1, R, 1, n);
+        std::vector<int> lignes;
+        for (int r0 = 0; r0 + n <= 19; r0 += 3) {
+          for (int c0 = 0; c0 + n <= 23; c0 += 2) {
+            SCOPED_TRACE(testing::Message()
+                         << levels << " levels, direction " << direction << ", n " << n << " at " << r0 << "," << c0);
+            double expected[6] = {}, actual[6] = {};
+            Plages_Fenetre(carte.data(), 23, r0, c0, n, direction, R, full.get(), expected);
+            korvane::PlagesFenetreCreuses(carte.data(), 23, r0, c0, n, direction, R, sparse.get(), actual, lignes);
+            for (int k = 1; k <= 5; ++k) EXPECT_EQ(korvane_test::Bits(actual[k]), korvane_test::Bits(expected[k]));
+            bool clean = true;
+            for (int v = 1; v <= R; ++v) {
+              for (int j = 1; j <= n; ++j) clean = clean && sparse[v][j] == 0.0;
+            }
+            EXPECT_TRUE(clean);
+          }
+        }
+      }
     }
   }
 }

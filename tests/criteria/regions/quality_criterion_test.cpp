@@ -117,6 +117,62 @@ TEST(CritereQualiteRegions, LargeRegionKeepsItsSinglePrecisionSumInScanOrder) {
   EXPECT_EQ(q, SlowQuality(*original, segmentation));
 }
 
+// The plain form on a label map: every sum in single (region sums) or double (squared errors) precision over a
+// whole-image scan in column order, as the criterion defines it.
+double PlainQuality(const ImageGris& original, const Rows& labels) {
+  const int w = static_cast<int>(labels[0].size()), h = static_cast<int>(labels.size());
+  int regions = 0;
+  for (const auto& row : labels) {
+    for (int v : row) regions = std::max(regions, v + 1);
+  }
+  std::vector<int> area(regions, 0);
+  std::vector<float> sum(regions, 0.0f);
+  for (int x = 0; x < w; ++x) {
+    for (int y = 0; y < h; ++y) {
+      ++area[labels[y][x]];
+      sum[labels[y][x]] += static_cast<float>(original.GetPixel(x, y));
+    }
+  }
+  std::vector<double> error(regions, 0.0);
+  for (int x = 0; x < w; ++x) {
+    for (int y = 0; y < h; ++y) {
+      const int i = labels[y][x];
+      const double d = original.GetPixel(x, y) - static_cast<double>(sum[i] / static_cast<float>(area[i]));
+      error[i] += d * d;
+    }
+  }
+  std::vector<int> ofArea(w * h + 1, 0);
+  for (int a : area) ++ofArea[a];
+  double total = 0.0;
+  for (int i = 0; i < regions; ++i) {
+    const double ratio = static_cast<double>(ofArea[area[i]]) / area[i];
+    total += error[i] / (1.0 + std::log(static_cast<double>(area[i]))) + ratio * ratio;
+  }
+  return total * std::sqrt(static_cast<double>(regions)) / (static_cast<double>(w) * h * 10000.0);
+}
+
+// Noise of a few levels (many small regions, summed in any order) and bright regions around the area up to which
+// a single-precision sum of grey levels stays exact (65793 pixels); past it, only the column order gives the bits.
+TEST(CritereQualiteRegions, MatchesThePlainFormOnNoiseAndAroundTheExactSumArea) {
+  ScratchDir dir;
+  std::mt19937 rng(7);
+  const struct {
+    int width, height, levels, step, lowestGrey, greyLevels;
+  } cases[] = {{300, 200, 4, 60, 200, 56}, {263, 251, 2, 200, 200, 56}, {257, 256, 1, 1, 254, 2},
+               {264, 250, 1, 1, 254, 2},   {300, 300, 1, 1, 250, 6},    {66000, 1, 1, 1, 254, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << ", " << c.levels << " levels");
+    auto segmentation = RandomGrey(rng, c.width, c.height, c.levels, c.step);
+    auto original = RandomGrey(rng, c.width, c.height, c.greyLevels);
+    for (int x = 0; x < c.width; ++x) {
+      for (int y = 0; y < c.height; ++y) original->SetPixel(x, y, c.lowestGrey + original->GetPixel(x, y));
+    }
+    double q = 0.0;
+    CaptureOut([&] { q = original->CritereQualiteRegions(*segmentation); });
+    EXPECT_EQ(q, PlainQuality(*original, FloodFillLabels(*segmentation)));
+  }
+}
+
 TEST(CritereQualiteRegions, SmallerOriginalReadsZeroOutsideIt) {
   ScratchDir dir;
   auto segmentation = FromRows({{1, 1, 1, 1}});
