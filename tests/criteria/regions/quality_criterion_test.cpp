@@ -162,8 +162,8 @@ TEST(CritereQualiteRegions, MatchesThePlainFormOnNoiseAndAroundTheExactSumArea) 
                {264, 250, 1, 1, 254, 2},   {300, 300, 1, 1, 250, 6},    {66000, 1, 1, 1, 254, 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << ", " << c.levels << " levels");
-    auto segmentation = RandomGrey(rng, c.width, c.height, c.levels, c.step);
-    auto original = RandomGrey(rng, c.width, c.height, c.greyLevels);
+    auto segmentation = Random(rng, c.width, c.height, c.levels, c.step);
+    auto original = Random(rng, c.width, c.height, c.greyLevels);
     for (int x = 0; x < c.width; ++x) {
       for (int y = 0; y < c.height; ++y) original->SetPixel(x, y, c.lowestGrey + original->GetPixel(x, y));
     }
