@@ -6,15 +6,22 @@ touches every measure alike) and summarised by its median:
   shell loop           bash reading the same case list and running the tool once per case (its "toto.bmp"
                        goes to a scratch folder, its pause ends on /dev/null);
   in-process loop      one Python process reading each case and calling korvane.contrast_report: the floor the
-                       batch adds its work to.
+                       batch adds its work to;
+  tool start loop      the same shell loop running the tool without arguments (it prints its usage and ends):
+                       the cost of starting a process per case;
+  I/O floor loop       with --floor, the shell loop running bench/io_floor (reads both files, writes a file of the
+                       size of "toto.bmp"): the tool's start and file work without the evaluation.
 The overhead per case is (batch j1 - in-process loop) / cases, and also batch j1's wall time less the reading and
 evaluation times that its own CSV records, per case. Last, the machinery alone: the local runner and the results
-writer over --cases cases whose evaluation does nothing (no file read, no evaluation), per case.
+writer over --cases cases whose evaluation does nothing (no file read, no evaluation), per case. Then the stages of one case, timed one by one in
+this process over the first --profile cases: reading each file, the evaluation with the library's default threads
+and with one thread, the row (outcome, CSV line) and the hand-over between processes (pickling both ways).
 """
 
 import argparse
 import csv
 import os
+import pickle
 import statistics
 import subprocess
 import sys
@@ -67,8 +74,10 @@ def batch(manifest, output, jobs):
     return seconds, sum(float(r["read_seconds"]) + float(r["seconds"]) for r in rows)
 
 
-def shell_loop(manifest, tool, scratch):
-    script = ('tail -n +2 "$1" | while IFS=, read -r o s w; do "$2" "$o" "$s" "$w" </dev/null >/dev/null; done')
+def shell_loop(manifest, tool, scratch, arguments=True):
+    """The shell loop that runs `tool` once per case, with the case's arguments or with none."""
+    call = '"$2" "$o" "$s" "$w"' if arguments else '"$2"'
+    script = f'tail -n +2 "$1" | while IFS=, read -r o s w; do {call} </dev/null >/dev/null 2>&1; done'
     return timed(["bash", "-c", script, "loop", manifest, tool], cwd=scratch)
 
 
@@ -107,6 +116,50 @@ def machinery_seconds(cases, folder, jobs):
     return time.perf_counter() - start, time.process_time() - cpu
 
 
+def case_profile(manifest, count, folder):
+    """Median milliseconds of each stage of a case, over the first `count` cases, each stage timed alone."""
+    import korvane
+    from korvane.batch.cases import Case
+    from korvane.batch.evaluate import Outcome, Settings
+    from korvane.batch.imagefiles import read_labels, read_original
+    from korvane.batch.results import ResultsWriter
+
+    with open(manifest, newline="") as handle:
+        rows = list(csv.DictReader(handle))[:count]
+    stages = {name: [] for name in ("read original", "read segmentation", "evaluate (default threads)",
+                                    "evaluate (1 thread)", "row (outcome, CSV line)", "hand-over (pickling)")}
+
+    def clock(name, work):
+        start = time.perf_counter()
+        result = work()
+        stages[name].append(time.perf_counter() - start)
+        return result
+
+    settings = Settings(threads=1)
+    with ResultsWriter(os.path.join(folder, "profile.csv"), [], overwrite=True) as writer:
+        for row in rows:
+            case = Case(row["original"], row["segmentation"], row["window"], (), row["original"],
+                        row["segmentation"])
+            image = clock("read original", lambda: read_original(case.original_path))
+            labels = clock("read segmentation", lambda: read_labels(case.segmentation_path))
+            window = int(case.window)
+            clock("evaluate (default threads)", lambda: korvane.contrast_report(image, labels, window))
+            report = clock("evaluate (1 thread)", lambda: korvane.contrast_report(image, labels, window, threads=1))
+
+            def record():
+                outcome = Outcome(case, value=float(report.value),
+                                  regions=[tuple(r.item()) for r in report.regions])
+                outcome.height, outcome.width = image.shape
+                outcome.label_height, outcome.label_width = labels.shape
+                writer.write(outcome)
+                return outcome
+
+            outcome = clock("row (outcome, CSV line)", record)
+            clock("hand-over (pickling)", lambda: pickle.loads(pickle.dumps(outcome)) and
+                  pickle.loads(pickle.dumps((case, settings))))
+    return len(rows), {name: 1000 * statistics.median(times) for name, times in stages.items()}
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tool", required=True)
@@ -115,13 +168,18 @@ def main():
     parser.add_argument("--cases", type=int, default=500)
     parser.add_argument("--size", type=int, default=512)
     parser.add_argument("--window", type=int, default=7)
+    parser.add_argument("--floor", default="", help="bench/io_floor, for the I/O floor loop")
+    parser.add_argument("--profile", type=int, default=50, help="cases of the per-stage profile")
     args = parser.parse_args()
     print("before:", subprocess.run(["uptime"], capture_output=True, text=True).stdout.strip())
     manifest = make_cases(args.dir, args.cases, args.size, args.window)
     scratch = os.path.join(args.dir, "scratch")
     os.makedirs(scratch, exist_ok=True)
     output = os.path.join(scratch, "results.csv")
-    times = {"batch j1": [], "batch j2": [], "shell loop": [], "in-process loop": [], "machinery j1": []}
+    times = {"batch j1": [], "batch j2": [], "shell loop": [], "in-process loop": [], "machinery j1": [],
+             "tool start loop": []}
+    if args.floor:
+        times["I/O floor loop"] = []
     machinery_cpu = []
     work_j1 = []
     for run in range(args.runs):
@@ -134,6 +192,9 @@ def main():
         wall, cpu = machinery_seconds(args.cases, scratch, 1)
         times["machinery j1"].append(wall)
         machinery_cpu.append(cpu)
+        times["tool start loop"].append(shell_loop(manifest, args.tool, scratch, arguments=False))
+        if args.floor:
+            times["I/O floor loop"].append(shell_loop(manifest, args.floor, scratch))
         print(f"run {run + 1}: " + ", ".join(f"{k} {v[-1]:.2f} s" for k, v in times.items()), flush=True)
     median = {k: statistics.median(v) for k, v in times.items()}
     n = args.cases
@@ -150,6 +211,18 @@ def main():
     print(f"  machinery alone (empty evaluations, jobs 1, pool start included): "
           f"{1000 * median['machinery j1'] / n:.2f} ms per case wall, "
           f"{1000 * statistics.median(machinery_cpu) / n:.2f} ms processor time of the batch process")
+    profiled, stages = case_profile(manifest, args.profile, scratch)
+    print(f"  one case, stage by stage (medians over {profiled} cases, ms):")
+    for name, ms in stages.items():
+        print(f"    {name:30s} {ms:8.3f}")
+    # With --jobs 1 the library evaluates on its own threads; --jobs 2 runs two one-thread evaluations at once, so
+    # its gain over --jobs 1 is at most 2 / (the library's own gain from its threads).
+    gain = stages["evaluate (1 thread)"] / stages["evaluate (default threads)"]
+    print(f"  the library's gain from its threads: {gain:.2f} x; so jobs 2 vs jobs 1 at most about {2 / gain:.2f} x")
+    tool = median["shell loop"] / n
+    start = median["tool start loop"] / n
+    print(f"  shell loop per case {1000 * tool:.2f} ms: process start {1000 * start:.2f} ms"
+          + (f", start + file work {1000 * median['I/O floor loop'] / n:.2f} ms" if args.floor else ""))
     print("after:", subprocess.run(["uptime"], capture_output=True, text=True).stdout.strip())
 
 
