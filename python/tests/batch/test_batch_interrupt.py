@@ -39,10 +39,22 @@ def assert_whole_rows(path, width):
 @pytest.mark.parametrize("how, status", [(signal.SIGKILL, -signal.SIGKILL), (signal.SIGINT, 130),
                                          (signal.SIGTERM, 130)])
 def test_stopped_run_keeps_whole_rows_and_resume_completes_it(tmp_path, how, status):
-    # Many small cases on one worker: the run is still going when it is stopped.
-    write_dataset(tmp_path / "data", originals=6, algorithms=("a", "b", "c", "d"), height=96, width=128)
-    args = batch_command("--originals", "data", "--segmentations", "data", "-w", "3,5,7,9,11,13,15",
-                         "--jobs", "1", "--regions", "reg.csv")
+    # Many small cases on one worker, listed in a manifest whose last segmentation is a named pipe while the run
+    # is stopped: the worker blocks there, so the run is still going when the signal comes, however loaded the
+    # machine is.
+    algorithms = ("a", "b", "c", "d")
+    names = write_dataset(tmp_path / "data", originals=6, algorithms=algorithms, height=96, width=128)
+    with open(tmp_path / "cases.csv", "w", newline="") as handle:
+        manifest = csv.writer(handle)
+        manifest.writerow(["original", "segmentation", "algorithm"])
+        for name in names:
+            for algorithm in algorithms:
+                manifest.writerow([f"data/{name}.png", f"data/{name}_{algorithm}.png", algorithm])
+    held = tmp_path / "data" / f"{names[-1]}_{algorithms[-1]}.png"
+    held_bytes = held.read_bytes()
+    held.unlink()
+    os.mkfifo(held)
+    args = batch_command("--manifest", "cases.csv", "-w", "3,5,7,9,11,13,15", "--jobs", "1", "--regions", "reg.csv")
     process = subprocess.Popen(args, cwd=tmp_path, env=subprocess_env(), stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE, text=True)
     try:
@@ -52,6 +64,8 @@ def test_stopped_run_keeps_whole_rows_and_resume_completes_it(tmp_path, how, sta
     finally:
         if process.poll() is None:
             process.kill()
+        held.unlink()
+        held.write_bytes(held_bytes)
     assert process.returncode == status
     if how != signal.SIGKILL:
         assert "interrupted;" in stderr and "run again with --resume to go on" in stderr
