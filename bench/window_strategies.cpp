@@ -11,6 +11,7 @@
 #include <korvane/criteria/contrast/region_windows.h>
 #include <korvane/criteria/contrast/window_contrasts.h>
 #include <korvane/image/image_gris.h>
+#include <korvane/image/level_counts.h>
 
 namespace {
 
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) ++counts[segmentation.Ligne(y)[x]];
   int table[256];
-  const int K = korvane::LabelsByFrequency(counts, table);
+  const int K = korvane::ClasserParFrequence(counts, table);
   std::vector<uint8_t> labels(static_cast<size_t>(W) * H), grey(labels.size());
   for (int x = 0; x < W; ++x)
     for (int y = 0; y < H; ++y) {

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "support/crafted_bmp.h"
+#include "support/bmp_builder.h"
 #include <korvane/image/image_gris.h>
 #if __has_include("support/straightforward_korvane.h")
 #include "support/straightforward_korvane.h"

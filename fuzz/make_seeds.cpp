@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/crafted_bmp.h"
+#include "support/bmp_builder.h"
 #include "support/hostile_bmp.h"
 #include <korvane/image/image_gris.h>
 

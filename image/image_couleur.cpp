@@ -88,6 +88,21 @@ void ImageCouleur::SetPixel(int x, int y, int v) {
   red_.get()[r][x] = static_cast<unsigned char>((v / 65536) % 256);
 }
 
+void ImageCouleur::SetLigne(int y, const int* values, int n) {
+  if (n <= 0) return;
+  if (!Dedans(0, y) || !Dedans(n - 1, y)) korvane::ErreurImage(korvane::kMsgHorsLimites);
+  const int r = biHeight - 1 - y;
+  unsigned char* const blue = blue_.get()[r];
+  unsigned char* const green = green_.get()[r];
+  unsigned char* const red = red_.get()[r];
+  for (int x = 0; x < n; ++x) {
+    const int v = values[x];
+    blue[x] = static_cast<unsigned char>(v % 256);
+    green[x] = static_cast<unsigned char>((v / 256) % 256);
+    red[x] = static_cast<unsigned char>((v / 65536) % 256);
+  }
+}
+
 void ImageCouleur::Effacer() {
   const auto w = static_cast<size_t>(LargeurUtile());
   for (int r = 0; r < HauteurUtile(); ++r) {

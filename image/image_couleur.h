@@ -28,6 +28,10 @@ class ImageCouleur : public EnteteBmp {
   // unchanged and -1 reads back as 255.
   int GetPixel(int x, int y) const;
   void SetPixel(int x, int y, int v);
+  // Stores values[0..n-1] in pixels (0, y) .. (n - 1, y) exactly as n calls of SetPixel would, with one range
+  // check for the whole run: when the run does not fit the image nothing is written and the process ends as
+  // SetPixel ends it.
+  void SetLigne(int y, const int* values, int n);
 
   // Sets every pixel to 0.
   void Effacer();

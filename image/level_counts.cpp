@@ -24,14 +24,18 @@ void AjouterHistogramme(const ImageGris& image, int width, int y0, int y1, int64
   for (int i = 0; i < 4 * 256; ++i) counts[i % 256] += c[static_cast<size_t>(i)];
 }
 
+std::vector<int32_t> OrderByDecreasingCount(const int64_t* counts, size_t n) {
+  std::vector<int32_t> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  // A stable sort on decreasing counts keeps equal counts in increasing index order.
+  std::stable_sort(order.begin(), order.end(), [counts](int32_t a, int32_t b) { return counts[a] > counts[b]; });
+  return order;
+}
+
 int ClasserParFrequence(const int64_t (&counts)[256], int (&table)[256]) {
-  int levels[256];
-  std::iota(std::begin(levels), std::end(levels), 0);
-  // A stable sort on decreasing counts keeps equal counts in increasing level order.
-  std::stable_sort(std::begin(levels), std::end(levels), [&counts](int a, int b) { return counts[a] > counts[b]; });
   std::fill(std::begin(table), std::end(table), -1);
   int k = 0;
-  for (const int v : levels) {
+  for (const int32_t v : OrderByDecreasingCount(counts, 256)) {
     if (counts[v] <= 0) break;
     table[v] = k++;
   }

@@ -2,7 +2,9 @@
 // contrast criterion and the label tools.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class ImageGris;
 
@@ -13,9 +15,14 @@ namespace korvane {
 // (ImageGris::LargeurUtile, HauteurUtile); nothing is read when y1 <= y0 or width <= 0.
 void AjouterHistogramme(const ImageGris& image, int width, int y0, int y1, int64_t (&counts)[256]);
 
+// The indices 0..n-1 ordered by decreasing counts[i], equal counts in increasing index order: the frequency order
+// of the grey levels below and of the contrast criterion's region labels.
+std::vector<int32_t> OrderByDecreasingCount(const int64_t* counts, size_t n);
+
 // Ranks the levels present (counts[v] > 0) by decreasing count, equal counts to the lower level first: table[v]
 // receives the rank (0 for the most frequent level) or -1 for an absent level. Returns K, the number of levels
-// present. This is the frequency renumbering of RenumeroterParFrequence and of the contrast criterion's labels.
+// present. This is the frequency renumbering of RenumeroterParFrequence and of the contrast criterion's grey-level
+// labels.
 int ClasserParFrequence(const int64_t (&counts)[256], int (&table)[256]);
 
 }  // namespace korvane

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include <korvane/numeric/fatal.h>
 #include <korvane/numeric/owned_arrays.h>
@@ -15,30 +17,43 @@ constexpr double kSmallestDeviation = 0.005;
 // QL sweeps allowed for one eigenvalue; implicit shifts converge in a few sweeps for any finite input.
 constexpr int kMaxQlSweeps = 30;
 
-double ColumnMean(double** data, int n, int j) {
-  double sum = 0.0;
-  for (int i = 1; i <= n; ++i) sum += data[i][j];
-  return (1.0 / n) * sum;
+// The mean of every column (means[j], j = 1..m). The rows are read in one pass, each column still summed over
+// the rows in increasing order: the rows are far apart in memory, and a column walk would load a line per cell.
+std::vector<double> ColumnMeans(double** data, int n, int m) {
+  std::vector<double> sums(static_cast<size_t>(m) + 1, 0.0);
+  for (int i = 1; i <= n; ++i) {
+    const double* row = data[i];
+    for (int j = 1; j <= m; ++j) sums[j] += row[j];
+  }
+  for (int j = 1; j <= m; ++j) sums[j] = (1.0 / n) * sums[j];
+  return sums;
 }
 
 // Subtracts its mean from every column.
 void CentreColumns(double** data, int n, int m) {
-  for (int j = 1; j <= m; ++j) {
-    const double mean = ColumnMean(data, n, j);
-    for (int i = 1; i <= n; ++i) data[i][j] -= mean;
+  const std::vector<double> means = ColumnMeans(data, n, m);
+  for (int i = 1; i <= n; ++i) {
+    double* row = data[i];
+    for (int j = 1; j <= m; ++j) row[j] -= means[j];
   }
 }
 
-double ColumnProduct(double** data, int n, int j1, int j2) {
-  double sum = 0.0;
-  for (int i = 1; i <= n; ++i) sum += data[i][j1] * data[i][j2];
-  return sum;
-}
-
-// out[j1][j2] = out[j2][j1] = sum of data[i][j1] . data[i][j2], for j1 <= j2 (j1 < j2 when skipDiagonal).
+// out[j1][j2] = out[j2][j1] = sum of data[i][j1] . data[i][j2], for j1 <= j2 (j1 < j2 when skipDiagonal). Every
+// sum adds its products over the rows in increasing order, all sums in one pass over the rows.
 void FillProducts(double** data, int n, int m, double** out, bool skipDiagonal) {
+  const size_t side = static_cast<size_t>(m) + 1;
+  const int offset = skipDiagonal ? 1 : 0;
+  std::vector<double> sums(side * side, 0.0);
+  for (int i = 1; i <= n; ++i) {
+    const double* row = data[i];
+    for (int j1 = 1; j1 <= m; ++j1) {
+      const double a = row[j1];
+      double* sum = sums.data() + j1 * side;
+      for (int j2 = j1 + offset; j2 <= m; ++j2) sum[j2] += a * row[j2];
+    }
+  }
   for (int j1 = 1; j1 <= m; ++j1) {
-    for (int j2 = skipDiagonal ? j1 + 1 : j1; j2 <= m; ++j2) out[j1][j2] = out[j2][j1] = ColumnProduct(data, n, j1, j2);
+    for (int j2 = j1 + offset; j2 <= m; ++j2) out[j1][j2] = out[j2][j1] = sums[j1 * side + j2];
   }
 }
 
@@ -114,14 +129,20 @@ int ComponentCount(const double* d, int m, double threshold) {
 }  // namespace
 
 void Matrice_Correlation(double** data, int n, int m, double** out) {
+  const std::vector<double> means = ColumnMeans(data, n, m);
+  std::vector<double> squares(static_cast<size_t>(m) + 1, 0.0);
+  for (int i = 1; i <= n; ++i) {
+    const double* row = data[i];
+    for (int j = 1; j <= m; ++j) squares[j] += (row[j] - means[j]) * (row[j] - means[j]);
+  }
   for (int j = 1; j <= m; ++j) {
-    const double mean = ColumnMean(data, n, j);
-    double squares = 0.0;
-    for (int i = 1; i <= n; ++i) squares += (data[i][j] - mean) * (data[i][j] - mean);
-    double sigma = std::sqrt((1.0 / n) * squares);
+    double sigma = std::sqrt((1.0 / n) * squares[j]);
     if (sigma <= kSmallestDeviation) sigma = 1.0;
-    const double divisor = std::sqrt(static_cast<double>(n)) * sigma;
-    for (int i = 1; i <= n; ++i) data[i][j] = (data[i][j] - mean) / divisor;
+    squares[j] = std::sqrt(static_cast<double>(n)) * sigma;  // the divisor of column j
+  }
+  for (int i = 1; i <= n; ++i) {
+    double* row = data[i];
+    for (int j = 1; j <= m; ++j) row[j] = (row[j] - means[j]) / squares[j];
   }
   for (int j = 1; j <= m; ++j) out[j][j] = 1.0;
   FillProducts(data, n, m, out, true);

@@ -157,7 +157,8 @@ class AttributsFenetres {
     if (Active(options_.ecartType)) vecteur[f++] = Ecart_Type_Fenetre(image_, k, t, w_, largeur_, hauteur_);
     if (Active(options_.plages)) {
       double sortie[kAttributsPlages + 1];
-      Plages_Fenetre(carte_.data(), largeur_, k, t, w_, 90, niveaux_ + 1, plages_.get(), sortie);
+      korvane::PlagesFenetreCreuses(carte_.data(), largeur_, k, t, w_, 90, niveaux_ + 1, plages_.get(), sortie,
+                                    lignesPlages_);
       for (int i = 1; i <= kAttributsPlages; ++i) vecteur[f++] = sortie[i];
     }
     if (Active(options_.cooccurrence)) {
@@ -180,7 +181,8 @@ class AttributsFenetres {
   std::vector<int> carte_;
   int niveaux_ = 0;
   std::unique_ptr<korvane::NeighbourhoodAttributes> cooc_;
-  korvane::MatriceDouble plages_;
+  korvane::MatriceDouble plages_;  // zero between windows
+  std::vector<int> lignesPlages_;
   korvane::VecteurDouble profil_;
 };
 

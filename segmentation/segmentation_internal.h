@@ -26,6 +26,12 @@ inline int NiveauSigne(int greyLevel) {
 void CompterCoocVoisinage(const int* levelMap, int stride, int r0, int c0, int n, double** matrix,
                           std::vector<int>& niveaux);
 
+// Plages_Fenetre for a window analysis that keeps its run matrix clean: rows 1..R, columns 1..n of `runs` hold 0
+// on entry and again on return; out[1..5] as Plages_Fenetre writes them. Only the rows of the window's levels
+// are read and cleared, not all R; `lignes` is work space.
+void PlagesFenetreCreuses(const int* levelMap, int stride, int r0, int c0, int n, int direction, int R, double** runs,
+                          double* out, std::vector<int>& lignes);
+
 // One cell (dy, dx) of the right half-square of radius rho in the radial profile: on the circle (its
 // autocorrelation counts as it is) or within one cell of it (an inverse-distance weighted value of the cells
 // (dy, dx), (dy + s, dx), (dy, dx - 1), (dy + s, dx - 1) with weights w1..w4). Cells in the profile's order.

@@ -15,18 +15,102 @@ namespace {
 constexpr double kDeuxPi = 6.2831854;
 
 // Counts the runs of one line: `niveau(k)` is the level of the k-th pixel of the line, k = 0..longueur-1; a run
-// of level v and length j adds 1 to runs[v + 1][j].
+// of level v and length j adds 1 to runs[v + 1][j]. With `lignes`, the rows written are appended to it.
 template <typename Niveau>
-void CompterLigne(Niveau niveau, int longueur, double** runs) {
+void CompterLigne(Niveau niveau, int longueur, double** runs, std::vector<int>* lignes = nullptr) {
   int k = 0;
   while (k < longueur) {
     const int v = niveau(k);
     int fin = k + 1;
     while (fin < longueur && niveau(fin) == v) ++fin;
     runs[v + 1][fin - k] += 1.0;
+    if (lignes != nullptr) lignes->push_back(v + 1);
     k = fin;
   }
 }
+
+// The run counts of the window of side n at (r0, c0) in one direction, added to `runs`; with `lignes`, the rows
+// written are appended to it.
+void CompterPlagesFenetre(const int* levelMap, int stride, int r0, int c0, int n, int direction, double** runs,
+                          std::vector<int>* lignes) {
+  const int bas = r0 + n - 1;
+  const int droite = c0 + n - 1;
+  auto niveau = [&](int r, int c) { return levelMap[static_cast<std::size_t>(r) * stride + c]; };
+  // A line from (r, c) with steps (dr, dc), until it leaves the window.
+  auto ligne = [&](int r, int c, int dr, int dc) {
+    int longueur = 0;
+    for (int rr = r, cc = c; rr >= r0 && rr <= bas && cc >= c0 && cc <= droite; rr += dr, cc += dc) ++longueur;
+    CompterLigne([&](int k) { return niveau(r + k * dr, c + k * dc); }, longueur, runs, lignes);
+  };
+  switch (direction) {
+    case 0:
+      for (int r = r0; r <= bas; ++r) ligne(r, c0, 0, 1);
+      break;
+    case 90:
+      for (int c = c0; c <= droite; ++c) ligne(bas, c, -1, 0);
+      break;
+    case 45:
+      for (int r = r0; r <= bas; ++r) ligne(r, c0, -1, 1);
+      for (int c = c0 + 1; c <= droite; ++c) ligne(bas, c, -1, 1);
+      break;
+    default:  // 135
+      for (int r = r0; r <= bas; ++r) ligne(r, droite, -1, -1);
+      for (int c = droite - 1; c >= c0; --c) ligne(bas, c, -1, -1);
+      break;
+  }
+}
+
+// The five run-length attributes over the rows `lignes` (increasing) of runs, columns 1..M. Rows left out must
+// hold only zeros: every sum starts at +0 and adds terms of zero or more, so a zero row changes none of them.
+template <typename Lignes>
+void AttributsSurLignes(double** runs, const Lignes& lignes, int P, double* out, int M) {
+  double total = 0.0;
+  double courtes = 0.0;
+  double longues = 0.0;
+  double niveaux = 0.0;
+  std::vector<double> colonnes(static_cast<std::size_t>(M > 0 ? M : 0) + 1, 0.0);
+  for (const int i : lignes) {
+    double ligne = 0.0;
+    for (int j = 1; j <= M; ++j) {
+      const double p = runs[i][j];
+      total += p;
+      courtes += p / static_cast<double>(j * j);
+      longues += static_cast<double>(j * j) * p;
+      ligne += p;
+      colonnes[j] += p;
+    }
+    niveaux += ligne * ligne;
+  }
+  double longueurs = 0.0;
+  for (int j = 1; j <= M; ++j) longueurs += colonnes[j] * colonnes[j];
+  if (total == 0.0) {
+    // No run: the emphases and non-uniformities have no meaning; report them as 0 rather than 0 / 0.
+    out[1] = out[2] = out[3] = out[4] = 0.0;
+  } else {
+    const double inverse = 1.0 / total;
+    out[1] = courtes * inverse;
+    out[2] = longues * inverse;
+    out[3] = niveaux * inverse;
+    out[4] = longueurs * inverse;
+  }
+  out[5] = P > 0 ? total / P : 0.0;
+}
+
+// The rows 1..R in increasing order, as a range for AttributsSurLignes.
+struct ToutesLignes {
+  struct Iterateur {
+    int i;
+    int operator*() const { return i; }
+    Iterateur& operator++() {
+      ++i;
+      return *this;
+    }
+    bool operator!=(const Iterateur& autre) const { return i != autre.i; }
+  };
+  int R;
+  Iterateur begin() const { return {1}; }
+  Iterateur end() const { return {R < 0 ? 1 : R + 1}; }
+};
 
 bool DirectionConnue(int direction) { return direction == 0 || direction == 45 || direction == 90 || direction == 135; }
 
@@ -118,32 +202,21 @@ void Plages_Fenetre(const int* levelMap, int stride, int r0, int c0, int n, int 
                     double* out) {
   VerifierDirection("Plages_Fenetre", direction);
   EffacerLignes(runs, 1, R, 1, n);
-  const int bas = r0 + n - 1;
-  const int droite = c0 + n - 1;
-  auto niveau = [&](int r, int c) { return levelMap[static_cast<std::size_t>(r) * stride + c]; };
-  // A line from (r, c) with steps (dr, dc), until it leaves the window.
-  auto ligne = [&](int r, int c, int dr, int dc) {
-    int longueur = 0;
-    for (int rr = r, cc = c; rr >= r0 && rr <= bas && cc >= c0 && cc <= droite; rr += dr, cc += dc) ++longueur;
-    CompterLigne([&](int k) { return niveau(r + k * dr, c + k * dc); }, longueur, runs);
-  };
-  switch (direction) {
-    case 0:
-      for (int r = r0; r <= bas; ++r) ligne(r, c0, 0, 1);
-      break;
-    case 90:
-      for (int c = c0; c <= droite; ++c) ligne(bas, c, -1, 0);
-      break;
-    case 45:
-      for (int r = r0; r <= bas; ++r) ligne(r, c0, -1, 1);
-      for (int c = c0 + 1; c <= droite; ++c) ligne(bas, c, -1, 1);
-      break;
-    default:  // 135
-      for (int r = r0; r <= bas; ++r) ligne(r, droite, -1, -1);
-      for (int c = droite - 1; c >= c0; --c) ligne(bas, c, -1, -1);
-      break;
-  }
+  CompterPlagesFenetre(levelMap, stride, r0, c0, n, direction, runs, nullptr);
   Attributs_Plages(runs, R, n * n, out, n);
+}
+
+void korvane::PlagesFenetreCreuses(const int* levelMap, int stride, int r0, int c0, int n, int direction, int R,
+                                   double** runs, double* out, std::vector<int>& lignes) {
+  VerifierDirection("Plages_Fenetre", direction);
+  lignes.clear();
+  CompterPlagesFenetre(levelMap, stride, r0, c0, n, direction, runs, &lignes);
+  std::sort(lignes.begin(), lignes.end());
+  lignes.erase(std::unique(lignes.begin(), lignes.end()), lignes.end());
+  // Rows beyond R are not part of the attributes, as in Plages_Fenetre.
+  lignes.erase(std::upper_bound(lignes.begin(), lignes.end(), R), lignes.end());
+  AttributsSurLignes(runs, lignes, n * n, out, n);
+  for (const int i : lignes) std::fill(runs[i] + 1, runs[i] + n + 1, 0.0);
 }
 
 void Plages_Image(const ImageGris& image, int M, int direction, double** runs, double* out) {
@@ -182,36 +255,7 @@ void Plages_Image(const ImageGris& image, int M, int direction, double** runs, d
 }
 
 void Attributs_Plages(double** runs, int R, int P, double* out, int M) {
-  double total = 0.0;
-  double courtes = 0.0;
-  double longues = 0.0;
-  double niveaux = 0.0;
-  std::vector<double> colonnes(static_cast<std::size_t>(M > 0 ? M : 0) + 1, 0.0);
-  for (int i = 1; i <= R; ++i) {
-    double ligne = 0.0;
-    for (int j = 1; j <= M; ++j) {
-      const double p = runs[i][j];
-      total += p;
-      courtes += p / static_cast<double>(j * j);
-      longues += static_cast<double>(j * j) * p;
-      ligne += p;
-      colonnes[j] += p;
-    }
-    niveaux += ligne * ligne;
-  }
-  double longueurs = 0.0;
-  for (int j = 1; j <= M; ++j) longueurs += colonnes[j] * colonnes[j];
-  if (total == 0.0) {
-    // No run: the emphases and non-uniformities have no meaning; report them as 0 rather than 0 / 0.
-    out[1] = out[2] = out[3] = out[4] = 0.0;
-  } else {
-    const double inverse = 1.0 / total;
-    out[1] = courtes * inverse;
-    out[2] = longues * inverse;
-    out[3] = niveaux * inverse;
-    out[4] = longueurs * inverse;
-  }
-  out[5] = P > 0 ? total / P : 0.0;
+  AttributsSurLignes(runs, ToutesLignes{R}, P, out, M);
 }
 
 void Matrice_Cooc_Voisinage(const int* levelMap, int stride, int r0, int c0, int n, double** matrix, int L) {

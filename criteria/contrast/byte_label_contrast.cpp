@@ -9,6 +9,7 @@
 #include <korvane/criteria/contrast/ordered_score.h>
 #include <korvane/criteria/contrast/parallel_bands.h>
 #include <korvane/criteria/contrast/window_contrasts.h>
+#include <korvane/image/level_counts.h>
 
 namespace korvane {
 namespace {
@@ -22,7 +23,7 @@ double Evaluate(const uint8_t* grey, ptrdiff_t greyStride, const uint8_t* labels
     for (int x = 0; x < W; ++x) ++counts[row[x]];
   }
   int table[256];
-  const int K = LabelsByFrequency(counts, table);
+  const int K = ClasserParFrequence(counts, table);
   const size_t pixels = static_cast<size_t>(W) * static_cast<size_t>(H);
   LargeBuffer<uint8_t> labelColumns(pixels);
   LargeBuffer<uint8_t> greyColumns(pixels);

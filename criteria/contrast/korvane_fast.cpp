@@ -8,6 +8,7 @@
 #include <korvane/criteria/contrast/window_contrasts.h>
 #include <korvane/image/image_gris.h>
 #include <korvane/image/label_map_writer.h>
+#include <korvane/image/level_counts.h>
 
 namespace korvane {
 namespace {
@@ -52,7 +53,7 @@ double KorvaneFast(const ImageGris& segmentation, GreyRows grey, int w, const ch
   int64_t counts[256];
   CountLevels(segmentation, threads, counts);
   int table[256];
-  const int K = LabelsByFrequency(counts, table);
+  const int K = ClasserParFrequence(counts, table);
   // "toto.bmp" is written while the window analysis runs: the writing is mostly the system's copying.
   std::unique_ptr<LabelMapWriter> writer;
   if (labelMapPath != nullptr) writer = std::make_unique<LabelMapWriter>(labelMapPath, segmentation, table, w);

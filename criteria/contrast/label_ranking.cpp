@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <array>
 #include <limits>
 #include <new>
 #include <numeric>
@@ -8,47 +7,25 @@
 #include <korvane/criteria/contrast/contrast_failures.h>
 #include <korvane/criteria/contrast/label_ranking.h>
 #include <korvane/image/image_gris.h>
+#include <korvane/image/level_counts.h>
 
 namespace korvane {
 
-int LabelsByFrequency(const int64_t (&counts)[256], int (&table)[256]) {
-  std::fill(std::begin(table), std::end(table), -1);
-  int next = 0;
-  for (;;) {
-    int best = -1;
-    for (int level = 0; level < 256; ++level) {
-      if (table[level] < 0 && counts[level] > 0 && (best < 0 || counts[level] > counts[best])) best = level;
-    }
-    if (best < 0) return next;
-    table[best] = next++;
-  }
-}
-
-// Pixel count of every grey level of the segmentation, counted by row bands in parallel; four interleaved
-// tables per band keep runs of equal levels from waiting on one counter.
+// Pixel count of every grey level of the segmentation: each row band counted on its own, then the bands added.
 void CountLevels(const ImageGris& segmentation, int threads, int64_t (&counts)[256]) {
+  struct BandCounts {
+    int64_t levels[256] = {};
+  };
   const int W = segmentation.GetLargeur();
   const int H = segmentation.GetHauteur();
   const int parts = std::max(1, std::min(threads, H));
-  std::vector<std::array<int64_t, 4 * 256>> partial(parts);
+  std::vector<BandCounts> partial(static_cast<size_t>(parts));
   ForEachBand(H, parts, [&](int part, int y0, int y1) {
-    std::array<int64_t, 4 * 256>& c = partial[part];
-    c.fill(0);
-    for (int y = y0; y < y1; ++y) {
-      const unsigned char* row = segmentation.Ligne(y);
-      int x = 0;
-      for (; x + 4 <= W; x += 4) {
-        ++c[row[x]];
-        ++c[256 + row[x + 1]];
-        ++c[512 + row[x + 2]];
-        ++c[768 + row[x + 3]];
-      }
-      for (; x < W; ++x) ++c[row[x]];
-    }
+    AjouterHistogramme(segmentation, W, y0, y1, partial[static_cast<size_t>(part)].levels);
   });
   std::fill(std::begin(counts), std::end(counts), 0);
-  for (const auto& c : partial) {
-    for (int i = 0; i < 4 * 256; ++i) counts[i % 256] += c[static_cast<size_t>(i)];
+  for (const BandCounts& band : partial) {
+    for (int v = 0; v < 256; ++v) counts[v] += band.levels[v];
   }
 }
 
@@ -78,10 +55,7 @@ struct Histogram {
 std::vector<int32_t> RanksOf(const Histogram& histogram, RankedLabels& ranked) {
   const size_t K = histogram.values.size();
   if (K > static_cast<size_t>(std::numeric_limits<int32_t>::max())) FailContrastTooManyRegions();
-  std::vector<int32_t> order(K);
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int32_t a, int32_t b) { return histogram.counts[a] > histogram.counts[b]; });
+  const std::vector<int32_t> order = OrderByDecreasingCount(histogram.counts.data(), K);
   std::vector<int32_t> rank(K);
   ranked.values.resize(K);
   ranked.sizes.resize(K);

@@ -11,12 +11,9 @@ class ImageGris;
 
 namespace korvane {
 
-// Pixel count of every grey level of the segmentation, counted by row bands on up to `threads` threads.
+// Pixel count of every grey level of the segmentation, counted by row bands on up to `threads` threads. The
+// levels are then ranked by korvane::ClasserParFrequence (image/level_counts.h).
 void CountLevels(const ImageGris& segmentation, int threads, int64_t (&counts)[256]);
-
-// Order numbers of the grey levels by decreasing pixel count, ties to the lower level: table[level] is the
-// label (0 for the most frequent level) or -1 for an absent level. Returns K, the number of levels present.
-int LabelsByFrequency(const int64_t (&counts)[256], int (&table)[256]);
 
 // A W x H map of integer labels renumbered by frequency.
 struct RankedLabels {

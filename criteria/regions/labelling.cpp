@@ -29,6 +29,7 @@ class ClassesEquivalence {
     parent_.push_back(Taille());
     return parent_.back();
   }
+  void Reserver(size_t n) { parent_.reserve(n); }
   void Etendre(int n) {
     while (Taille() < n) Nouvelle();
   }
@@ -105,24 +106,28 @@ EtiquetageProvisoire EtiqueterProvisoirement(const ImageGris& source) {
   e.width = std::max(source.GetLargeur(), 0);
   e.height = std::max(source.GetHauteur(), 0);
   e.labels.assign(static_cast<size_t>(e.width) * e.height, -1);
+  e.classes.Reserver(e.labels.size());
   const std::vector<unsigned char> grey = NiveauxEnLignes(source, e.width, e.height);
-  const size_t w = static_cast<size_t>(e.width);
-  // A neighbour (x + dx, y + 1 or y) at offset `step` from (x, y) in the flat arrays.
-  const auto visit = [&e, &grey](size_t here, size_t there, int label) {
-    if (grey[there] != grey[here]) return;
-    int& other = e.labels[there];
+  // Plain pointers: the label stores below cannot then make the compiler reload the vectors' addresses.
+  int* const labels = e.labels.data();
+  const unsigned char* const levels = grey.data();
+  ClassesEquivalence& classes = e.classes;
+  const auto visit = [labels, levels, &classes](size_t here, size_t there, int label) {
+    if (levels[there] != levels[here]) return;
+    int& other = labels[there];
     if (other < 0) {
       other = label;
     } else if (other != label) {
-      e.classes.Unir(other, label);
+      classes.Unir(other, label);
     }
   };
+  const size_t w = static_cast<size_t>(e.width);
   for (int y = 0; y < e.height; ++y) {
     const bool below = y + 1 < e.height;
     for (int x = 0; x < e.width; ++x) {
       const size_t here = static_cast<size_t>(y) * w + x;
-      int& own = e.labels[here];
-      if (own < 0) own = e.classes.Nouvelle();
+      int& own = labels[here];
+      if (own < 0) own = classes.Nouvelle();
       const int label = own;
       if (x + 1 < e.width) visit(here, here + 1, label);  // right
       if (!below) continue;
@@ -148,10 +153,26 @@ std::vector<int> NumeroterRegions(const std::vector<int>& racine, int* regionCou
 
 // Writes value(provisional label) into every pixel of `target` inside the source's extent, row by row.
 template <typename Image, typename Value>
-void EcrireEtiquettes(const EtiquetageProvisoire& e, Image& target, Value value) {
+void EcrirePixelParPixel(const EtiquetageProvisoire& e, Image& target, Value value) {
   for (int y = 0; y < e.height; ++y) {
     const int* row = e.labels.data() + static_cast<size_t>(y) * e.width;
     for (int x = 0; x < e.width; ++x) target.SetPixel(x, y, value(row[x]));
+  }
+}
+
+// The same into a 24-bit target, a whole row at a time when the target holds the source's extent; a smaller
+// target goes pixel by pixel, so that the range check stops at the same pixel.
+template <typename Value>
+void EcrireEtiquettes(const EtiquetageProvisoire& e, ImageCouleur& target, Value value) {
+  if (target.GetLargeur() < e.width || target.GetHauteur() < e.height) {
+    EcrirePixelParPixel(e, target, value);
+    return;
+  }
+  std::vector<int> ligne(static_cast<size_t>(e.width));
+  for (int y = 0; y < e.height; ++y) {
+    const int* row = e.labels.data() + static_cast<size_t>(y) * e.width;
+    for (int x = 0; x < e.width; ++x) ligne[x] = value(row[x]);
+    target.SetLigne(y, ligne.data(), e.width);
   }
 }
 
@@ -266,10 +287,10 @@ void ImageGris::EtiqueterRegions8Bits(ImageGris& target) const {
     korvane::RefuserRegions("EtiqueterRegions8Bits: plus de 256 regions, etiquettes 8 bits impossibles...\n");
   }
 
-  EcrireEtiquettes(e, target, Identite);  // SetPixel keeps the low byte
+  EcrirePixelParPixel(e, target, Identite);  // SetPixel keeps the low byte
   target.WriteBmp("./ImageTmp.bmp");
   std::cout << "Nombre de regions : " << e.Nombre() - r.fusionnees << std::endl;
-  EcrireEtiquettes(e, target, [&numero](int k) { return numero[k]; });
+  EcrirePixelParPixel(e, target, [&numero](int k) { return numero[k]; });
   target.WriteBmp("./R\xC3\xA9sultatTest.bmp");
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "support/exit_guard.h"
 #include <korvane/base/failure.h>
 
 namespace {
@@ -19,12 +20,7 @@ TEST(FailureDeathTest, DefaultModeWritesTheTextOnItsStreamAndExits) {
               testing::ExitedWithCode(1), "^ReadBmp: Fichier non bmp\\.\\.\\.\n$");
   EXPECT_EXIT(korvane::Fail(FailureKind::Argument, FailureStream::Err, "x", 3), testing::ExitedWithCode(3), "^x$");
   // Standard output text: the death test only sees standard error, so send one to the other.
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        korvane::Fail(FailureKind::Memory, FailureStream::Out, "on stdout\n");
-      },
-      testing::ExitedWithCode(1), "^on stdout\n$");
+  EXPECT_EXIT_WITH_STDOUT(korvane::Fail(FailureKind::Memory, FailureStream::Out, "on stdout\n"), 1, "^on stdout\n$");
   EXPECT_EXIT(korvane::FailSilently(FailureKind::Argument, "not printed"), testing::ExitedWithCode(1), "^$");
 }
 
@@ -53,18 +49,14 @@ const ThrowCase kThrowCases[] = {
 };
 
 TEST(Failure, ThrowModeCarriesTextStreamStatusAndKind) {
-  const ScopedFailureMode scope(FailureMode::Throw);
   for (const ThrowCase& c : kThrowCases) {
-    try {
-      c.fail();
-      ADD_FAILURE() << c.name << " returned";
-    } catch (const Failure& failure) {
-      EXPECT_EQ(failure.kind(), c.kind) << c.name;
-      EXPECT_EQ(failure.stream(), c.stream) << c.name;
-      EXPECT_EQ(failure.text(), c.text) << c.name;
-      EXPECT_STREQ(failure.what(), c.what) << c.name;
-      EXPECT_EQ(failure.status(), c.status) << c.name;
-    }
+    const auto failure = korvane_test::FailureOf([&] { c.fail(); });
+    ASSERT_TRUE(failure.has_value()) << c.name << " returned";
+    EXPECT_EQ(failure->kind(), c.kind) << c.name;
+    EXPECT_EQ(failure->stream(), c.stream) << c.name;
+    EXPECT_EQ(failure->text(), c.text) << c.name;
+    EXPECT_STREQ(failure->what(), c.what) << c.name;
+    EXPECT_EQ(failure->status(), c.status) << c.name;
   }
 }
 

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "support/bmp_bytes.h"
+#include "support/bmp_builder.h"
+#include "support/exit_guard.h"
+#include "support/images.h"
 #include "support/test_support.h"
 #include <korvane/image/bmp_messages.h>
 #include <korvane/image/image_couleur.h>
 
-using namespace bmp_bytes;
+using namespace korvane_test;
 using korvane_test::ReadFileBytes;
 using korvane_test::ScratchDir;
 using korvane_test::WriteFileBytes;
@@ -18,13 +20,7 @@ namespace {
 
 int MotifCouleur(int x, int y) { return (y & 255) * 65536 + (x & 255) * 256 + Motif(x, y); }
 
-void ExpectPattern(const ImageCouleur& img, int w, int h) {
-  ASSERT_EQ(img.GetLargeur(), w);
-  ASSERT_EQ(img.GetHauteur(), h);
-  for (int x = 0; x < w; ++x) {
-    for (int y = 0; y < h; ++y) ASSERT_EQ(img.GetPixel(x, y), MotifCouleur(x, y)) << x << "," << y;
-  }
-}
+void ExpectPattern(const ImageCouleur& img, int w, int h) { ExpectPixels(img, w, h, MotifCouleur); }
 
 TEST(Bmp24, WriterLayoutPaddingAndPixelBytes) {
   ScratchDir dir;
@@ -52,7 +48,7 @@ TEST(Bmp24, WriterLayoutPaddingAndPixelBytes) {
 
 TEST(Bmp24, ValidatingReaderRecomputesTheSizes) {
   ScratchDir dir;
-  EnteteBmp h = Header24(5, 3);
+  CraftedHeader h = Header24(5, 3);
   h.bfSize = 7;
   h.biSizeImage = 9;
   h.biXPelsPerMeter = 1234;
@@ -74,11 +70,8 @@ TEST(Bmp24, ValidatingReaderRecomputesTheSizes) {
 TEST(Bmp24, RoundTripsGiveTheSameBytes) {
   ScratchDir dir;
   for (int w : {1, 2, 3, 4, 5, 6, 7, 8}) {
-    ImageCouleur img(w, 3);
-    for (int x = 0; x < w; ++x) {
-      for (int y = 0; y < 3; ++y) img.SetPixel(x, y, MotifCouleur(x, y));
-    }
-    img.WriteBmp("a.bmp");
+    const auto img = korvane_test::FromFunction<ImageCouleur>(w, 3, MotifCouleur);
+    img->WriteBmp("a.bmp");
     ImageCouleur back("a.bmp");
     ExpectPattern(back, w, 3);
     back.WriteBmp("b.bmp");
@@ -101,7 +94,7 @@ TEST(Bmp24, TopDownFilesAndPixelOffsets) {
   ExpectPattern(again, 5, 3);
 
   // A longer info header and a palette before the rows: the rows are found at bfOffBits.
-  EnteteBmp h = Header24(5, 3);
+  CraftedHeader h = Header24(5, 3);
   h.biSize = 108;
   h.biClrUsed = 2;
   h.bfOffBits = 14 + 108 + 8;
@@ -124,13 +117,13 @@ struct BadFile {
 std::vector<BadFile> BadFiles() {
   std::vector<BadFile> cases;
   const std::string body = Rows24(5, 3);
-  auto with = [&](EnteteBmp h) { return HeaderBytes(h) + body; };
+  auto with = [&](CraftedHeader h) { return HeaderBytes(h) + body; };
   cases.push_back({"texte", "pas une image", korvane::kMsgNonBmp});
   cases.push_back({"vide", "", korvane::kMsgNonBmp});
   cases.push_back({"8 bits", File8(5, 3), korvane::kMsgNon24Bits});
   cases.push_back({"en-tete coupe", File24(5, 3).substr(0, 40), korvane::kMsgTronque});
   cases.push_back({"lignes manquantes", File24(5, 3).substr(0, 54 + 40), korvane::kMsgTronque});
-  EnteteBmp h = Header24(5, 3);
+  CraftedHeader h = Header24(5, 3);
   h.biCompression = 3;
   cases.push_back({"compresse", with(h), korvane::kMsgCompresse});
   h = Header24(5, 3);
@@ -162,20 +155,20 @@ TEST(Bmp24DeathTest, BadFilesAreRefusedByBothReaders) {
   ScratchDir dir;
   for (const BadFile& c : BadFiles()) {
     WriteFileBytes("bad.bmp", c.bytes);
-    EXPECT_EXIT(ImageCouleur("bad.bmp"), testing::ExitedWithCode(1), Exact(c.message)) << c.name;
+    EXPECT_EXIT(ImageCouleur("bad.bmp"), testing::ExitedWithCode(1), ExactLine(c.message)) << c.name;
     ImageCouleur img(2, 2);
-    EXPECT_EXIT(img.ReadBmp("bad.bmp"), testing::ExitedWithCode(1), Exact(c.message)) << c.name;
+    EXPECT_EXIT(img.ReadBmp("bad.bmp"), testing::ExitedWithCode(1), ExactLine(c.message)) << c.name;
   }
 }
 
 TEST(Bmp24DeathTest, OpeningAndWritingFailures) {
   ScratchDir dir;
   ImageCouleur img(2, 2);
-  EXPECT_EXIT(ImageCouleur("absent.bmp"), testing::ExitedWithCode(1), Exact(korvane::kMsgOuverture));
-  EXPECT_EXIT(img.ReadBmp("."), testing::ExitedWithCode(1), Exact(korvane::kMsgOuverture));
-  EXPECT_EXIT(img.WriteBmp("no/such/dir/a.bmp"), testing::ExitedWithCode(1), Exact(korvane::kMsgEcriture24));
+  EXPECT_EXIT(ImageCouleur("absent.bmp"), testing::ExitedWithCode(1), ExactLine(korvane::kMsgOuverture));
+  EXPECT_EXIT(img.ReadBmp("."), testing::ExitedWithCode(1), ExactLine(korvane::kMsgOuverture));
+  EXPECT_EXIT(img.WriteBmp("no/such/dir/a.bmp"), testing::ExitedWithCode(1), ExactLine(korvane::kMsgEcriture24));
   if (korvane_test::FileExists("/dev/full")) {
-    EXPECT_EXIT(img.WriteBmp("/dev/full"), testing::ExitedWithCode(1), Exact(korvane::kMsgEcriture24));
+    EXPECT_EXIT(img.WriteBmp("/dev/full"), testing::ExitedWithCode(1), ExactLine(korvane::kMsgEcriture24));
   }
 }
 

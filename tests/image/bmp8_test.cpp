@@ -3,14 +3,16 @@
 #include <climits>
 #include <string>
 
-#include "support/bmp_bytes.h"
+#include "support/bmp_builder.h"
+#include "support/exit_guard.h"
+#include "support/images.h"
 #include "support/test_support.h"
 #include <korvane/base/failure.h>
 #include <korvane/base/process_exit.h>
 #include <korvane/image/bmp_messages.h>
 #include <korvane/image/image_gris.h>
 
-using namespace bmp_bytes;
+using namespace korvane_test;
 using korvane_test::ReadFileBytes;
 using korvane_test::ScratchDir;
 using korvane_test::WriteFileBytes;
@@ -18,11 +20,7 @@ using korvane_test::WriteFileBytes;
 namespace {
 
 void ExpectPattern(const ImageGris& img, int w, int h) {
-  ASSERT_EQ(img.GetLargeur(), w);
-  ASSERT_EQ(img.GetHauteur(), h);
-  for (int x = 0; x < w; ++x) {
-    for (int y = 0; y < h; ++y) ASSERT_EQ(img.GetPixel(x, y), Motif(x, y)) << x << "," << y;
-  }
+  ExpectPixels(img, w, h, [](int x, int y) { return static_cast<int>(Motif(x, y)); });
 }
 
 TEST(Bmp8, ReadsTheHeaderPaletteAndRowsBottomUp) {
@@ -82,7 +80,7 @@ TEST(Bmp8, TopDownFileIsHeldAsABottomUpImage) {
 TEST(Bmp8, ShortPaletteAndLongInfoHeaderAreFoundThroughTheHeader) {
   ScratchDir dir;
   // 4 palette entries, rows at 70.
-  EnteteBmp h = Header8(5, 3);
+  CraftedHeader h = Header8(5, 3);
   h.biClrUsed = 4;
   h.bfOffBits = 54 + 16;
   WriteFileBytes("p4.bmp", HeaderBytes(h) + Palette(4) + Rows8(5, 3));
@@ -100,7 +98,7 @@ TEST(Bmp8, ShortPaletteAndLongInfoHeaderAreFoundThroughTheHeader) {
   ExpectPattern(back, 5, 3);
 
   // A 124-byte info header, a gap after the palette, rows further on.
-  EnteteBmp v5 = Header8(5, 3);
+  CraftedHeader v5 = Header8(5, 3);
   v5.biSize = 124;
   v5.biClrUsed = 2;
   v5.bfOffBits = 14 + 124 + 8 + 6;
@@ -142,7 +140,7 @@ TEST(Bmp8, ReadBmpBitCountReadsOnlyUpToTheDepth) {
   const std::string header = HeaderBytes(Header8(5, 3));
   WriteFileBytes("court.bmp", header.substr(0, 30));
   EXPECT_EQ(ImageGris::ReadBmpBitCount("court.bmp"), 8);
-  EnteteBmp h = Header24(5, 3);
+  CraftedHeader h = Header24(5, 3);
   h.biSize = 20;
   WriteFileBytes("petit.bmp", HeaderBytes(h).substr(0, 30));
   EXPECT_EQ(ImageGris::ReadBmpBitCount("petit.bmp"), 24);
@@ -169,7 +167,7 @@ TEST(Bmp8DeathTest, ReadBmpBitCountRefusesWhatHoldsNoDepth) {
   };
   for (const auto& c : cases) {
     WriteFileBytes("bad.bmp", c.bytes);
-    EXPECT_EXIT(ImageGris::ReadBmpBitCount("bad.bmp"), testing::ExitedWithCode(1), Exact(c.message)) << c.name;
+    EXPECT_EXIT(ImageGris::ReadBmpBitCount("bad.bmp"), testing::ExitedWithCode(1), ExactLine(c.message)) << c.name;
   }
 }
 
@@ -181,7 +179,7 @@ struct BadFile {
 
 std::vector<BadFile> BadFiles() {
   std::vector<BadFile> cases;
-  auto with = [](EnteteBmp h, const std::string& rest) { return HeaderBytes(h) + rest; };
+  auto with = [](CraftedHeader h, const std::string& rest) { return HeaderBytes(h) + rest; };
   const std::string body = Palette(256) + Rows8(5, 3);
   cases.push_back({"texte", "Ceci n'est pas une image.\n", korvane::kMsgNonBmp});
   cases.push_back({"vide", "", korvane::kMsgNonBmp});
@@ -191,7 +189,7 @@ std::vector<BadFile> BadFiles() {
   cases.push_back({"signature seule", "BM", korvane::kMsgTronque});
   cases.push_back({"lignes manquantes", File8(5, 3).substr(0, 1078 + 20), korvane::kMsgTronque});
   cases.push_back({"palette coupee", File8(5, 3).substr(0, 600), korvane::kMsgTronque});
-  EnteteBmp h = Header8(5, 3);
+  CraftedHeader h = Header8(5, 3);
   h.biCompression = 1;
   cases.push_back({"rle8", with(h, body), korvane::kMsgCompresse});
   h = Header8(5, 3);
@@ -232,32 +230,28 @@ TEST(Bmp8DeathTest, BadFilesAreRefusedWithAClearMessage) {
   ScratchDir dir;
   for (const BadFile& c : BadFiles()) {
     WriteFileBytes("bad.bmp", c.bytes);
-    EXPECT_EXIT(ImageGris("bad.bmp"), testing::ExitedWithCode(1), Exact(c.message)) << c.name;
+    EXPECT_EXIT(ImageGris("bad.bmp"), testing::ExitedWithCode(1), ExactLine(c.message)) << c.name;
   }
 }
 
 // A caller that asks for exceptions gets each refusal as a Failure of kind File and goes on.
 TEST(Bmp8, BadFilesThrowInThrowingMode) {
   ScratchDir dir;
-  const korvane::ScopedFailureMode scope(korvane::FailureMode::Throw);
   for (const BadFile& c : BadFiles()) {
     WriteFileBytes("bad.bmp", c.bytes);
-    try {
-      ImageGris image("bad.bmp");
-      ADD_FAILURE() << c.name << ": accepted";
-    } catch (const korvane::Failure& failure) {
-      EXPECT_STREQ(failure.what(), c.message) << c.name;
-      EXPECT_EQ(failure.text(), std::string(c.message) + "\n") << c.name;
-      EXPECT_EQ(failure.kind(), korvane::FailureKind::File) << c.name;
-      EXPECT_EQ(failure.stream(), korvane::FailureStream::Err) << c.name;
-    }
+    const auto failure = korvane_test::FailureOf([&] { ImageGris image("bad.bmp"); });
+    ASSERT_TRUE(failure.has_value()) << c.name << ": accepted";
+    EXPECT_STREQ(failure->what(), c.message) << c.name;
+    EXPECT_EQ(failure->text(), std::string(c.message) + "\n") << c.name;
+    EXPECT_EQ(failure->kind(), korvane::FailureKind::File) << c.name;
+    EXPECT_EQ(failure->stream(), korvane::FailureStream::Err) << c.name;
   }
-  EXPECT_THROW(ImageGris("absent.bmp"), korvane::Failure);
+  EXPECT_TRUE(korvane_test::FailureOf([] { ImageGris("absent.bmp"); }).has_value());
 }
 
 TEST(Bmp8DeathTest, UnopenableFiles) {
   ScratchDir dir;
-  const std::string re = Exact(korvane::kMsgOuverture);
+  const std::string re = ExactLine(korvane::kMsgOuverture);
   EXPECT_EXIT(ImageGris("absent.bmp"), testing::ExitedWithCode(1), re);
   EXPECT_EXIT(ImageGris("."), testing::ExitedWithCode(1), re);
   EXPECT_EXIT(ImageGris::ReadBmpBitCount("absent.bmp"), testing::ExitedWithCode(1), re);
@@ -268,7 +262,7 @@ TEST(Bmp8DeathTest, UnopenableFiles) {
 TEST(Bmp8DeathTest, WriteFailures) {
   ScratchDir dir;
   ImageGris img(3, 3);
-  const std::string re = Exact(korvane::kMsgEcriture8);
+  const std::string re = ExactLine(korvane::kMsgEcriture8);
   EXPECT_EXIT(img.WriteBmp("no/such/dir/x.bmp"), testing::ExitedWithCode(1), re);
   EXPECT_EXIT(img.WriteBmp("."), testing::ExitedWithCode(1), re);
   // A device that accepts the open but not the bytes: the failure is not reported as success.
@@ -295,12 +289,6 @@ TEST(Bmp8, WriterDescribesWhatItWritesAfterAHeaderCopy) {
 
 namespace {
 
-struct FinDuProcessus {
-  int status;
-};
-
-[[noreturn]] void LeverFin(int status) { throw FinDuProcessus{status}; }
-
 // With a throwing end-of-process handler (as in fuzz builds), a failed read leaves the image as it was and
 // leaks nothing.
 TEST(Bmp8, FailedReadLeavesTheImageUnchanged) {
@@ -308,13 +296,9 @@ TEST(Bmp8, FailedReadLeavesTheImageUnchanged) {
   WriteFileBytes("short.bmp", File8(6, 4).substr(0, 1078 + 10));
   ImageGris img(3, 2);
   img.SetPixel(2, 1, 77);
-  const korvane::ExitHandler previous = korvane::SetExitHandler(&LeverFin);
-  testing::internal::CaptureStderr();
-  EXPECT_THROW(img.ReadBmp("short.bmp"), FinDuProcessus);
-  EXPECT_THROW(ImageGris("short.bmp"), FinDuProcessus);
-  EXPECT_THROW(ImageGris(-1, 1), FinDuProcessus);
-  testing::internal::GetCapturedStderr();
-  korvane::SetExitHandler(previous);
+  EXPECT_TRUE(RunUntilProcessEnd([&img] { img.ReadBmp("short.bmp"); }).ended);
+  EXPECT_TRUE(RunUntilProcessEnd([] { ImageGris("short.bmp"); }).ended);
+  EXPECT_TRUE(RunUntilProcessEnd([] { ImageGris(-1, 1); }).ended);
   EXPECT_EQ(img.GetLargeur(), 3);
   EXPECT_EQ(img.GetHauteur(), 2);
   EXPECT_EQ(img.GetPixel(2, 1), 77);

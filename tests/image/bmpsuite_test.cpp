@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "support/bmp_bytes.h"
+#include "support/bmp_builder.h"
+#include "support/exit_guard.h"
 #include "support/test_support.h"
 #include <korvane/image/bmp_messages.h>
 #include <korvane/image/image_couleur.h>
@@ -17,7 +18,7 @@
 
 namespace {
 
-using bmp_bytes::Exact;
+using korvane_test::ExactLine;
 using korvane_test::TestDataPath;
 
 // 8-bit files holding the picture of g/pal8.bmp (127 x 64, same indices and colours) in other layouts: OS/2
@@ -107,7 +108,7 @@ TEST(BmpSuiteDeathTest, EightBitReader) {
       EXPECT_EQ(img.GetLargeur(), other->second.largeur) << name;
       EXPECT_EQ(img.GetHauteur(), other->second.hauteur) << name;
     } else {
-      EXPECT_EXIT(ImageGris(path.c_str()), testing::ExitedWithCode(1), Exact(Refus8(name))) << name;
+      EXPECT_EXIT(ImageGris(path.c_str()), testing::ExitedWithCode(1), ExactLine(Refus8(name))) << name;
     }
   }
 }
@@ -129,9 +130,9 @@ TEST(BmpSuiteDeathTest, TwentyFourBitReaders) {
         }
       }
     } else {
-      EXPECT_EXIT(ImageCouleur(path.c_str()), testing::ExitedWithCode(1), Exact(Refus24(name))) << name;
+      EXPECT_EXIT(ImageCouleur(path.c_str()), testing::ExitedWithCode(1), ExactLine(Refus24(name))) << name;
       ImageCouleur plain(1, 1);
-      EXPECT_EXIT(plain.ReadBmp(path.c_str()), testing::ExitedWithCode(1), Exact(Refus24(name))) << name;
+      EXPECT_EXIT(plain.ReadBmp(path.c_str()), testing::ExitedWithCode(1), ExactLine(Refus24(name))) << name;
     }
   }
 }

@@ -1,27 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <iostream>
 #include <string>
 
+#include "support/test_support.h"
 #include <korvane/image/image_gris.h>
 
 namespace {
 
-std::string CaptureErr(const std::function<void()>& body) {
-  testing::internal::CaptureStderr();
-  body();
-  std::cerr.flush();
-  return testing::internal::GetCapturedStderr();
-}
-
-std::string CaptureOutput(const std::function<void()>& body) {
-  std::cout.flush();
-  testing::internal::CaptureStdout();
-  body();
-  std::cout.flush();
-  return testing::internal::GetCapturedStdout();
-}
+using korvane_test::CaptureErr;
+using korvane_test::CaptureOut;
 
 TEST(AfficherEntete, BlankImageDumpsEveryFieldWithItsFixedLabels) {
   ImageGris image(5, 3);
@@ -75,13 +62,13 @@ TEST(AfficherEnteteNomme, NamedDumpUsesItsOwnLabelsAndShowsFieldsUnsigned) {
 TEST(Comparer, VerdictOnStandardOutput) {
   ImageGris a(3, 2), b(3, 2);
   b.palette[7][0] = 99;  // palettes take no part
-  EXPECT_EQ(CaptureOutput([&] { a.Comparer(b); }), "Images identiques\n");
+  EXPECT_EQ(CaptureOut([&] { a.Comparer(b); }), "Images identiques\n");
   b.SetPixel(2, 1, 1);
-  EXPECT_EQ(CaptureOutput([&] { a.Comparer(b); }), "Images differentes\n");
+  EXPECT_EQ(CaptureOut([&] { a.Comparer(b); }), "Images differentes\n");
   ImageGris wide(4, 3), tall(3, 4);
-  EXPECT_EQ(CaptureOutput([&] { wide.Comparer(tall); }), "Images differentes\n");
+  EXPECT_EQ(CaptureOut([&] { wide.Comparer(tall); }), "Images differentes\n");
   ImageGris empty1(0, 2), empty2(0, 2);
-  EXPECT_EQ(CaptureOutput([&] { empty1.Comparer(empty2); }), "Images identiques\n");
+  EXPECT_EQ(CaptureOut([&] { empty1.Comparer(empty2); }), "Images identiques\n");
 }
 
 }  // namespace

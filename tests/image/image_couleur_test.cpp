@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/images.h"
 #include "support/test_support.h"
 #include <korvane/image/image_couleur.h>
 #include <korvane/image/image_gris.h>
@@ -45,6 +46,20 @@ TEST(ImageCouleur, PixelValuesRoundTripAndNegativesKeepTheirLowBytes) {
   EXPECT_EQ(img.GetPixel(1, 0), 5);
 }
 
+// A row stored at once holds what pixel-by-pixel stores give, negative and oversized values included.
+TEST(ImageCouleur, RowStoreEqualsPixelStores) {
+  const std::vector<int> values = {0, 1, 255, 256, 65535, 65536, 16777215, 16777216 + 5, -1, -65536 - 256 - 1, -300};
+  const int w = static_cast<int>(values.size()) + 2;
+  ImageCouleur byRow(w, 3), byPixel(w, 3);
+  for (int y = 0; y < 3; ++y) {
+    byRow.SetLigne(y, values.data(), static_cast<int>(values.size()));
+    for (size_t x = 0; x < values.size(); ++x) byPixel.SetPixel(static_cast<int>(x), y, values[x]);
+  }
+  for (int x = 0; x < w; ++x) {
+    for (int y = 0; y < 3; ++y) EXPECT_EQ(byRow.GetPixel(x, y), byPixel.GetPixel(x, y)) << x << "," << y;
+  }
+}
+
 TEST(ImageCouleurDeathTest, PixelAccessOutsideTheImageEndsTheProcess) {
   ImageCouleur img(4, 3);
   const char* re = "^Probleme acces pixels hors limites\n$";
@@ -53,6 +68,9 @@ TEST(ImageCouleurDeathTest, PixelAccessOutsideTheImageEndsTheProcess) {
   EXPECT_EXIT(img.GetPixel(-1, 0), testing::ExitedWithCode(1), re);
   EXPECT_EXIT(img.SetPixel(0, -1, 1), testing::ExitedWithCode(1), re);
   EXPECT_EXIT(img.SetPixel(4, 2, 1), testing::ExitedWithCode(1), re);
+  const int row[5] = {1, 2, 3, 4, 5};
+  EXPECT_EXIT(img.SetLigne(0, row, 5), testing::ExitedWithCode(1), re);
+  EXPECT_EXIT(img.SetLigne(3, row, 1), testing::ExitedWithCode(1), re);
   // A header widened by hand does not widen the planes.
   img.biWidth = 100;
   EXPECT_EXIT(img.GetPixel(50, 0), testing::ExitedWithCode(1), re);
@@ -119,13 +137,10 @@ std::vector<int> ReferenceRecolor(const ImageCouleur& img) {
 }
 
 TEST(ImageCouleur, RecolorerAleatoireHandFixtures) {
-  ImageCouleur one(3, 2);
-  for (int x = 0; x < 3; ++x) {
-    for (int y = 0; y < 2; ++y) one.SetPixel(x, y, 777);
-  }
+  const auto one = korvane_test::Filled<ImageCouleur>(3, 2, 777);
   ImageCouleur dest(3, 2);
   dest.SetPixel(1, 1, 5);
-  one.RecolorerAleatoire(dest);
+  one->RecolorerAleatoire(dest);
   EXPECT_EQ(dest.CompterValeur(0), 6);
 
   // Two values: step 8290687; the first draw after seeding 10000 is 32694, so k = 1 and the two new values
@@ -144,47 +159,40 @@ TEST(ImageCouleur, RecolorerAleatoireMatchesTheSlowReference) {
   for (int round = 0; round < 12; ++round) {
     const int w = 1 + round % 6;
     const int h = 1 + round % 4;
-    ImageCouleur img(w, h);
-    std::uniform_int_distribution<int> d(0, 2 + round * 3);
-    for (int x = 0; x < w; ++x) {
-      for (int y = 0; y < h; ++y) img.SetPixel(x, y, d(gen) * 1000);
-    }
+    const auto img =
+        korvane_test::Random<ImageCouleur>(gen, w, h, 3 + round * 3, 1000, korvane_test::Scan::ColumnByColumn);
     ImageCouleur dest(w, h);
-    img.RecolorerAleatoire(dest);
-    const std::vector<int> expected = ReferenceRecolor(img);
+    img->RecolorerAleatoire(dest);
+    const std::vector<int> expected = ReferenceRecolor(*img);
     size_t i = 0;
     for (int x = 0; x < w; ++x) {
       for (int y = 0; y < h; ++y) ASSERT_EQ(dest.GetPixel(x, y), expected[i++]) << round;
     }
-    EXPECT_EQ(dest.CompterValeursDistinctes(), img.CompterValeursDistinctes());
+    EXPECT_EQ(dest.CompterValeursDistinctes(), img->CompterValeursDistinctes());
   }
 }
 
 TEST(ImageCouleur, ConvertirEnGrisTruncatesTheWeightedSum) {
-  ImageCouleur img(3, 2);
   std::mt19937 gen(9);
-  std::uniform_int_distribution<int> d(0, 16777215);
-  for (int x = 0; x < 3; ++x) {
-    for (int y = 0; y < 2; ++y) img.SetPixel(x, y, d(gen));
-  }
-  img.SetPixel(0, 0, 10 * 65536 + 20 * 256 + 30);  // 3.3 + 11.8 + 3 = 18.1
-  img.biXPelsPerMeter = 99;
+  const auto img = korvane_test::Random<ImageCouleur>(gen, 3, 2, 16777216, 1, korvane_test::Scan::ColumnByColumn);
+  img->SetPixel(0, 0, 10 * 65536 + 20 * 256 + 30);  // 3.3 + 11.8 + 3 = 18.1
+  img->biXPelsPerMeter = 99;
   ImageCouleur dest(3, 2);
   dest.SetPixel(1, 1, 0x00ABCD);
-  img.ConvertirEnGris(dest);
+  img->ConvertirEnGris(dest);
   EXPECT_EQ(dest.biXPelsPerMeter, 99);
   EXPECT_EQ(dest.GetPixel(0, 0) >> 16, 18);
   EXPECT_EQ(dest.GetPixel(1, 1) & 0xFFFF, 0xABCD);  // green and blue untouched
   for (int x = 0; x < 3; ++x) {
     for (int y = 0; y < 2; ++y) {
-      const int v = img.GetPixel(x, y);
+      const int v = img->GetPixel(x, y);
       const int grey = static_cast<int>(0.11 * (v & 255) + 0.59 * ((v >> 8) & 255) + 0.3 * (v >> 16));
       EXPECT_EQ(dest.GetPixel(x, y) >> 16, grey);
     }
   }
   // A destination of another size takes this size and stays usable.
   ImageCouleur small(1, 1);
-  img.ConvertirEnGris(small);
+  img->ConvertirEnGris(small);
   EXPECT_EQ(small.GetLargeur(), 3);
   EXPECT_EQ(small.GetHauteur(), 2);
   EXPECT_EQ(small.GetPixel(2, 1), dest.GetPixel(2, 1) & 0xFF0000);
@@ -194,19 +202,17 @@ TEST(ImageCouleur, ConvertirEnGrisTruncatesTheWeightedSum) {
 TEST(ImageCouleur, ConvertirEnGrisKeepsTheGreenAndBluePlanesOfALargerDestination) {
   ImageCouleur img(3, 2);
   img.SetPixel(0, 0, 10 * 65536 + 20 * 256 + 30);  // grey 18
-  ImageCouleur large(6, 5);
-  for (int x = 0; x < 6; ++x) {
-    for (int y = 0; y < 5; ++y) large.SetPixel(x, y, 0x7F0000 + x * 256 + y);
-  }
-  img.ConvertirEnGris(large);
-  ASSERT_EQ(large.GetLargeur(), 3);
-  ASSERT_EQ(large.GetHauteur(), 2);
+  const auto large =
+      korvane_test::FromFunction<ImageCouleur>(6, 5, [](int x, int y) { return 0x7F0000 + x * 256 + y; });
+  img.ConvertirEnGris(*large);
+  ASSERT_EQ(large->GetLargeur(), 3);
+  ASSERT_EQ(large->GetHauteur(), 2);
   // Pixel (x, y) of the 3 x 2 result lies in plane row 1 - y, which held pixel (x, 4 - (1 - y)) of the 6 x 5 image.
   for (int x = 0; x < 3; ++x) {
     for (int y = 0; y < 2; ++y) {
       const int v = img.GetPixel(x, y);
       const int grey = static_cast<int>(0.11 * (v & 255) + 0.59 * ((v >> 8) & 255) + 0.3 * (v >> 16));
-      EXPECT_EQ(large.GetPixel(x, y), (grey << 16) + x * 256 + (3 + y)) << x << "," << y;
+      EXPECT_EQ(large->GetPixel(x, y), (grey << 16) + x * 256 + (3 + y)) << x << "," << y;
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "support/images.h"
 #include <korvane/image/image_gris.h>
 
 namespace {
@@ -57,18 +58,15 @@ TEST(ImageGris, PixelAccessStoresTheLowByteAndReadsZeroOutside) {
   EXPECT_EQ(img.Ligne(0)[5], 0);  // padding untouched
 }
 
-// Fills an image with seeded random levels drawn from `levels` distinct values.
-void Remplir(ImageGris& img, unsigned seed, int levels) {
+// A width x height image of seeded random levels drawn from `levels` distinct values.
+std::unique_ptr<ImageGris> Aleatoire(int width, int height, unsigned seed, int levels) {
   std::mt19937 gen(seed);
-  std::uniform_int_distribution<int> d(0, levels - 1);
-  for (int y = 0; y < img.GetHauteur(); ++y) {
-    for (int x = 0; x < img.GetLargeur(); ++x) img.SetPixel(x, y, d(gen) * (255 / levels));
-  }
+  return korvane_test::Random(gen, width, height, levels, 255 / levels);
 }
 
 TEST(ImageGris, CopierMakesAnIndependentCopyWithZeroPadding) {
-  ImageGris src(5, 3);
-  Remplir(src, 1, 10);
+  const auto random = Aleatoire(5, 3, 1, 10);
+  ImageGris& src = *random;
   src.Ligne(0)[6] = 77;  // padding byte
   src.palette[3][1] = 99;
   src.biXPelsPerMeter = 1234;
@@ -114,8 +112,8 @@ TEST(ImageGris, CopierEnteteOfALargerImageNeverReachesPastTheRows) {
 }
 
 TEST(ImageGris, EffacerZeroesPixelsNotPadding) {
-  ImageGris img(5, 2);
-  Remplir(img, 2, 7);
+  const auto random = Aleatoire(5, 2, 2, 7);
+  ImageGris& img = *random;
   img.Ligne(1)[7] = 33;
   img.Effacer();
   EXPECT_EQ(img.CompterNiveau(0), 10);
@@ -151,8 +149,8 @@ TEST(ImageGris, CountsAgreeWithASlowReference) {
   for (unsigned seed = 0; seed < 20; ++seed) {
     const int w = 1 + static_cast<int>(seed % 7);
     const int h = 1 + static_cast<int>(seed % 5);
-    ImageGris img(w, h);
-    Remplir(img, seed, 1 + static_cast<int>(seed % 6));
+    const auto random = Aleatoire(w, h, seed, 1 + static_cast<int>(seed % 6));
+    ImageGris& img = *random;
     std::map<int, int> counts;
     for (int x = 0; x < w; ++x) {
       for (int y = 0; y < h; ++y) ++counts[img.GetPixel(x, y)];
@@ -172,45 +170,35 @@ TEST(ImageGris, EmptyImageCounts) {
 }
 
 TEST(ImageGris, RenumeroterParFrequenceOrdersByCountThenLevel) {
-  ImageGris img(9, 5);  // 45 pixels: 10 of level 7, 10 of level 3, 25 of level 200
+  // 45 pixels, counted column by column: 10 of level 7, 10 of level 3, 25 of level 200.
+  const auto img = korvane_test::FromFunction(9, 5, [](int x, int y) {
+    const int i = 5 * x + y;
+    return i < 10 ? 7 : i < 20 ? 3 : 200;
+  });
+  EXPECT_EQ(img->RenumeroterParFrequence(), 3);
   int i = 0;
   for (int x = 0; x < 9; ++x) {
-    for (int y = 0; y < 5; ++y, ++i) img.SetPixel(x, y, i < 10 ? 7 : i < 20 ? 3 : 200);
-  }
-  EXPECT_EQ(img.RenumeroterParFrequence(), 3);
-  i = 0;
-  for (int x = 0; x < 9; ++x) {
-    for (int y = 0; y < 5; ++y, ++i) EXPECT_EQ(img.GetPixel(x, y), i < 10 ? 2 : i < 20 ? 1 : 0);
+    for (int y = 0; y < 5; ++y, ++i) EXPECT_EQ(img->GetPixel(x, y), i < 10 ? 2 : i < 20 ? 1 : 0);
   }
 }
 
 TEST(ImageGris, RenumeroterParFrequenceWithAllLevels) {
-  ImageGris img(256, 2);
-  for (int x = 0; x < 256; ++x) {
-    img.SetPixel(x, 0, x);
-    img.SetPixel(x, 1, x == 255 ? 255 : 0);
-  }
-  EXPECT_EQ(img.RenumeroterParFrequence(), 256);
-  EXPECT_EQ(img.GetPixel(0, 0), 0);    // level 0: 256 pixels
-  EXPECT_EQ(img.GetPixel(255, 0), 1);  // level 255: 2 pixels
-  EXPECT_EQ(img.GetPixel(1, 0), 2);    // then one pixel each, lowest level first
-  EXPECT_EQ(img.GetPixel(254, 0), 255);
+  const auto img = korvane_test::FromFunction(256, 2, [](int x, int y) { return y == 0 || x == 255 ? x : 0; });
+  EXPECT_EQ(img->RenumeroterParFrequence(), 256);
+  EXPECT_EQ(img->GetPixel(0, 0), 0);    // level 0: 256 pixels
+  EXPECT_EQ(img->GetPixel(255, 0), 1);  // level 255: 2 pixels
+  EXPECT_EQ(img->GetPixel(1, 0), 2);    // then one pixel each, lowest level first
+  EXPECT_EQ(img->GetPixel(254, 0), 255);
 }
 
 TEST(ImageGris, MarquerVoisinsZeroMarksTheNeighbourhoodOfInnerZeros) {
-  ImageGris src(5, 4);
+  const auto src = korvane_test::Filled(5, 4, 9);
+  src->SetPixel(1, 1, 0);  // inner zero
+  src->SetPixel(0, 3, 0);  // border zero: ignored
+  const auto img = korvane_test::Filled(5, 4, 50);
+  img->MarquerVoisinsZero(*src);
   for (int x = 0; x < 5; ++x) {
-    for (int y = 0; y < 4; ++y) src.SetPixel(x, y, 9);
-  }
-  src.SetPixel(1, 1, 0);  // inner zero
-  src.SetPixel(0, 3, 0);  // border zero: ignored
-  ImageGris img(5, 4);
-  for (int x = 0; x < 5; ++x) {
-    for (int y = 0; y < 4; ++y) img.SetPixel(x, y, 50);
-  }
-  img.MarquerVoisinsZero(src);
-  for (int x = 0; x < 5; ++x) {
-    for (int y = 0; y < 4; ++y) EXPECT_EQ(img.GetPixel(x, y), (x <= 2 && y <= 2) ? 1 : 50) << x << "," << y;
+    for (int y = 0; y < 4; ++y) EXPECT_EQ(img->GetPixel(x, y), (x <= 2 && y <= 2) ? 1 : 50) << x << "," << y;
   }
 }
 

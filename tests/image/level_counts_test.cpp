@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <random>
 
+#include "support/images.h"
 #include <korvane/image/image_gris.h>
 #include <korvane/image/level_counts.h>
 
@@ -33,17 +34,15 @@ TEST(ClasserParFrequence, DecreasingCountsTiesToTheLowerLevelAbsentLevelsUnranke
 TEST(AjouterHistogramme, MatchesAPlainCountAndAddsToTheCounts) {
   std::mt19937 rng(5);
   for (const int width : {1, 3, 4, 5, 8, 13}) {
-    ImageGris image(width, 6);
-    for (int y = 0; y < 6; ++y) {
-      for (int x = 0; x < width; ++x) image.SetPixel(x, y, static_cast<int>(rng() % 4) * 60);
-    }
+    const auto image =
+        korvane_test::FromFunction(width, 6, [&rng](int, int) { return static_cast<int>(rng() % 4) * 60; });
     int64_t counts[256] = {};
     counts[0] = 100;  // added to, not replaced
-    korvane::AjouterHistogramme(image, width, 2, 5, counts);
+    korvane::AjouterHistogramme(*image, width, 2, 5, counts);
     int64_t expected[256] = {};
     expected[0] = 100;
     for (int y = 2; y < 5; ++y) {
-      for (int x = 0; x < width; ++x) ++expected[image.GetPixel(x, y)];
+      for (int x = 0; x < width; ++x) ++expected[image->GetPixel(x, y)];
     }
     for (int v = 0; v < 256; ++v) EXPECT_EQ(counts[v], expected[v]) << "width " << width << " level " << v;
   }

@@ -227,14 +227,10 @@ TEST(EchecAllocationMatriceDeathTest, EndsWithTheAllocatorsMessage) {
 }
 
 TEST(EchecAllocationMatrice, ReachesAThrowingCallerAsAMemoryFailure) {
-  const korvane::ScopedFailureMode scope(korvane::FailureMode::Throw);
-  try {
-    korvane::EchecAllocationMatrice("Float", 2);
-    ADD_FAILURE() << "returned";
-  } catch (const korvane::Failure& failure) {
-    EXPECT_STREQ(failure.what(), "allocation failure 2 in Alloc_Matrice_Float().");
-    EXPECT_EQ(failure.kind(), korvane::FailureKind::Memory);
-  }
+  const auto failure = korvane_test::FailureOf([&] { korvane::EchecAllocationMatrice("Float", 2); });
+  ASSERT_TRUE(failure.has_value()) << "returned";
+  EXPECT_STREQ(failure->what(), "allocation failure 2 in Alloc_Matrice_Float().");
+  EXPECT_EQ(failure->kind(), korvane::FailureKind::Memory);
 }
 
 }  // namespace

@@ -22,23 +22,18 @@ namespace {
 
 // A caller in throwing mode gets the middle line as the message and the kind of refusal, and goes on.
 TEST(ErreurFatale, ThrowsWhenTheCallerAsksForExceptions) {
-  const korvane::ScopedFailureMode scope(korvane::FailureMode::Throw);
   struct Case {
     const char* message;
     korvane::FailureKind kind;
   };
   for (const Case& c : {Case{"allocation failure in Alloc_Vecteur_Int()", korvane::FailureKind::Memory},
                         Case{"Singular matrix in routine ludcmp", korvane::FailureKind::Argument}}) {
-    try {
-      Erreur_Fatale(c.message);
-      ADD_FAILURE() << "returned";
-    } catch (const korvane::Failure& failure) {
-      EXPECT_STREQ(failure.what(), c.message);
-      EXPECT_EQ(failure.kind(), c.kind);
-      EXPECT_EQ(failure.stream(), korvane::FailureStream::Out);
-      EXPECT_EQ(failure.text(),
-                std::string("affichage de l'erreur\n") + c.message + "\n... now exiting to system...\n");
-    }
+    const auto failure = korvane_test::FailureOf([&] { Erreur_Fatale(c.message); });
+    ASSERT_TRUE(failure.has_value()) << "returned";
+    EXPECT_STREQ(failure->what(), c.message);
+    EXPECT_EQ(failure->kind(), c.kind);
+    EXPECT_EQ(failure->stream(), korvane::FailureStream::Out);
+    EXPECT_EQ(failure->text(), std::string("affichage de l'erreur\n") + c.message + "\n... now exiting to system...\n");
   }
 }
 

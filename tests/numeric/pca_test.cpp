@@ -8,6 +8,7 @@
 
 #include "support/exit_guard.h"
 #include "support/matrix_fixture.h"
+#include "support/test_support.h"
 #include <korvane/numeric/pca.h>
 
 namespace {
@@ -146,6 +147,61 @@ TEST(VariableMatrices, CorrelationCovarianceAndCrossProducts) {
   const double s = std::sqrt(4.0) * std::sqrt(1.25);  // sqrt(n) . sigma of column 1
   EXPECT_NEAR(standard[1][1], -1.5 / s, 1e-15);
   EXPECT_EQ(standard[1][3], 0.0);
+}
+
+// The matrices written column by column as the definitions read: every mean, deviation and product sum walks one
+// column (or pair of columns) over the rows in increasing order.
+void ColumnByColumnMatrix(const Matrix& data, char method, const Matrix& out) {
+  const int n = data.rows(), m = data.cols();
+  for (int j = 1; j <= m && method != 'S'; ++j) {
+    double sum = 0.0;
+    for (int i = 1; i <= n; ++i) sum += data[i][j];
+    const double mean = (1.0 / n) * sum;
+    double squares = 0.0;
+    for (int i = 1; i <= n; ++i) squares += (data[i][j] - mean) * (data[i][j] - mean);
+    double sigma = std::sqrt((1.0 / n) * squares);
+    if (sigma <= 0.005) sigma = 1.0;
+    const double divisor = method == 'R' ? std::sqrt(static_cast<double>(n)) * sigma : 1.0;
+    for (int i = 1; i <= n; ++i) data[i][j] = method == 'R' ? (data[i][j] - mean) / divisor : data[i][j] - mean;
+  }
+  for (int j1 = 1; j1 <= m; ++j1) {
+    for (int j2 = j1; j2 <= m; ++j2) {
+      double sum = 0.0;
+      for (int i = 1; i <= n; ++i) sum += data[i][j1] * data[i][j2];
+      out[j1][j2] = out[j2][j1] = (method == 'R' && j1 == j2) ? 1.0 : sum;
+    }
+  }
+}
+
+void ExpectSameBits(const Matrix& actual, const Matrix& expected) {
+  for (int i = 1; i <= expected.rows(); ++i) {
+    for (int j = 1; j <= expected.cols(); ++j) {
+      EXPECT_EQ(korvane_test::Bits(actual[i][j]), korvane_test::Bits(expected[i][j]))
+          << "at [" << i << "][" << j << "]";
+    }
+  }
+}
+
+TEST(VariableMatrices, EqualTheColumnByColumnSumsToTheLastBit) {
+  std::mt19937 rng(31);
+  const int sizes[][2] = {{1, 1}, {2, 5}, {7, 3}, {300, 17}, {1000, 40}};
+  for (const auto& size : sizes) {
+    for (char method : {'R', 'V', 'S'}) {
+      SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1] << ", " << method);
+      Matrix data(size[0], size[1]);
+      korvane_test::FillRandom(data, rng, -300.0, 700.0);
+      data[1][1] = 0.001;  // a nearly constant first column when n is small
+      Matrix expected(size[0], size[1]);
+      korvane_test::CopyInto(data, expected);
+      Matrix out(size[1], size[1]), expectedOut(size[1], size[1]);
+      ColumnByColumnMatrix(expected, method, expectedOut);
+      if (method == 'R') Matrice_Correlation(data.get(), size[0], size[1], out.get());
+      if (method == 'V') Matrice_Covariance_Colonnes(data.get(), size[0], size[1], out.get());
+      if (method == 'S') Matrice_Produits_Croises(data.get(), size[0], size[1], out.get());
+      ExpectSameBits(out, expectedOut);
+      ExpectSameBits(data, expected);
+    }
+  }
 }
 
 TEST(PrincipalComponents, PerfectlyCorrelatedPairHasEigenvaluesZeroAndTwo) {

@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "support/exit_guard.h"
 #include <korvane/base/failure.h>
 #include <korvane/clustering/clustering.h>
 #include <korvane/numeric/owned_arrays.h>
@@ -104,12 +105,8 @@ TEST(ClassificationAdaptative, DispersionModeFindsUnequalGroups) {
 TEST(ClassificationAdaptativeDeathTest, ClassCountOutsideTheHistoryIsRefused) {
   const Nuage nuage(1, {0.0, 1.0, 2.0});
   for (const int K : {1, 20}) {
-    EXPECT_EXIT(
-        {
-          dup2(2, 1);
-          Classer(nuage, K, 1);
-        },
-        testing::ExitedWithCode(1),
+    EXPECT_EXIT_WITH_STDOUT(
+        Classer(nuage, K, 1), 1,
         "affichage de l'erreur\nClassification_Adaptative : nombre de classes hors de 2\\.\\.19 : " +
             std::to_string(K));
   }
@@ -118,15 +115,11 @@ TEST(ClassificationAdaptativeDeathTest, ClassCountOutsideTheHistoryIsRefused) {
 // A caller in throwing mode gets the broken limit as the message and goes on.
 TEST(ClassificationAdaptative, ClassCountOutsideTheHistoryReachesAThrowingCaller) {
   const Nuage nuage(1, {0.0, 1.0, 2.0});
-  const korvane::ScopedFailureMode scope(korvane::FailureMode::Throw);
-  try {
-    Classer(nuage, 20, 1);
-    ADD_FAILURE() << "returned";
-  } catch (const korvane::Failure& failure) {
-    EXPECT_STREQ(failure.what(), "Classification_Adaptative : nombre de classes hors de 2..19 : 20");
-    EXPECT_EQ(failure.kind(), korvane::FailureKind::Argument);
-    EXPECT_EQ(failure.stream(), korvane::FailureStream::Out);
-  }
+  const auto failure = korvane_test::FailureOf([&] { Classer(nuage, 20, 1); });
+  ASSERT_TRUE(failure.has_value()) << "returned";
+  EXPECT_STREQ(failure->what(), "Classification_Adaptative : nombre de classes hors de 2..19 : 20");
+  EXPECT_EQ(failure->kind(), korvane::FailureKind::Argument);
+  EXPECT_EQ(failure->stream(), korvane::FailureStream::Out);
 }
 
 // Member lists, labels and centres of a one-class state, for the split tests.

@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+#include "support/exit_guard.h"
+#include "support/images.h"
 #include "support/test_support.h"
 #include <korvane/base/failure.h>
 #include <korvane/image/image_gris.h>
@@ -17,11 +19,7 @@ using korvane_test::ReadFileBytes;
 using korvane_test::ScratchDir;
 
 void EcrireImage(const std::string& path, int largeur, int hauteur, const std::function<int(int, int)>& niveau) {
-  ImageGris image(largeur, hauteur);
-  for (int y = 0; y < hauteur; ++y) {
-    for (int x = 0; x < largeur; ++x) image.SetPixel(x, y, niveau(x, y));
-  }
-  image.WriteBmp(path.c_str());
+  korvane_test::FromFunction(largeur, hauteur, niveau)->WriteBmp(path.c_str());
 }
 
 OptionsSerie SeulementNiveau() {
@@ -76,10 +74,8 @@ TEST(SegmenterSerie, OneImageOfTwoLevelsGivesTheExtremeLevels) {
 TEST(SegmenterSerie, ClassMapKeepsTheHeaderAndPaletteOfTheLastImage) {
   ScratchDir scratch;
   EcrireImage("./s1.bmp", 8, 6, DeuxBandes);
-  ImageGris derniere(8, 6);
-  for (int y = 0; y < 6; ++y) {
-    for (int x = 0; x < 8; ++x) derniere.SetPixel(x, y, DeuxBandes(x, y) + (x + y) % 3);
-  }
+  const auto image = korvane_test::FromFunction(8, 6, [](int x, int y) { return DeuxBandes(x, y) + (x + y) % 3; });
+  ImageGris& derniere = *image;
   derniere.palette[0][0] = 77;
   derniere.palette[255][2] = 9;
   derniere.biXPelsPerMeter = 1234;
@@ -178,12 +174,8 @@ TEST(SegmenterSerieDeathTest, BrokenLimitsAreRefusedWithAMessage) {
   for (const CasRefuse& c : cas) {
     OptionsSerie options = SeulementNiveau();
     c.options(options);
-    EXPECT_EXIT(
-        {
-          dup2(2, 1);
-          Segmenter_Serie("r", c.n, c.K, c.w, c.b, c.c, options, "carte.bmp");
-        },
-        testing::ExitedWithCode(1), std::string("affichage de l'erreur\nSegmenter_Serie : ") + c.message)
+    EXPECT_EXIT_WITH_STDOUT(Segmenter_Serie("r", c.n, c.K, c.w, c.b, c.c, options, "carte.bmp"), 1,
+                            std::string("affichage de l'erreur\nSegmenter_Serie : ") + c.message)
         << c.nom;
   }
 }
@@ -236,23 +228,18 @@ TEST(SegmentSeries, InMemoryGivesTheWrittenClassMap) {
 }
 
 TEST(SegmentSeries, RefusesWhatSegmenterSeriePassesOverOrRefuses) {
-  const korvane::ScopedFailureMode mode(korvane::FailureMode::Throw);
   const auto none = [] { return std::vector<std::unique_ptr<ImageGris>>{}; };
-  try {
-    korvane::SegmentSeries(none(), 2, 3, 90, 90, SeulementNiveau());
-    FAIL();
-  } catch (const korvane::Failure& failure) {
-    EXPECT_STREQ(failure.what(), "Segmenter_Serie : Données erronées !");
-  }
+  const auto failure =
+      korvane_test::FailureOf([&] { korvane::SegmentSeries(none(), 2, 3, 90, 90, SeulementNiveau()); });
+  ASSERT_TRUE(failure.has_value()) << "returned";
+  EXPECT_STREQ(failure->what(), "Segmenter_Serie : Données erronées !");
   std::vector<std::unique_ptr<ImageGris>> unequal;
   unequal.push_back(std::make_unique<ImageGris>(8, 8));
   unequal.push_back(std::make_unique<ImageGris>(9, 8));
-  try {
-    korvane::SegmentSeries(std::move(unequal), 2, 3, 90, 90, SeulementNiveau());
-    FAIL();
-  } catch (const korvane::Failure& failure) {
-    EXPECT_STREQ(failure.what(), "Segmenter_Serie : l'image 2 (9 x 8) n'a pas la taille de la premiere (8 x 8)");
-  }
+  const auto unequalFailure =
+      korvane_test::FailureOf([&] { korvane::SegmentSeries(std::move(unequal), 2, 3, 90, 90, SeulementNiveau()); });
+  ASSERT_TRUE(unequalFailure.has_value()) << "returned";
+  EXPECT_STREQ(unequalFailure->what(), "Segmenter_Serie : l'image 2 (9 x 8) n'a pas la taille de la premiere (8 x 8)");
 }
 
 }  // namespace

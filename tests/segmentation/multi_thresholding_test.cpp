@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/images.h"
 #include <korvane/image/image_gris.h>
 #include <korvane/segmentation/multi_thresholding.h>
 
@@ -287,21 +288,14 @@ TEST(ThresMlCentroid, AutomaticRadiusStopsWhenThreeAndSixAgree) {
   for (size_t i = 0; i < nine.size(); ++i) EXPECT_EQ(s.modes[i], static_cast<float>(nine[i]));
 }
 
-void Remplir(ImageGris& image, int (*niveau)(int x, int y)) {
-  for (int y = 0; y < image.GetHauteur(); ++y) {
-    for (int x = 0; x < image.GetLargeur(); ++x) image.SetPixel(x, y, niveau(x, y));
-  }
-}
-
 int Rampe(int x, int y) { return (x + 7 * y) % 256; }
 
 TEST(AppliquerSeuils, PixelsTakeTheModeOfTheirInterval) {
-  ImageGris image(256, 1);
-  Remplir(image, Rampe);
+  const auto image = korvane_test::FromFunction(256, 1, Rampe);
   std::vector<unsigned char> out(256, 9);
   const int thresholds[] = {120};
   const float modes[] = {40.0f, 201.0f};
-  appliquerSeuils(image, out.data(), thresholds, 1, modes);
+  appliquerSeuils(*image, out.data(), thresholds, 1, modes);
   EXPECT_EQ(out[0], 40);
   EXPECT_EQ(out[119], 40);
   EXPECT_EQ(out[120], 201);
@@ -309,15 +303,14 @@ TEST(AppliquerSeuils, PixelsTakeTheModeOfTheirInterval) {
 }
 
 TEST(AppliquerSeuils, RowMajorOutputOfATallImage) {
-  ImageGris image(3, 5);
-  Remplir(image, Rampe);
+  const auto image = korvane_test::FromFunction(3, 5, Rampe);
   std::vector<unsigned char> out(15, 0);
   const int thresholds[] = {10};
   const float modes[] = {1.0f, 2.9f};
-  appliquerSeuils(image, out.data(), thresholds, 1, modes);
+  appliquerSeuils(*image, out.data(), thresholds, 1, modes);
   for (int y = 0; y < 5; ++y) {
     for (int x = 0; x < 3; ++x) {
-      EXPECT_EQ(out[y * 3 + x], image.GetPixel(x, y) < 10 ? 1 : 2) << x << "," << y;
+      EXPECT_EQ(out[y * 3 + x], image->GetPixel(x, y) < 10 ? 1 : 2) << x << "," << y;
     }
   }
 }
@@ -332,51 +325,46 @@ TEST(HistogrammesEgaux, ComparesTheFirst256BinsOnly) {
 }
 
 TEST(HistoPondere, WeightsPixelsByTheNeighboursTheyExceed) {
-  ImageGris image(3, 3);
-  Remplir(image, [](int, int) { return 10; });
-  image.SetPixel(1, 1, 100);  // exceeds its four neighbours by more than 3
+  const auto image = korvane_test::Filled(3, 3, 10);
+  image->SetPixel(1, 1, 100);  // exceeds its four neighbours by more than 3
   Histo h{};
   h[256] = 5;
-  histoPondere(image, 0, 2, 0, 2, h.data());
+  histoPondere(*image, 0, 2, 0, 2, h.data());
   EXPECT_EQ(h[100], 1);
   // Level 10 (tolerance 13) exceeds neither 10 nor the outside 0 by more than 13: weight 5 each.
   EXPECT_EQ(h[10], 8 * 5);
   EXPECT_EQ(h[256], 0);
   // A bright border pixel counts its missing neighbours as exceeded.
-  ImageGris bright(2, 1);
-  Remplir(bright, [](int, int) { return 200; });
-  histoPondere(bright, 0, 0, 0, 1, h.data());
+  const auto bright = korvane_test::Filled(2, 1, 200);
+  histoPondere(*bright, 0, 0, 0, 1, h.data());
   EXPECT_EQ(h[200], 2 * (5 - 3));
 }
 
 TEST(MultiSeuillage, ImageSmallerThanABlockBecomesBlack) {
-  ImageGris image(31, 40);
-  Remplir(image, Rampe);
-  image.MultiSeuillage(0);
+  const auto image = korvane_test::FromFunction(31, 40, Rampe);
+  image->MultiSeuillage(0);
   for (int y = 0; y < 40; ++y) {
-    for (int x = 0; x < 31; ++x) ASSERT_EQ(image.GetPixel(x, y), 0);
+    for (int x = 0; x < 31; ++x) ASSERT_EQ(image->GetPixel(x, y), 0);
   }
 }
 
 TEST(MultiSeuillage, TwoFlatHalvesKeepTheirLevels) {
-  ImageGris image(64, 64);
-  Remplir(image, [](int x, int) { return x < 32 ? 60 : 180; });
-  image.SetPixel(5, 5, 63);     // close to 60: joins its mode
-  image.SetPixel(40, 40, 170);  // closer to 180 than to 60
+  const auto image = korvane_test::FromFunction(64, 64, [](int x, int) { return x < 32 ? 60 : 180; });
+  image->SetPixel(5, 5, 63);     // close to 60: joins its mode
+  image->SetPixel(40, 40, 170);  // closer to 180 than to 60
   testing::internal::CaptureStdout();
-  image.MultiSeuillage(0);
+  image->MultiSeuillage(0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   for (int y = 0; y < 64; ++y) {
-    for (int x = 0; x < 64; ++x) ASSERT_EQ(image.GetPixel(x, y), x < 32 ? 60 : 180) << x << "," << y;
+    for (int x = 0; x < 64; ++x) ASSERT_EQ(image->GetPixel(x, y), x < 32 ? 60 : 180) << x << "," << y;
   }
 }
 
 TEST(MultiSeuillage, FlatImageIsUnchanged) {
-  ImageGris image(96, 40);
-  Remplir(image, [](int, int) { return 123; });
-  image.MultiSeuillage(5);
+  const auto image = korvane_test::Filled(96, 40, 123);
+  image->MultiSeuillage(5);
   for (int y = 0; y < 40; ++y) {
-    for (int x = 0; x < 96; ++x) ASSERT_EQ(image.GetPixel(x, y), 123);
+    for (int x = 0; x < 96; ++x) ASSERT_EQ(image->GetPixel(x, y), 123);
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "support/exit_guard.h"
 #include <korvane/numeric/owned_arrays.h>
 #include <korvane/segmentation/neighbour_classification.h>
 
@@ -115,12 +116,9 @@ TEST(ClassementVoisinageDeathTest, ItemClassOutsideRangeIsRefused) {
   const auto items = Elements(valeurs);
   const auto classes = Classes({1, 3});
   std::vector<int> result(2, 0);
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        Classement_Voisinage(2, 1, items.data(), 1, 2, classes.data(), items.data(), 1, result.data());
-      },
-      testing::ExitedWithCode(1), "Classement_Voisinage : classe de l'element 1 hors de 1\\.\\.2 : 3");
+  EXPECT_EXIT_WITH_STDOUT(
+      Classement_Voisinage(2, 1, items.data(), 1, 2, classes.data(), items.data(), 1, result.data()), 1,
+      "Classement_Voisinage : classe de l'element 1 hors de 1\\.\\.2 : 3");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/exit_guard.h"
 #include <korvane/segmentation/relaxation.h>
 
 namespace {
@@ -73,12 +74,8 @@ TEST(RelaxationProbabilisteDeathTest, ClassDimensionOutsideTheFeaturesIsRefused)
   const Scene scene(4, 4, 4);
   std::vector<int> labels = scene.truth;
   std::vector<int> D = {0, 1, 2};
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        Relaxation_Probabiliste(labels.data(), 4, 4, 2, scene.points.data(), 1, D.data(), 1);
-      },
-      testing::ExitedWithCode(1), "Relaxation_Probabiliste : dimension de la classe 2 hors de 1\\.\\.1 : 2");
+  EXPECT_EXIT_WITH_STDOUT(Relaxation_Probabiliste(labels.data(), 4, 4, 2, scene.points.data(), 1, D.data(), 1), 1,
+                          "Relaxation_Probabiliste : dimension de la classe 2 hors de 1\\.\\.1 : 2");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "support/exit_guard.h"
 #include <korvane/numeric/owned_arrays.h>
 #include <korvane/segmentation/separability.h>
 
@@ -82,12 +83,8 @@ TEST(HeterogeneiteClasseDeathTest, CountThatDoesNotMatchTheLabelsIsRefused) {
   const std::vector<int> labels = {1, 2, 2};
   const Points features({0, 1, 2}, 1);
   double result = 0;
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        Heterogeneite_Classe(1, 3, labels.data(), 2, features.rows.data(), 1, &result, 5);
-      },
-      testing::ExitedWithCode(1), "Heterogeneite_Classe : la classe 2 compte 2 pixels et non 5");
+  EXPECT_EXIT_WITH_STDOUT(Heterogeneite_Classe(1, 3, labels.data(), 2, features.rows.data(), 1, &result, 5), 1,
+                          "Heterogeneite_Classe : la classe 2 compte 2 pixels et non 5");
 }
 
 TEST(SeparationClasse, EachCombinationOfClassKinds) {

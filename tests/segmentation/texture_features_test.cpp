@@ -5,8 +5,12 @@
 #include <random>
 #include <vector>
 
+#include "support/exit_guard.h"
+#include "support/images.h"
+#include "support/test_support.h"
 #include <korvane/image/image_gris.h>
 #include <korvane/numeric/owned_arrays.h>
+#include <korvane/segmentation/segmentation_internal.h>
 #include <korvane/segmentation/texture_features.h>
 
 namespace {
@@ -104,16 +108,44 @@ TEST(PlagesFenetre, EveryWindowPixelLiesOnExactlyOneLine) {
   }
 }
 
+// The window analysis of the image series keeps one run matrix clean between windows and reads only the rows of
+// the window's levels: the same bits as Plages_Fenetre, and a matrix of zeros again after every window.
+TEST(PlagesFenetre, SparseFormGivesTheSameBitsAndLeavesTheMatrixClean) {
+  std::mt19937 rng(11);
+  for (const int levels : {1, 3, 40, 256}) {
+    Carte carte{23, {}};
+    for (int i = 0; i < 23 * 19; ++i) carte.niveaux.push_back(static_cast<int>(rng() % levels));
+    const int R = levels + 1;
+    for (const int direction : {0, 45, 90, 135}) {
+      for (const int n : {1, 2, 7, 15}) {
+        MatriceDouble full(1, R, 1, n), sparse(1, R, 1, n);
+        std::vector<int> lignes;
+        for (int r0 = 0; r0 + n <= 19; r0 += 3) {
+          for (int c0 = 0; c0 + n <= 23; c0 += 2) {
+            SCOPED_TRACE(testing::Message()
+                         << levels << " levels, direction " << direction << ", n " << n << " at " << r0 << "," << c0);
+            double expected[6] = {}, actual[6] = {};
+            Plages_Fenetre(carte.data(), 23, r0, c0, n, direction, R, full.get(), expected);
+            korvane::PlagesFenetreCreuses(carte.data(), 23, r0, c0, n, direction, R, sparse.get(), actual, lignes);
+            for (int k = 1; k <= 5; ++k) EXPECT_EQ(korvane_test::Bits(actual[k]), korvane_test::Bits(expected[k]));
+            bool clean = true;
+            for (int v = 1; v <= R; ++v) {
+              for (int j = 1; j <= n; ++j) clean = clean && sparse[v][j] == 0.0;
+            }
+            EXPECT_TRUE(clean);
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(PlagesFenetreDeathTest, UnknownDirectionIsRefused) {
   const Carte carte{3, std::vector<int>(9, 0)};
   MatriceDouble runs(1, 2, 1, 3);
   double out[6] = {};
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        Plages_Fenetre(carte.data(), 3, 0, 0, 3, 30, 2, runs.get(), out);
-      },
-      testing::ExitedWithCode(1), "Plages_Fenetre : direction inconnue");
+  EXPECT_EXIT_WITH_STDOUT(Plages_Fenetre(carte.data(), 3, 0, 0, 3, 30, 2, runs.get(), out), 1,
+                          "Plages_Fenetre : direction inconnue");
 }
 
 TEST(AttributsPlages, NoRunGivesZeros) {
@@ -137,13 +169,8 @@ TEST(AttributsPlages, HandComputedMatrix) {
 }
 
 TEST(PlagesImage, DirectionsAndLineLengthLimit) {
-  ImageGris image(3, 2);
-  // 5 5 7
-  // 5 7 7
-  const int niveaux[2][3] = {{5, 5, 7}, {5, 7, 7}};
-  for (int y = 0; y < 2; ++y) {
-    for (int x = 0; x < 3; ++x) image.SetPixel(x, y, niveaux[y][x]);
-  }
+  const auto built = korvane_test::FromRows({{5, 5, 7}, {5, 7, 7}});
+  ImageGris& image = *built;
   MatriceDouble runs(1, 8, 1, 3);
   double out[6] = {};
   Plages_Image(image, 3, 0, runs.get(), out);  // columns: (5 5), (5 7), (7 7)
@@ -217,12 +244,8 @@ TEST(MatriceCoocVoisinage, MatchesABruteForcePairCount) {
 TEST(MatriceCoocVoisinageDeathTest, WindowOfSideOneIsRefused) {
   const Carte carte{2, {0, 1, 1, 0}};
   MatriceDouble matrix(0, 1, 0, 1);
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        Matrice_Cooc_Voisinage(carte.data(), 2, 0, 0, 1, matrix.get(), 2);
-      },
-      testing::ExitedWithCode(1),
+  EXPECT_EXIT_WITH_STDOUT(
+      Matrice_Cooc_Voisinage(carte.data(), 2, 0, 0, 1, matrix.get(), 2), 1,
       "affichage de l'erreur\nMatrice_Cooc_Voisinage : une fenetre de cote 1 n'a aucune paire de voisins\n"
       "\\.\\.\\. now exiting to system\\.\\.\\.");
 }
@@ -296,10 +319,8 @@ TEST(ProfilRadial, InverseDistanceWeightsOfTheOffCircleCells) {
 }
 
 TEST(AutocorrelationFenetre, FlatWindowHasAZeroProfileAndRatioThree) {
-  ImageGris image(6, 6);
-  for (int y = 0; y < 6; ++y) {
-    for (int x = 0; x < 6; ++x) image.SetPixel(x, y, 200);
-  }
+  const auto built = korvane_test::Filled(6, 6, 200);
+  ImageGris& image = *built;
   double profile[6] = {-1, -1, -1, -1, -1, -1};
   Autocorrelation_Fenetre(image, 1, 1, 4, profile);
   EXPECT_EQ(profile[0], 1.0);

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "support/crafted_bmp.h"
+#include "support/bmp_builder.h"
 
 namespace korvane_test {
 namespace {

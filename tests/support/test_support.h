@@ -1,7 +1,11 @@
-// Helpers shared by the test programs: scratch directories, running the built tool, small file utilities.
+// Helpers shared by the test programs: scratch directories, captured output, exact doubles, small file utilities,
+// paths to the bundled data.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -22,20 +26,22 @@ class ScratchDir {
   std::string previous_;
 };
 
-struct ProcessResult {
-  int exitStatus = -1;  // exit status, or 128 + signal number when the process was killed by a signal
-  std::string out;      // standard output
-  std::string err;      // standard error
-};
-
-// Runs `program` with `args` in `workDir` (the current directory when empty), feeding `input` on standard
-// input, and returns what it printed and how it ended.
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& input = "", const std::string& workDir = "");
-
-// Runs the built command-line tool.
-ProcessResult RunTool(const std::vector<std::string>& args, const std::string& input = "",
-                      const std::string& workDir = "");
+// Standard output, or standard error, written while `body` runs.
+template <typename Body>
+std::string CaptureOut(Body body) {
+  std::cout.flush();
+  testing::internal::CaptureStdout();
+  body();
+  std::cout.flush();
+  return testing::internal::GetCapturedStdout();
+}
+template <typename Body>
+std::string CaptureErr(Body body) {
+  testing::internal::CaptureStderr();
+  body();
+  std::cerr.flush();
+  return testing::internal::GetCapturedStderr();
+}
 
 // The bits of a double, so that two results can be compared for exact equality.
 uint64_t Bits(double v);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/exit_guard.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "support/crafted_bmp.h"
+#include "support/bmp_builder.h"
+#include "support/exit_guard.h"
 #include "support/hostile_bmp.h"
 #include "support/test_support.h"
 
@@ -30,13 +31,6 @@ const char kCompresse[] = "ReadBmp: Fichier compresse non supporte...\n";
 const char kPosition[] = "ReadBmp: Position des pixels invalide...\n";
 const char kHorsLimites[] = "Probleme acces pixels hors limites\n";
 const char kEcritureToto[] = "WriteBmp: Erreur d'ouverture de fichier...\n";
-
-// A refusal: nothing on standard output, exactly `message` on standard error, status 1.
-void ExpectRefused(const ProcessResult& r, const std::string& message) {
-  EXPECT_EQ(r.exitStatus, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, message);
-}
 
 // A result: the result line and the pause, nothing on standard error, status 0.
 void ExpectResult(const ProcessResult& r) {
@@ -146,7 +140,7 @@ TEST_F(HostileInputs, EveryHostileFileGetsItsAnswer) {
       ExpectResult(segmentationReference);
       EXPECT_EQ(segmentation.out, segmentationReference.out);
     } else {
-      ExpectRefused(r, expected->second);
+      korvane_test::ExpectRefusal(r, expected->second);
       EXPECT_FALSE(korvane_test::FileExists(Toto())) << "toto.bmp written for a refused file";
     }
   }
@@ -161,19 +155,20 @@ TEST_F(HostileInputs, HostileFileAsSegmentationOnlyIsRefusedWithTheSameMessage) 
     SCOPED_TRACE(file.name);
     const std::string path = scratch_.path() + "/" + file.name + ".bmp";
     WriteFileBytes(path, file.bytes);
-    ExpectRefused(RunTool({original, path, "3"}, "", scratch_.path()), ExpectedAnswers().at(file.name));
+    korvane_test::ExpectRefusal(RunTool({original, path, "3"}, "", scratch_.path()), ExpectedAnswers().at(file.name));
   }
 }
 
 TEST_F(HostileInputs, MissingFileCannotBeOpened) {
-  ExpectRefused(RunTool({scratch_.path() + "/absent.bmp", scratch_.path() + "/absent.bmp", "3"}, "", scratch_.path()),
-                kOuverture);
+  korvane_test::ExpectRefusal(
+      RunTool({scratch_.path() + "/absent.bmp", scratch_.path() + "/absent.bmp", "3"}, "", scratch_.path()),
+      kOuverture);
 }
 
 TEST_F(HostileInputs, DirectoryIsNotAnImage) {
   const std::string dir = scratch_.path() + "/folder.bmp";
   ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
-  ExpectRefused(RunTool({dir, dir, "3"}, "", scratch_.path()), kOuverture);
+  korvane_test::ExpectRefusal(RunTool({dir, dir, "3"}, "", scratch_.path()), kOuverture);
 }
 
 TEST_F(HostileInputs, UnreadableFileCannotBeOpened) {
@@ -181,7 +176,7 @@ TEST_F(HostileInputs, UnreadableFileCannotBeOpened) {
   const std::string path = scratch_.path() + "/locked.bmp";
   WriteFileBytes(path, korvane_test::Grey8(4, 4).Bytes());
   ASSERT_EQ(chmod(path.c_str(), 0), 0);
-  ExpectRefused(RunTool({path, path, "3"}, "", scratch_.path()), kOuverture);
+  korvane_test::ExpectRefusal(RunTool({path, path, "3"}, "", scratch_.path()), kOuverture);
 }
 
 TEST_F(HostileInputs, SegmentationLargerThanTheOriginalIsRefusedBeforeWritingToto) {
@@ -191,7 +186,7 @@ TEST_F(HostileInputs, SegmentationLargerThanTheOriginalIsRefusedBeforeWritingTot
     SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
     const std::string segmented = scratch_.path() + "/segmented.bmp";
     WriteFileBytes(segmented, korvane_test::Grey8(size.first, size.second, {0, 1}).Bytes());
-    ExpectRefused(RunTool({original, segmented, "3"}, "", scratch_.path()), kHorsLimites);
+    korvane_test::ExpectRefusal(RunTool({original, segmented, "3"}, "", scratch_.path()), kHorsLimites);
     EXPECT_FALSE(korvane_test::FileExists(Toto()));
   }
 }
@@ -200,7 +195,7 @@ TEST_F(HostileInputs, SegmentationLargerThanTheOriginalIsRefusedBeforeWritingTot
 TEST_F(HostileInputs, WindowSizesOfZeroOrLessAreRefused) {
   for (const char* window : {"0", "-1", "-2", "-2147483648", "abc", "", "-3x"}) {
     SCOPED_TRACE(window);
-    ExpectRefused(RunBase(window), kHorsLimites);
+    korvane_test::ExpectRefusal(RunBase(window), kHorsLimites);
     EXPECT_FALSE(korvane_test::FileExists(Toto()));
   }
 }
@@ -208,10 +203,10 @@ TEST_F(HostileInputs, WindowSizesOfZeroOrLessAreRefused) {
 // The padded 6 x 5 images would need rows of 2^31 bytes: refused with the sizes in 64 bits, nothing written.
 // A number beyond int reads as the largest int.
 TEST_F(HostileInputs, HugeWindowGetsTheAllocationMessage) {
-  ExpectRefused(RunBase("2147483647"), "Pas assez de memoire pour (2147483652 x 2147483651)\n");
+  korvane_test::ExpectRefusal(RunBase("2147483647"), "Pas assez de memoire pour (2147483652 x 2147483651)\n");
   EXPECT_FALSE(korvane_test::FileExists(Toto()));
-  ExpectRefused(RunBase("2147483646"), "Pas assez de memoire pour (2147483652 x 2147483650)\n");
-  ExpectRefused(RunBase("99999999999"), "Pas assez de memoire pour (2147483652 x 2147483651)\n");
+  korvane_test::ExpectRefusal(RunBase("2147483646"), "Pas assez de memoire pour (2147483652 x 2147483650)\n");
+  korvane_test::ExpectRefusal(RunBase("99999999999"), "Pas assez de memoire pour (2147483652 x 2147483651)\n");
 }
 
 TEST_F(HostileInputs, WindowArgumentIsReadLikeAtoi) {
@@ -234,7 +229,7 @@ TEST_F(HostileInputs, EvenWindowSizesAreEvaluated) {
 TEST_F(HostileInputs, TotoBeingADirectoryIsReported) {
   ASSERT_EQ(mkdir(Toto().c_str(), 0755), 0);
   WriteFileBytes(Toto() + "/keep", "x");  // a non-empty directory survives the clean-up before each run
-  ExpectRefused(RunBase("3"), kEcritureToto);
+  korvane_test::ExpectRefusal(RunBase("3"), kEcritureToto);
 }
 
 TEST_F(HostileInputs, ReadOnlyWorkingDirectoryIsReported) {
@@ -243,7 +238,7 @@ TEST_F(HostileInputs, ReadOnlyWorkingDirectoryIsReported) {
   WriteFileBytes(base, korvane_test::Grey8(6, 5, korvane_test::HostileBasePixels()).Bytes());
   const std::string locked = scratch_.path() + "/locked";
   ASSERT_EQ(mkdir(locked.c_str(), 0555), 0);
-  ExpectRefused(RunTool({base, base, "3"}, "", locked), kEcritureToto);
+  korvane_test::ExpectRefusal(RunTool({base, base, "3"}, "", locked), kEcritureToto);
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "support/crafted_bmp.h"
+#include "support/bmp_builder.h"
+#include "support/exit_guard.h"
 #include "support/test_support.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -38,9 +39,7 @@ TEST(ResourceLimits, AnnouncedSizeBeyondTheFileIsRefusedBeforeAllocation) {
   const std::string path = scratch.path() + "/liar.bmp";
   file.Write(path);
   const ProcessResult r = RunToolLimited(64 * 1024, path, path, "3", scratch.path());
-  EXPECT_EQ(r.exitStatus, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "ReadBmp: Fichier tronque...\n");
+  korvane_test::ExpectRefusal(r, "ReadBmp: Fichier tronque...\n");
 }
 
 TEST(ResourceLimits, TheLimitItselfLeavesRoomForAnOrdinaryEvaluation) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/exit_guard.h"
 #include "support/test_support.h"
 
 namespace {
@@ -229,9 +230,7 @@ TEST(Tool, FailuresEndWithTheirMessageAndStatusOne) {
     }
     std::filesystem::remove("toto.bmp");
     const ProcessResult result = RunTool(args, "x", scratch.path());
-    EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.err, c.err);
-    EXPECT_EQ(result.out, "");
+    korvane_test::ExpectRefusal(result, c.err);
     EXPECT_EQ(FileExists("toto.bmp"), c.labelMapWritten);
   }
 }
@@ -241,9 +240,7 @@ TEST(Tool, LabelMapThatCannotBeCreated) {
   const TwoHalvesFiles files;
   ASSERT_TRUE(std::filesystem::create_directory("toto.bmp"));
   const ProcessResult result = RunTool({files.original, files.segmentation, "3"}, "", scratch.path());
-  EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.err, "WriteBmp: Erreur d'ouverture de fichier...\n");
-  EXPECT_EQ(result.out, "");
+  korvane_test::ExpectRefusal(result, "WriteBmp: Erreur d'ouverture de fichier...\n");
 }
 
 // ----- The bundled sample images: exact printed values (checked against the independent reference of

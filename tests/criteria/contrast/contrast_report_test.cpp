@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/exit_guard.h"
+#include "support/images.h"
 #include "support/straightforward_korvane.h"
 #include "support/test_support.h"
 #include <korvane/base/failure.h>
@@ -165,14 +167,13 @@ TEST(EvaluateContrast, RandomEightBitMapsGiveTheToolsPrintedValue) {
   std::mt19937 random(31);
   for (int trial = 0; trial < 3; ++trial) {
     const Case c = RandomCase(random, 97 + trial * 30, 61, 200, trial == 1 ? 2 : 0, false);  // labels below 256
-    ImageGris seg(c.W, c.H), orig(c.W, c.H);
-    for (int y = 0; y < c.H; ++y)
-      for (int x = 0; x < c.W; ++x) {
-        seg.SetPixel(x, y, static_cast<int>(c.labels[static_cast<size_t>(y) * c.W + x]));
-        orig.SetPixel(x, y, c.grey[static_cast<size_t>(y) * c.W + x]);
-      }
-    seg.WriteBmp((scratch.path() + "/seg.bmp").c_str());
-    orig.WriteBmp((scratch.path() + "/orig.bmp").c_str());
+    const auto at = [&c](int x, int y) { return static_cast<size_t>(y) * c.W + x; };
+    korvane_test::FromFunction(c.W, c.H, [&](int x, int y) {
+      return static_cast<int>(c.labels[at(x, y)]);
+    })->WriteBmp((scratch.path() + "/seg.bmp").c_str());
+    korvane_test::FromFunction(c.W, c.H, [&](int x, int y) {
+      return static_cast<int>(c.grey[at(x, y)]);
+    })->WriteBmp((scratch.path() + "/orig.bmp").c_str());
     const korvane_test::ProcessResult run =
         korvane_test::RunTool({scratch.path() + "/orig.bmp", scratch.path() + "/seg.bmp", "5"}, "\n", scratch.path());
     ASSERT_EQ(run.exitStatus, 0);
@@ -256,7 +257,6 @@ TEST_F(EvaluateContrastDeathTest, RefusalsGoThroughTheFailureChannel) {
 
 // A caller that switched failures to exceptions gets every refusal as a korvane::Failure and goes on.
 TEST(EvaluateContrast, RefusalsThrowInTheThrowingMode) {
-  const korvane::ScopedFailureMode throwing(korvane::FailureMode::Throw);
   const std::vector<int64_t> labels(6, 1);
   const std::vector<uint8_t> grey(6, 1);
   const struct {
@@ -269,15 +269,13 @@ TEST(EvaluateContrast, RefusalsThrowInTheThrowingMode) {
       {3, 2, INT_MAX, korvane::FailureKind::Memory, "Pas assez de memoire pour (2147483652 x 2147483648)\n"},
   };
   for (const auto& c : cases) {
-    try {
-      EvaluateContrast(grey.data(), 3, labels.data(), 3, c.W, c.H, c.w);
-      ADD_FAILURE() << "no failure for " << c.W << " x " << c.H << ", w = " << c.w;
-    } catch (const korvane::Failure& failure) {
-      EXPECT_EQ(failure.text(), c.text);
-      EXPECT_EQ(failure.kind(), c.kind);
-      EXPECT_EQ(failure.stream(), korvane::FailureStream::Err);
-      EXPECT_EQ(failure.status(), 1);
-    }
+    const auto failure =
+        korvane_test::FailureOf([&] { EvaluateContrast(grey.data(), 3, labels.data(), 3, c.W, c.H, c.w); });
+    ASSERT_TRUE(failure.has_value()) << "no failure for " << c.W << " x " << c.H << ", w = " << c.w;
+    EXPECT_EQ(failure->text(), c.text);
+    EXPECT_EQ(failure->kind(), c.kind);
+    EXPECT_EQ(failure->stream(), korvane::FailureStream::Err);
+    EXPECT_EQ(failure->status(), 1);
   }
 }
 
@@ -287,12 +285,9 @@ TEST(EvaluateContrast, WorkerRefusalsFollowTheCallersMode) {
   auto refuseInLastBand = [](int part, int, int) {
     if (part == 2) korvane::Fail(korvane::FailureKind::Argument, korvane::FailureStream::Err, "refused\n");
   };
-  {
-    const korvane::ScopedFailureMode throwing(korvane::FailureMode::Throw);
-    EXPECT_THROW(korvane::ForEachBand(30, 3, refuseInLastBand), korvane::Failure);
-    auto refuse = [] { korvane::Fail(korvane::FailureKind::Memory, korvane::FailureStream::Err, "x\n"); };
-    EXPECT_THROW(korvane::BackgroundTask(refuse).Join(), korvane::Failure);
-  }
+  EXPECT_TRUE(korvane_test::FailureOf([&] { korvane::ForEachBand(30, 3, refuseInLastBand); }).has_value());
+  auto refuse = [] { korvane::Fail(korvane::FailureKind::Memory, korvane::FailureStream::Err, "x\n"); };
+  EXPECT_TRUE(korvane_test::FailureOf([&] { korvane::BackgroundTask(refuse).Join(); }).has_value());
   EXPECT_EXIT(korvane::ForEachBand(30, 3, refuseInLastBand), testing::ExitedWithCode(1), "^refused\n$");
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/exit_guard.h"
+#include "support/images.h"
 #include "support/straightforward_korvane.h"
 #include "support/test_support.h"
 #include <korvane/criteria/contrast/korvane_core.h>
@@ -43,34 +45,28 @@ void ExpectSame(const ImageGris& segmentation, const std::vector<unsigned char>&
 // Segmentations of several characters over a W x H grid: pixel noise (many one-pixel regions), rectangles
 // painted over each other (blobs touching the border), a single level, and 256 levels.
 std::unique_ptr<ImageGris> RandomSegmentation(std::mt19937& random, int W, int H, int style) {
-  auto seg = std::make_unique<ImageGris>(W, H);
   std::uniform_int_distribution<int> level(0, 255), px(0, W - 1), py(0, H - 1);
   const int levels = 1 + static_cast<int>(random() % 5);
   std::vector<int> palette(levels);
   for (int& v : palette) v = level(random);
   switch (style) {
     case 0:
-      for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) seg->SetPixel(x, y, palette[random() % levels]);
-      break;
-    case 1:
+      return korvane_test::FromFunction(W, H, [&](int, int) { return palette[random() % levels]; });
+    case 1: {
+      auto seg = korvane_test::Filled(W, H, 0);
       for (int n = 0; n < 6; ++n) {
         const int x0 = px(random), x1 = px(random), y0 = py(random), y1 = py(random);
         const int v = palette[random() % levels];
         for (int y = std::min(y0, y1); y <= std::max(y0, y1); ++y)
           for (int x = std::min(x0, x1); x <= std::max(x0, x1); ++x) seg->SetPixel(x, y, v);
       }
-      break;
+      return seg;
+    }
     case 2:
-      for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) seg->SetPixel(x, y, palette[0]);
-      break;
+      return korvane_test::Filled(W, H, palette[0]);
     default:
-      for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) seg->SetPixel(x, y, (x * 7 + y * 13 + (x * y) % 5) % 256);
-      break;
+      return korvane_test::FromFunction(W, H, [](int x, int y) { return (x * 7 + y * 13 + (x * y) % 5) % 256; });
   }
-  return seg;
 }
 
 TEST(FastEqualsStraightforward, RandomInputsOfManyShapesAndWindows) {
@@ -132,12 +128,11 @@ TEST(FastEqualsStraightforward, TheToolPrintsTheSameLineAndWritesTheSameLabelMap
   ScratchDir scratch;
   std::mt19937 random(2026);
   const std::unique_ptr<ImageGris> seg = RandomSegmentation(random, 123, 77, 1);
-  ImageGris original(150, 90);
-  for (int y = 0; y < 90; ++y)
-    for (int x = 0; x < 150; ++x) original.SetPixel(x, y, static_cast<int>(random() % 256));
+  const auto original =
+      korvane_test::FromFunction(150, 90, [&random](int, int) { return static_cast<int>(random() % 256); });
   seg->WriteBmp((scratch.path() + "/seg.bmp").c_str());
-  original.WriteBmp((scratch.path() + "/orig.bmp").c_str());
-  const std::vector<unsigned char> grey = GreyOf(original, 123, 77);
+  original->WriteBmp((scratch.path() + "/orig.bmp").c_str());
+  const std::vector<unsigned char> grey = GreyOf(*original, 123, 77);
   for (const char* w : {"1", "4", "9"}) {
     const double slow = korvane_test::StraightforwardKorvane(*seg, grey, std::atoi(w), "slow.bmp");
     const korvane_test::ProcessResult run =

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/exit_guard.h"
+#include "support/images.h"
 #include "support/reference_korvane.h"
 #include "support/test_support.h"
 #include <korvane/base/failure.h>
@@ -25,49 +27,33 @@ using korvane_test::ReadFileBytes;
 using korvane_test::ReferenceKorvane;
 using korvane_test::ScratchDir;
 
-using Rows = std::vector<std::vector<int>>;
-
-// An image given as rows of grey levels, row 0 at the top.
-std::unique_ptr<ImageGris> FromRows(const Rows& rows) {
-  auto image = std::make_unique<ImageGris>(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
-  for (size_t y = 0; y < rows.size(); ++y) {
-    for (size_t x = 0; x < rows[y].size(); ++x) image->SetPixel(static_cast<int>(x), static_cast<int>(y), rows[y][x]);
-  }
-  return image;
-}
-
-std::unique_ptr<ImageGris> Filled(int width, int height, int level) {
-  auto image = std::make_unique<ImageGris>(width, height);
-  for (int x = 0; x < width; ++x) {
-    for (int y = 0; y < height; ++y) image->SetPixel(x, y, level);
-  }
-  return image;
-}
+using korvane_test::Ending;
+using korvane_test::Filled;
+using korvane_test::FromFunction;
+using korvane_test::FromRows;
+using korvane_test::Rows;
+using korvane_test::RunUntilProcessEnd;
+using korvane_test::Scan;
 
 // Segmentation made of a few blobs (so that regions have interiors) plus scattered single pixels.
 std::unique_ptr<ImageGris> RandomSegmentation(std::mt19937& rng, int width, int height, int levels) {
-  auto image = std::make_unique<ImageGris>(width, height);
   std::uniform_int_distribution<int> level(0, levels - 1);
   const int blobSize = 1 + static_cast<int>(rng() % 4);
   std::vector<int> blobLevels(64);
   for (int& l : blobLevels) l = level(rng) * 53 % 256;
-  for (int x = 0; x < width; ++x) {
-    for (int y = 0; y < height; ++y) {
-      int v = blobLevels[(x / blobSize) % 8 * 8 + (y / blobSize) % 8];
-      if (rng() % 10 == 0) v = level(rng) * 53 % 256;
-      image->SetPixel(x, y, v);
-    }
-  }
-  return image;
+  return FromFunction(
+      width, height,
+      [&](int x, int y) {
+        int v = blobLevels[(x / blobSize) % 8 * 8 + (y / blobSize) % 8];
+        if (rng() % 10 == 0) v = level(rng) * 53 % 256;
+        return v;
+      },
+      Scan::ColumnByColumn);
 }
 
+// Grey levels drawn uniformly from 0..maxLevel.
 std::unique_ptr<ImageGris> RandomOriginal(std::mt19937& rng, int width, int height, int maxLevel) {
-  auto image = std::make_unique<ImageGris>(width, height);
-  std::uniform_int_distribution<int> level(0, maxLevel);
-  for (int x = 0; x < width; ++x) {
-    for (int y = 0; y < height; ++y) image->SetPixel(x, y, level(rng));
-  }
-  return image;
+  return korvane_test::Random(rng, width, height, maxLevel + 1, 1, Scan::ColumnByColumn);
 }
 
 // Hand fixture: 4 x 4 original, two left columns 10 and two right columns 50, segmented into those halves.
@@ -157,10 +143,7 @@ TEST(CritereKorvane, SmallerSegmentationReadsTheTopLeftOfTheOriginal) {
   std::mt19937 rng(8);
   const auto original = RandomOriginal(rng, 9, 8, 255);
   const auto segmentation = RandomSegmentation(rng, 6, 5, 3);
-  auto cropped = std::make_unique<ImageGris>(6, 5);
-  for (int x = 0; x < 6; ++x) {
-    for (int y = 0; y < 5; ++y) cropped->SetPixel(x, y, original->GetPixel(x, y));
-  }
+  const auto cropped = FromFunction(6, 5, [&original](int x, int y) { return original->GetPixel(x, y); });
   for (int w : {3, 4, 7}) {
     EXPECT_EQ(segmentation->CritereKorvane(*original, w), segmentation->CritereKorvane(*cropped, w)) << w;
     EXPECT_EQ(segmentation->CritereKorvane(*original, w), ReferenceKorvane(*segmentation, *cropped, w)) << w;
@@ -246,11 +229,8 @@ TEST(CritereKorvane, DISABLED_MatchesTheReferenceOnAllBundledSamples) {
 // ----- CritereKorvaneEtiquettes
 
 std::unique_ptr<ImageCouleur> GreyMapOf(const ImageGris& original) {
-  auto map = std::make_unique<ImageCouleur>(original.GetLargeur(), original.GetHauteur());
-  for (int x = 0; x < original.GetLargeur(); ++x) {
-    for (int y = 0; y < original.GetHauteur(); ++y) map->SetPixel(x, y, original.GetPixel(x, y));
-  }
-  return map;
+  return FromFunction<ImageCouleur>(original.GetLargeur(), original.GetHauteur(),
+                                    [&original](int x, int y) { return original.GetPixel(x, y); });
 }
 
 TEST(CritereKorvaneEtiquettes, EqualsCritereKorvaneAndWritesTheSameLabelMap) {
@@ -292,52 +272,19 @@ TEST_F(CritereKorvaneDeathTest, GreyMapValueAboveAByteIsRefused) {
 // A caller in throwing mode gets the refusal with its text and goes on; nothing is written.
 TEST(CritereKorvane, RefusalsReachACallerInThrowingMode) {
   ScratchDir scratch;
-  const korvane::ScopedFailureMode scope(korvane::FailureMode::Throw);
   const auto segmentation = Filled(3, 3, 1);
   ImageCouleur map(3, 3);
   map.SetPixel(1, 2, 256);
-  try {
-    segmentation->CritereKorvaneEtiquettes(map, 3);
-    ADD_FAILURE() << "returned";
-  } catch (const korvane::Failure& failure) {
-    EXPECT_EQ(failure.kind(), korvane::FailureKind::Argument);
-    EXPECT_EQ(failure.stream(), korvane::FailureStream::Err);
-    EXPECT_EQ(failure.text(), "CritereKorvaneEtiquettes: niveau de gris hors de 0..255...\n");
-    EXPECT_EQ(failure.status(), 1);
-  }
+  const auto failure = korvane_test::FailureOf([&] { segmentation->CritereKorvaneEtiquettes(map, 3); });
+  ASSERT_TRUE(failure.has_value()) << "returned";
+  EXPECT_EQ(failure->kind(), korvane::FailureKind::Argument);
+  EXPECT_EQ(failure->stream(), korvane::FailureStream::Err);
+  EXPECT_EQ(failure->text(), "CritereKorvaneEtiquettes: niveau de gris hors de 0..255...\n");
+  EXPECT_EQ(failure->status(), 1);
   EXPECT_FALSE(FileExists("toto.bmp"));
 }
 
 // ----- Refused inputs: exact message, status 1, no "toto.bmp"
-
-// How a call ended when the process-ending handler throws instead of exiting (as in fuzz builds): every working
-// table must be released on the way out.
-struct ProcessEnded {
-  int status;
-};
-[[noreturn]] void ThrowProcessEnded(int status) { throw ProcessEnded{status}; }
-
-struct Ending {
-  bool ended = false;
-  int status = 0;
-  std::string err;
-};
-
-template <typename Call>
-Ending RunUntilProcessEnd(Call call) {
-  const korvane::ExitHandler previous = korvane::SetExitHandler(&ThrowProcessEnded);
-  testing::internal::CaptureStderr();
-  Ending ending;
-  try {
-    call();
-  } catch (const ProcessEnded& end) {
-    ending.ended = true;
-    ending.status = end.status;
-  }
-  ending.err = testing::internal::GetCapturedStderr();
-  korvane::SetExitHandler(previous);
-  return ending;
-}
 
 struct RefusedCase {
   const char* name;

@@ -3,6 +3,7 @@
 #include <random>
 #include <vector>
 
+#include "support/images.h"
 #include <korvane/criteria/contrast/region_decomposition.h>
 #include <korvane/image/image_gris.h>
 
@@ -14,22 +15,13 @@ using korvane::LabelByFrequency;
 using korvane::RegionDecomposition;
 using korvane::RegionPixels;
 
-// A segmentation given as rows of grey levels, row 0 at the top.
-std::unique_ptr<ImageGris> FromRows(const std::vector<std::vector<int>>& rows) {
-  auto image = std::make_unique<ImageGris>(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
-  for (size_t y = 0; y < rows.size(); ++y) {
-    for (size_t x = 0; x < rows[y].size(); ++x) image->SetPixel(static_cast<int>(x), static_cast<int>(y), rows[y][x]);
-  }
-  return image;
-}
+using korvane_test::FromRows;
 
+// Levels drawn uniformly from `levels` values spread over 0..255.
 std::unique_ptr<ImageGris> RandomSegmentation(std::mt19937& rng, int width, int height, int levels) {
-  auto image = std::make_unique<ImageGris>(width, height);
   std::uniform_int_distribution<int> pick(0, levels - 1);
-  for (int x = 0; x < width; ++x) {
-    for (int y = 0; y < height; ++y) image->SetPixel(x, y, pick(rng) * 37 % 256);
-  }
-  return image;
+  return korvane_test::FromFunction(
+      width, height, [&](int, int) { return pick(rng) * 37 % 256; }, korvane_test::Scan::ColumnByColumn);
 }
 
 // ----- pickMostFrequent
@@ -130,12 +122,9 @@ TEST(LabelByFrequency, LevelsNumberedByDecreasingCountTiesToTheLowerLevel) {
 }
 
 TEST(LabelByFrequency, AllLevelsPresent) {
-  ImageGris image(16, 17);
-  for (int x = 0; x < 16; ++x) {
-    for (int y = 0; y < 16; ++y) image.SetPixel(x, y, 255 - (x * 16 + y));
-  }
-  for (int x = 0; x < 16; ++x) image.SetPixel(x, 16, 7);  // level 7 gets 17 pixels, the others 1
-  const FrequencyLabels labels = LabelByFrequency(image);
+  // Level 7 gets 17 pixels (the bottom row), the others 1.
+  const auto image = korvane_test::FromFunction(16, 17, [](int x, int y) { return y == 16 ? 7 : 255 - (x * 16 + y); });
+  const FrequencyLabels labels = LabelByFrequency(*image);
   EXPECT_EQ(labels.count, 256);
   EXPECT_EQ(labels.regionSizes[0], 17);
   EXPECT_EQ(labels.At(0, 16), 0);

@@ -1,14 +1,18 @@
 // The fast window analysis against a cell-by-cell reference, on seeded random label maps of many shapes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "support/images.h"
 #include <korvane/criteria/contrast/label_ranking.h>
 #include <korvane/criteria/contrast/ordered_score.h>
 #include <korvane/criteria/contrast/window_contrasts.h>
+#include <korvane/image/image_gris.h>
+#include <korvane/image/level_counts.h>
 
 namespace {
 
@@ -178,19 +182,30 @@ TEST(WindowContrasts, ResultDoesNotDependOnTheThreadCount) {
   }
 }
 
+// The levels counted band by band, whatever the number of bands, and ranked by decreasing count with ties to the
+// lower level.
 TEST(WindowContrasts, LabelsByFrequencyBreaksTiesToTheLowerLevel) {
-  int64_t counts[256] = {};
-  counts[10] = 6;
-  counts[20] = 6;
-  counts[30] = 4;
-  counts[200] = 25;
-  int table[256];
-  EXPECT_EQ(korvane::LabelsByFrequency(counts, table), 4);
-  EXPECT_EQ(table[200], 0);
-  EXPECT_EQ(table[10], 1);
-  EXPECT_EQ(table[20], 2);
-  EXPECT_EQ(table[30], 3);
-  EXPECT_EQ(table[0], -1);
+  std::vector<int> pixels;
+  for (const auto& [level, count] : {std::pair<int, int>{10, 6}, {20, 6}, {30, 5}, {200, 25}}) {
+    pixels.insert(pixels.end(), static_cast<size_t>(count), level);
+  }
+  std::mt19937 random(3);
+  std::shuffle(pixels.begin(), pixels.end(), random);
+  const auto segmentation = korvane_test::FromFunction(3, 14, [&pixels](int x, int y) { return pixels[3 * y + x]; });
+  for (const int threads : {1, 2, 5, 14, 40}) {
+    int64_t counts[256];
+    std::fill(std::begin(counts), std::end(counts), -7);  // replaced, not added to
+    korvane::CountLevels(*segmentation, threads, counts);
+    int table[256];
+    EXPECT_EQ(korvane::ClasserParFrequence(counts, table), 4) << threads;
+    EXPECT_EQ(counts[30], 5) << threads;
+    EXPECT_EQ(counts[0], 0) << threads;
+    EXPECT_EQ(table[200], 0) << threads;
+    EXPECT_EQ(table[10], 1) << threads;
+    EXPECT_EQ(table[20], 2) << threads;
+    EXPECT_EQ(table[30], 3) << threads;
+    EXPECT_EQ(table[0], -1) << threads;
+  }
 }
 
 }  // namespace

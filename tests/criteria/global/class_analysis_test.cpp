@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "support/global_images.h"
+#include "support/exit_guard.h"
+#include "support/images.h"
 #include <korvane/base/failure.h>
 #include <korvane/criteria/global/class_analysis.h>
 #include <korvane/criteria/global/class_tables.h>
@@ -19,10 +20,11 @@
 
 namespace {
 
-using global_test::FromFunction;
 using korvane::MatriceDouble;
 using korvane::MatriceInt;
 using korvane::VecteurInt;
+using korvane_test::Filled;
+using korvane_test::FromFunction;
 
 // The tables of the global evaluation for one segmentation, as the driver makes them (the window table in its
 // full form: one vector per pixel and class).
@@ -84,7 +86,7 @@ class Tables {
 };
 
 std::unique_ptr<Tables> SameImageTables(std::unique_ptr<ImageGris> image, std::unique_ptr<ImageGris> cls) {
-  auto label = global_test::Clone(*image);
+  auto label = korvane_test::Clone(*image);
   return std::make_unique<Tables>(std::move(image), std::move(label), std::move(cls));
 }
 
@@ -135,7 +137,7 @@ std::unique_ptr<ImageGris> BalancedNoise() {
 }
 
 TEST(AnalyserClasse, UniformClassGetsItsDeviationOverHalfTheRange) {
-  auto t = SameImageTables(BalancedNoise(), FromFunction(40, 40, [](int, int) { return 0; }));
+  auto t = SameImageTables(BalancedNoise(), Filled(40, 40, 0));
   const std::string report = t->Analyse(0, 3, 0, 1);
   EXPECT_EQ(t->Textured(0), 0);
   EXPECT_NEAR(t->Term(0), 5 / 127.5, 1e-15);
@@ -147,7 +149,7 @@ TEST(AnalyserClasse, UniformClassGetsItsDeviationOverHalfTheRange) {
 }
 
 TEST(AnalyserClasse, OtherHomogeneityModeUsesTheInternalContrast) {
-  auto t = SameImageTables(BalancedNoise(), FromFunction(40, 40, [](int, int) { return 0; }));
+  auto t = SameImageTables(BalancedNoise(), Filled(40, 40, 0));
   t->Analyse(0, 3, 1, 0);
   EXPECT_EQ(t->Term(0), t->Classes().ContrasteInterneLabel(t->Label(), 0, 3));
   EXPECT_GT(t->Term(0), 0.0);
@@ -166,9 +168,8 @@ TEST(AnalyserClasse, TexturedClassWithOneWindowHasFullVariation) {
 
 TEST(AnalyserClasse, TexturedClassIsClusteredAndItsSignatureIsCentred) {
   // A ramp with a two-period modulation: textured, many windows of two kinds.
-  auto t =
-      SameImageTables(FromFunction(20, 12, [](int x, int y) { return (x < 10 ? 12 * x : 100 + 60 * (x % 2)) + y; }),
-                      FromFunction(20, 12, [](int, int) { return 0; }));
+  auto t = SameImageTables(
+      FromFunction(20, 12, [](int x, int y) { return (x < 10 ? 12 * x : 100 + 60 * (x % 2)) + y; }), Filled(20, 12, 0));
   const std::string report = t->Analyse(0, 3, 0, 1);
   EXPECT_EQ(t->Textured(0), 1);
   EXPECT_EQ(t->Windows(0), 18 * 10);
@@ -201,8 +202,7 @@ TEST(AnalyserClasse, WindowAcceptanceNeedsMoreThanSquareOfSideMinusOne) {
 // A class of one grey level has no spread: the uniformity test calls it textured, its windows are all alike, the
 // two clusters coincide (distance 0, spreads 0) and the variation is 1.
 TEST(AnalyserClasse, FlatClassIsTexturedWithFullVariation) {
-  auto t = SameImageTables(FromFunction(10, 10, [](int, int) { return 90; }),
-                           FromFunction(10, 10, [](int, int) { return 0; }));
+  auto t = SameImageTables(Filled(10, 10, 90), Filled(10, 10, 0));
   t->Analyse(0, 3, 0, 0);
   EXPECT_EQ(t->Textured(0), 1);
   EXPECT_EQ(t->Windows(0), 8 * 8);
@@ -225,22 +225,8 @@ TEST(AnalyserClasseDeathTest, WindowLargerThanTheImageIsRefusedBeforeAnything) {
     const std::string tail =
         " : fenetre de taille " + std::to_string(c.a) + " plus grande que l'image \\(" + size + "\\)\n$";
     // Standard output joins standard error, so that the pattern also proves that nothing was printed first.
-    EXPECT_EXIT(
-        {
-          std::fflush(stdout);
-          dup2(2, 1);
-          t->Analyse(0, c.a, 0, 1);
-        },
-        testing::ExitedWithCode(1), "^Analyser_Classe" + tail)
-        << size;
-    EXPECT_EXIT(
-        {
-          std::fflush(stdout);
-          dup2(2, 1);
-          t->AnalyseAll(c.a, 0, 1);
-        },
-        testing::ExitedWithCode(1), "^Analyser_Classes" + tail)
-        << size;
+    EXPECT_EXIT_WITH_STDOUT(t->Analyse(0, c.a, 0, 1), 1, "^Analyser_Classe" + tail) << size;
+    EXPECT_EXIT_WITH_STDOUT(t->AnalyseAll(c.a, 0, 1), 1, "^Analyser_Classes" + tail) << size;
   }
 }
 
@@ -248,15 +234,11 @@ TEST(AnalyserClasseDeathTest, WindowLargerThanTheImageIsRefusedBeforeAnything) {
 TEST(AnalyserClasse, WindowLargerThanTheImageThrowsForACallerThatAsks) {
   auto t = SameImageTables(FromFunction(6, 4, [](int x, int y) { return 10 * x + y; }),
                            FromFunction(6, 4, [](int x, int) { return x < 3 ? 0 : 1; }));
-  korvane::ScopedFailureMode mode(korvane::FailureMode::Throw);
   testing::internal::CaptureStdout();
-  try {
-    t->AnalyseAll(5, 0, 1);
-    ADD_FAILURE() << "no refusal";
-  } catch (const korvane::Failure& failure) {
-    EXPECT_EQ(failure.kind(), korvane::FailureKind::Argument);
-    EXPECT_EQ(failure.text(), "Analyser_Classes : fenetre de taille 5 plus grande que l'image (6 x 4)\n");
-  }
+  const auto failure = korvane_test::FailureOf([&] { t->AnalyseAll(5, 0, 1); });
+  ASSERT_TRUE(failure.has_value()) << "no refusal";
+  EXPECT_EQ(failure->kind(), korvane::FailureKind::Argument);
+  EXPECT_EQ(failure->text(), "Analyser_Classes : fenetre de taille 5 plus grande que l'image (6 x 4)\n");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(t->Windows(0), 0);
   EXPECT_EQ(t->Windows(1), 0);

@@ -4,16 +4,17 @@
 #include <random>
 #include <vector>
 
-#include "support/global_images.h"
+#include "support/images.h"
 #include <korvane/criteria/global/class_tables.h>
 #include <korvane/numeric/owned_arrays.h>
 
 namespace {
 
-using global_test::FromFunction;
-using global_test::FromRows;
 using korvane::MatriceDouble;
 using korvane::MatriceInt;
+using korvane_test::Filled;
+using korvane_test::FromFunction;
+using korvane_test::FromRows;
 
 TEST(RenumeroterClasses, OrdersByCountThenLevel) {
   // 45 pixels: level 200 x 25, level 3 x 10, level 7 x 10.
@@ -43,7 +44,7 @@ TEST(RenumeroterClasses, OrdersByCountThenLevel) {
 }
 
 TEST(RenumeroterClasses, SingleLevelAndProgressDot) {
-  const auto cls = FromFunction(3, 3, [](int, int) { return 77; });
+  const auto cls = Filled(3, 3, 77);
   MatriceDouble table(0, 5, 0, 256);
   int K = 0;
   testing::internal::CaptureStdout();

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "support/global_images.h"
+#include "support/exit_guard.h"
+#include "support/images.h"
 #include "support/test_support.h"
 #include <korvane/criteria/global/class_analysis.h>
 #include <korvane/criteria/global/class_tables.h>
@@ -22,10 +23,11 @@
 
 namespace {
 
-using global_test::FromFunction;
-using global_test::FromRows;
 using korvane::MatriceDouble;
 using korvane::MatriceInt;
+using korvane_test::Filled;
+using korvane_test::FromFunction;
+using korvane_test::FromRows;
 
 // Hand-made tables for the criterion of two classes side by side on a 4 x 4 class image.
 struct TwoClasses {
@@ -159,7 +161,7 @@ std::string RunCritere(std::unique_ptr<ImageGris> original, std::unique_ptr<Imag
 
 TEST(CritereGlobal, SingleClassPrintsZero) {
   const auto image = [] { return FromFunction(5, 5, [](int x, int y) { return x * 10 + y; }); };
-  const auto one = [] { return FromFunction(5, 5, [](int, int) { return 42; }); };
+  const auto one = [] { return Filled(5, 5, 42); };
   EXPECT_EQ(RunCritere(image(), image(), one(), 3, 0), "..Critere global : 0\n");
   EXPECT_EQ(RunCritere(image(), image(), one(), 3, 1),
             "\nNombre de labels : 25\n\n\nNombre de classes : 1\n\nCritere global : 0\n");
@@ -195,13 +197,8 @@ TEST(CritereGlobalDeathTest, WindowLargerThanTheImageIsRefusedBeforeAnythingIsPr
   auto image = [] { return FromFunction(6, 4, [](int x, int y) { return x + y; }); };
   for (int classes : {1, 2}) {
     auto cls = [classes] { return FromFunction(6, 4, [classes](int x, int) { return x < 3 ? 0 : classes - 1; }); };
-    EXPECT_EXIT(
-        {
-          std::fflush(stdout);
-          dup2(2, 1);
-          Critere_Global(image(), image(), cls(), 7, 0, 1);
-        },
-        testing::ExitedWithCode(1), "^Critere_Global : fenetre de taille 7 plus grande que l'image \\(6 x 4\\)\n$")
+    EXPECT_EXIT_WITH_STDOUT(Critere_Global(image(), image(), cls(), 7, 0, 1), 1,
+                            "^Critere_Global : fenetre de taille 7 plus grande que l'image \\(6 x 4\\)\n$")
         << classes;
   }
 }

@@ -5,11 +5,12 @@
 #include <sstream>
 #include <string>
 
-#include "support/global_images.h"
+#include "support/images.h"
 #include <korvane/criteria/global/global_criterion.h>
 
-using global_test::Clone;
-using global_test::FromFunction;
+using korvane_test::Clone;
+using korvane_test::Filled;
+using korvane_test::FromFunction;
 
 namespace {
 
@@ -53,7 +54,7 @@ TEST(GlobalReport, ValueIsThePrintedCriterionAndTheTableAddsUp) {
 
 TEST(GlobalReport, OneClassGivesAnEmptyTable) {
   const auto image = FromFunction(5, 5, [](int x, int y) { return x + y; });
-  auto one = FromFunction(5, 5, [](int, int) { return 7; });
+  auto one = Filled(5, 5, 7);
   testing::internal::CaptureStdout();
   const korvane::GlobalCriterionReport report = korvane::EvaluateGlobalCriterion(*image, *image, *one, 3, 0, 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "..Critere global : 0\n");

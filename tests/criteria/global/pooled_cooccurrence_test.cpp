@@ -4,25 +4,27 @@
 #include <cstdio>
 #include <random>
 
-#include "support/global_images.h"
+#include "support/exit_guard.h"
+#include "support/images.h"
 #include "support/test_support.h"
 #include <korvane/criteria/global/pooled_cooccurrence.h>
 
 namespace {
 
-using global_test::FromFunction;
-using global_test::FromRows;
+using korvane_test::Filled;
+using korvane_test::FromFunction;
+using korvane_test::FromRows;
 
 TEST(PooledCooccurrence, AlternatingColumnsAreTextured) {
   const auto image = FromFunction(16, 16, [](int x, int) { return x % 2 == 0 ? 0 : 255; });
-  const auto cls = FromFunction(16, 16, [](int, int) { return 0; });
+  const auto cls = Filled(16, 16, 0);
   EXPECT_NEAR(Attribut_Cooc_Image(*image, 3), 0.4826, 5e-5);
   EXPECT_EQ(Test_Uniformite_Classe(*image, *cls, 0), 0.0);
 }
 
 TEST(PooledCooccurrence, RampIsTextured) {
   const auto image = FromFunction(16, 16, [](int x, int) { return 10 * x; });
-  const auto cls = FromFunction(16, 16, [](int, int) { return 4; });
+  const auto cls = Filled(16, 16, 4);
   EXPECT_NEAR(Attribut_Cooc_Image(*image, 3), 0.9951, 5e-5);
   EXPECT_EQ(Test_Uniformite_Classe(*image, *cls, 4), 0.0);
 }
@@ -30,7 +32,7 @@ TEST(PooledCooccurrence, RampIsTextured) {
 TEST(PooledCooccurrence, IndependentNoiseIsUniform) {
   std::mt19937 rng(5);
   const auto image = FromFunction(40, 40, [&](int, int) { return 100 + static_cast<int>(rng() % 9); });
-  const auto cls = FromFunction(40, 40, [](int, int) { return 2; });
+  const auto cls = Filled(40, 40, 2);
   EXPECT_LT(Attribut_Cooc_Image(*image, 3), 0.1);
   EXPECT_EQ(Test_Uniformite_Classe(*image, *cls, 2), 1.0);
 }
@@ -41,7 +43,7 @@ TEST(PooledCooccurrence, ClassesWithoutPairOrSpreadAreTextured) {
   const auto single = FromFunction(6, 6, [](int x, int y) { return x == 3 && y == 2 ? 7 : 0; });
   EXPECT_EQ(Test_Uniformite_Classe(*image, *single, 7), 0.0);
   // One grey level over the class: no spread.
-  const auto flat = FromFunction(6, 6, [](int, int) { return 90; });
+  const auto flat = Filled(6, 6, 90);
   const auto cls = FromFunction(6, 6, [](int x, int) { return x < 3 ? 1 : 2; });
   EXPECT_EQ(Test_Uniformite_Classe(*flat, *cls, 1), 0.0);
   // The whole-image attribute 3 of a single level is 0 through its guard.
@@ -72,18 +74,17 @@ TEST(PooledCooccurrence, PooledMatrixCountsEachPairOnceInFourDirections) {
 TEST(PooledCooccurrenceDeathTest, AbsentClassEndsWithFailureStatus) {
   const auto image = FromRows({{1, 2}, {3, 4}});
   const auto cls = FromRows({{0, 0}, {0, 1}});
-  EXPECT_EXIT(
+  EXPECT_EXIT_WITH_STDOUT(
       {
-        dup2(2, 1);
         if (std::freopen("/dev/null", "r", stdin) == nullptr) std::abort();
         Test_Uniformite_Classe(*image, *cls, 5);
       },
-      testing::ExitedWithCode(1), "^erreur$");
+      1, "^erreur$");
 }
 
 TEST(CarteUniformite, MarksCentresOfFlatWindowsOnly) {
   korvane_test::ScratchDir dir;
-  const auto image = FromFunction(5, 5, [](int, int) { return 60; });
+  const auto image = Filled(5, 5, 60);
   EXPECT_EQ(Carte_Uniformite(*image, "map.bmp", 3), 1);
   const ImageGris map("map.bmp");
   for (int x = 0; x < 5; ++x) {
@@ -101,7 +102,7 @@ TEST(CarteUniformite, MarksCentresOfFlatWindowsOnly) {
 
 TEST(CarteUniformite, SizeBelowTwoWritesAnEmptyMap) {
   korvane_test::ScratchDir dir;
-  const auto image = FromFunction(4, 4, [](int, int) { return 60; });
+  const auto image = Filled(4, 4, 60);
   testing::internal::CaptureStderr();
   Carte_Uniformite(*image, "map.bmp", 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "erreur");

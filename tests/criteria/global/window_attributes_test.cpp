@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/global_images.h"
+#include "support/images.h"
 #include "support/test_support.h"
 #include <korvane/criteria/global/class_analysis.h>
 #include <korvane/criteria/global/class_tables.h>
@@ -22,7 +22,7 @@
 
 namespace {
 
-using global_test::FromFunction;
+using korvane_test::FromFunction;
 
 bool SameBits(const double* a, const double* b, int count) { return std::memcmp(a, b, sizeof(double) * count) == 0; }
 

@@ -3,15 +3,15 @@
 #include <random>
 #include <vector>
 
-#include "support/global_images.h"
+#include "support/images.h"
 #include <korvane/criteria/global/cooccurrence_attributes.h>
 #include <korvane/criteria/global/window_cooccurrence.h>
 #include <korvane/numeric/owned_arrays.h>
 
 namespace {
 
-using global_test::FromFunction;
-using global_test::FromRows;
+using korvane_test::FromFunction;
+using korvane_test::FromRows;
 
 struct WindowResult {
   int pairs = -1;

@@ -6,16 +6,17 @@
 #include <string>
 #include <utility>
 
-#include "support/region_images.h"
+#include "support/exit_guard.h"
+#include "support/images.h"
 #include "support/test_support.h"
 #include <korvane/base/failure.h>
 
+using korvane_test::CaptureOut;
 using korvane_test::ExamplePath;
 using korvane_test::FileExists;
+using korvane_test::FromRows;
+using korvane_test::Random;
 using korvane_test::ScratchDir;
-using regions_test::CaptureOut;
-using regions_test::GreyFromRows;
-using regions_test::RandomGrey;
 
 namespace {
 
@@ -37,18 +38,18 @@ void ExpectSameAsCritereKorvane(const ImageGris& segmentation, const ImageGris& 
 
 TEST(CritereKorvaneGris, WorkedExamples) {
   ScratchDir dir;
-  auto halves = GreyFromRows({{0, 0, 255, 255}, {0, 0, 255, 255}, {0, 0, 255, 255}, {0, 0, 255, 255}});
-  auto halvesOriginal = GreyFromRows({{10, 10, 50, 50}, {10, 10, 50, 50}, {10, 10, 50, 50}, {10, 10, 50, 50}});
+  auto halves = FromRows({{0, 0, 255, 255}, {0, 0, 255, 255}, {0, 0, 255, 255}, {0, 0, 255, 255}});
+  auto halvesOriginal = FromRows({{10, 10, 50, 50}, {10, 10, 50, 50}, {10, 10, 50, 50}, {10, 10, 50, 50}});
   EXPECT_EQ(halves->CritereKorvaneGris(*halvesOriginal, 3), Reference(*halves, *halvesOriginal, 3));
   EXPECT_NEAR(halves->CritereKorvaneGris(*halvesOriginal, 3), 580.0 / 441.0, 1e-12);
 
-  auto ring = GreyFromRows(
-      {{0, 0, 0, 0, 0}, {0, 200, 200, 200, 0}, {0, 200, 200, 200, 0}, {0, 200, 200, 200, 0}, {0, 0, 0, 0, 0}});
-  auto ringOriginal = GreyFromRows({{20, 20, 20, 20, 20},
-                                    {20, 100, 100, 100, 20},
-                                    {20, 100, 110, 100, 20},
-                                    {20, 100, 100, 100, 20},
-                                    {20, 20, 20, 20, 20}});
+  auto ring =
+      FromRows({{0, 0, 0, 0, 0}, {0, 200, 200, 200, 0}, {0, 200, 200, 200, 0}, {0, 200, 200, 200, 0}, {0, 0, 0, 0, 0}});
+  auto ringOriginal = FromRows({{20, 20, 20, 20, 20},
+                                {20, 100, 100, 100, 20},
+                                {20, 100, 110, 100, 20},
+                                {20, 100, 100, 100, 20},
+                                {20, 20, 20, 20, 20}});
   ExpectSameAsCritereKorvane(*ring, *ringOriginal, 3);
   EXPECT_NEAR(ring->CritereKorvaneGris(*ringOriginal, 3), (16 * 80.0 / 19 + 9 * 0.875) / 25, 1e-12);
 }
@@ -61,10 +62,10 @@ TEST(CritereKorvaneGris, EqualsCritereKorvaneOnSeededRandomInputs) {
     for (int levels : {1, 2, 3, 7}) {
       for (int w : {1, 2, 3, 4, 5, 9, 31}) {
         SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1] << ", " << levels << " levels, w " << w);
-        auto segmentation = RandomGrey(rng, size[0], size[1], levels, 36);
+        auto segmentation = Random(rng, size[0], size[1], levels, 36);
         // Originals that are dark (grey 0 and 1 regions), full-range, and larger than the segmentation.
-        auto dark = RandomGrey(rng, size[0], size[1], 2);
-        auto full = RandomGrey(rng, size[0] + 3, size[1] + 2, 256);
+        auto dark = Random(rng, size[0], size[1], 2);
+        auto full = Random(rng, size[0] + 3, size[1] + 2, 256);
         ExpectSameAsCritereKorvane(*segmentation, *dark, w);
         ExpectSameAsCritereKorvane(*segmentation, *full, w);
       }
@@ -75,10 +76,9 @@ TEST(CritereKorvaneGris, EqualsCritereKorvaneOnSeededRandomInputs) {
 TEST(CritereKorvaneGris, EqualsCritereKorvaneWithAll256Levels) {
   ScratchDir dir;
   std::mt19937 rng(256);
-  ImageGris segmentation(16, 16);
-  for (int v = 0; v < 256; ++v) segmentation.SetPixel(v % 16, v / 16, (v * 7) % 256);
-  auto original = RandomGrey(rng, 16, 16, 256);
-  ExpectSameAsCritereKorvane(segmentation, *original, 3);
+  const auto segmentation = korvane_test::FromFunction(16, 16, [](int x, int y) { return (16 * y + x) * 7 % 256; });
+  auto original = Random(rng, 16, 16, 256);
+  ExpectSameAsCritereKorvane(*segmentation, *original, 3);
 }
 
 TEST(CritereKorvaneGris, EqualsCritereKorvaneOnTheBundledImages) {
@@ -103,13 +103,11 @@ TEST(CritereKorvaneGris, EqualsCritereKorvaneOnTheBundledImages) {
 TEST(CritereKorvaneGris, SegmentationLargerThanTheOriginalReadsZeroBeyondIt) {
   ScratchDir dir;
   std::mt19937 rng(77);
-  auto segmentation = RandomGrey(rng, 9, 8, 3, 50);
-  auto original = RandomGrey(rng, 6, 5, 256);
-  ImageGris padded(9, 8);  // the original with zeros where it has no pixel
-  for (int x = 0; x < 6; ++x) {
-    for (int y = 0; y < 5; ++y) padded.SetPixel(x, y, original->GetPixel(x, y));
-  }
-  EXPECT_EQ(segmentation->CritereKorvaneGris(*original, 3), Reference(*segmentation, padded, 3));
+  auto segmentation = Random(rng, 9, 8, 3, 50);
+  auto original = Random(rng, 6, 5, 256);
+  // The original with zeros where it has no pixel (GetPixel reads 0 outside).
+  const auto padded = korvane_test::FromFunction(9, 8, [&original](int x, int y) { return original->GetPixel(x, y); });
+  EXPECT_EQ(segmentation->CritereKorvaneGris(*original, 3), Reference(*segmentation, *padded, 3));
   EXPECT_FALSE(FileExists("toto.bmp"));
 }
 
@@ -128,8 +126,8 @@ TEST(CritereKorvaneGrisDeath, WindowOfZeroOrLessIsRefused) {
 TEST(CritereKorvaneGris, WindowsLargerThanALabelMapFileCanHoldAreEvaluated) {
   ScratchDir dir;
   std::mt19937 rng(31);
-  auto segmentation = RandomGrey(rng, 6, 5, 3, 50);
-  auto original = RandomGrey(rng, 6, 5, 256);
+  auto segmentation = Random(rng, 6, 5, 3, 50);
+  auto original = Random(rng, 6, 5, 256);
   const double whole = segmentation->CritereKorvaneGris(*original, 11);
   EXPECT_GT(whole, 0.0);
   for (int w : {37838, 100001, INT_MAX - 1, INT_MAX}) {
@@ -145,17 +143,13 @@ TEST(CritereKorvaneGrisDeath, EmptySegmentationIsRefusedUnderItsOwnName) {
   EXPECT_EXIT(noColumn.CritereKorvaneGris(original, 3), testing::ExitedWithCode(1),
               "^CritereKorvaneGris: segmentation vide\\.\\.\\.\n$");
   // Without rows too: the same refusal, seen by a caller that asks for it as a Failure.
-  korvane::ScopedFailureMode mode(korvane::FailureMode::Throw);
   for (const auto& size : {std::pair<int, int>{3, 0}, {0, 0}}) {
     const ImageGris segmentation(size.first, size.second);
-    try {
-      segmentation.CritereKorvaneGris(original, 3);
-      ADD_FAILURE() << "no refusal for " << size.first << " x " << size.second;
-    } catch (const korvane::Failure& failure) {
-      EXPECT_EQ(failure.text(), "CritereKorvaneGris: segmentation vide...\n");
-      EXPECT_EQ(failure.stream(), korvane::FailureStream::Err);
-      EXPECT_EQ(failure.status(), 1);
-    }
+    const auto failure = korvane_test::FailureOf([&] { segmentation.CritereKorvaneGris(original, 3); });
+    ASSERT_TRUE(failure.has_value()) << "no refusal for " << size.first << " x " << size.second;
+    EXPECT_EQ(failure->text(), "CritereKorvaneGris: segmentation vide...\n");
+    EXPECT_EQ(failure->stream(), korvane::FailureStream::Err);
+    EXPECT_EQ(failure->status(), 1);
   }
   EXPECT_FALSE(FileExists("toto.bmp"));
 }

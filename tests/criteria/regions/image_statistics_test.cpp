@@ -3,17 +3,17 @@
 #include <climits>
 #include <cmath>
 
-#include "support/region_images.h"
+#include "support/images.h"
 #include <korvane/criteria/regions/image_statistics.h>
 #include <korvane/numeric/arrays.h>
 
-using regions_test::GreyFromRows;
+using korvane_test::FromRows;
 
 namespace {
 
 TEST(Statistiques_Classes, MeanAndPopulationVariancePerClass) {
-  auto labels = GreyFromRows({{0, 1, 0}, {1, 1, 2}});
-  auto grey = GreyFromRows({{1, 10, 3}, {20, 30, 200}});
+  auto labels = FromRows({{0, 1, 0}, {1, 1, 2}});
+  auto grey = FromRows({{1, 10, 3}, {20, 30, 200}});
   double** stats = Alloc_Matrice_Double(0, 3, 0, 2);
   stats[1][0] = 2;
   stats[1][1] = 3;
@@ -29,8 +29,8 @@ TEST(Statistiques_Classes, MeanAndPopulationVariancePerClass) {
 }
 
 TEST(Statistiques_Classes, EmptyClassGivesNaNAndLabelsPastTheMatrixAreLeftOut) {
-  auto labels = GreyFromRows({{0, 9}});
-  auto grey = GreyFromRows({{4, 100}});
+  auto labels = FromRows({{0, 9}});
+  auto grey = FromRows({{4, 100}});
   double** stats = Alloc_Matrice_Double(0, 3, 0, 1);  // two columns: label 9 has none
   stats[1][0] = 1;
   stats[1][1] = 0;
@@ -41,10 +41,10 @@ TEST(Statistiques_Classes, EmptyClassGivesNaNAndLabelsPastTheMatrixAreLeftOut) {
 }
 
 TEST(BlockStatistics, SignedReadingOfPixels) {
-  auto image = GreyFromRows({{10, 30, 200}, {20, 40, 200}, {200, 200, 200}});
+  auto image = FromRows({{10, 30, 200}, {20, 40, 200}, {200, 200, 200}});
   EXPECT_EQ(Moyenne_Fenetre(*image, 0, 0, 2, 3, 3), 25.0);
   EXPECT_EQ(Moyenne_Fenetre(*image, 1, 1, 2, 3, 3), (40.0 - 56 * 3) / 4);
-  auto bright = GreyFromRows({{200, 200}, {200, 200}});
+  auto bright = FromRows({{200, 200}, {200, 200}});
   EXPECT_EQ(Moyenne_Fenetre(*bright, 0, 0, 2, 2, 2), -56.0);
   EXPECT_EQ(Ecart_Type_Fenetre(*image, 0, 0, 2, 3, 3), std::sqrt(3000.0 / 4 - 625.0));
 }
@@ -52,23 +52,20 @@ TEST(BlockStatistics, SignedReadingOfPixels) {
 TEST(BlockStatistics, StandardDeviationOfAUniformBlockIsZero) {
   for (int level = 0; level < 256; ++level) {
     for (int n = 1; n <= 7; ++n) {
-      ImageGris image(n, n);
-      for (int x = 0; x < n; ++x) {
-        for (int y = 0; y < n; ++y) image.SetPixel(x, y, level);
-      }
-      ASSERT_EQ(Ecart_Type_Fenetre(image, 0, 0, n, n, n), 0.0) << level << " " << n;
+      const auto image = korvane_test::Filled(n, n, level);
+      ASSERT_EQ(Ecart_Type_Fenetre(*image, 0, 0, n, n, n), 0.0) << level << " " << n;
     }
   }
 }
 
 TEST(BlockStatistics, ThirdAndFourthCentralMomentsScaledByTenToTheTwelve) {
-  auto image = GreyFromRows({{0, 0}, {0, 4}});
+  auto image = FromRows({{0, 0}, {0, 4}});
   // Mean 1, deviations -1, -1, -1, 3.
   EXPECT_EQ(Moment3_Fenetre(*image, 0, 0, 2, 2, 2), 6e12);
   EXPECT_EQ(Moment4_Fenetre(*image, 0, 0, 2, 2, 2), 21e12);
-  auto symmetric = GreyFromRows({{1, 5}, {5, 1}});
+  auto symmetric = FromRows({{1, 5}, {5, 1}});
   EXPECT_EQ(Moment3_Fenetre(*symmetric, 0, 0, 2, 2, 2), 0.0);
-  auto bright = GreyFromRows({{250, 250}, {250, 254}});  // signed: -6, -6, -6, -2
+  auto bright = FromRows({{250, 250}, {250, 254}});  // signed: -6, -6, -6, -2
   EXPECT_EQ(Moment3_Fenetre(*bright, 0, 0, 2, 2, 2), 6e12);
 }
 
@@ -89,12 +86,12 @@ TEST(BlockStatisticsDeath, BlocksOutsideTheirBoundsEndSilentlyWithStatusOne) {
 }
 
 TEST(ImageStatistics, UnsignedReadingOverTheWholeImage) {
-  auto two = GreyFromRows({{200, 100}});
+  auto two = FromRows({{200, 100}});
   EXPECT_EQ(Moyenne_Image(*two), 150.0);
   EXPECT_EQ(Ecart_Type_Image(*two), 50.0);
-  auto pair = GreyFromRows({{0, 2}});
+  auto pair = FromRows({{0, 2}});
   EXPECT_EQ(Variance_Image(*pair), 1.0);
-  auto skewed = GreyFromRows({{0, 0, 3}});
+  auto skewed = FromRows({{0, 0, 3}});
   EXPECT_EQ(Moment3_Image(*skewed), 2.0);
   EXPECT_EQ(Moment4_Image(*skewed), (1.0 + 1.0 + 16.0) / 3.0);
   ImageGris flat(5, 3);

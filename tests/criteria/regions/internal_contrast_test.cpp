@@ -4,11 +4,12 @@
 #include <cstdlib>
 #include <random>
 
-#include "support/region_images.h"
+#include "support/images.h"
+#include "support/test_support.h"
 
-using regions_test::CaptureOut;
-using regions_test::GreyFromRows;
-using regions_test::RandomGrey;
+using korvane_test::CaptureOut;
+using korvane_test::FromRows;
+using korvane_test::Random;
 
 namespace {
 
@@ -41,27 +42,27 @@ double SlowInternalContrast(const ImageGris& labels, const ImageGris& original, 
 }
 
 TEST(ContrasteInterneLabel, TwoVerticalPixelsSeeOnlyUpwards) {
-  auto labels = GreyFromRows({{0, 3}, {0, 3}});
-  auto original = GreyFromRows({{9, 100}, {9, 50}});
+  auto labels = FromRows({{0, 3}, {0, 3}});
+  auto original = FromRows({{9, 100}, {9, 50}});
   EXPECT_EQ(labels->ContrasteInterneLabel(*original, 3, 3), 0.25);
 }
 
 TEST(ContrasteInterneLabel, WindowSizesOneTwoAndThree) {
   std::mt19937 rng(3);
-  auto labels = RandomGrey(rng, 12, 9, 3);
-  auto original = RandomGrey(rng, 12, 9, 256);
+  auto labels = Random(rng, 12, 9, 3);
+  auto original = Random(rng, 12, 9, 256);
   EXPECT_EQ(labels->ContrasteInterneLabel(*original, 1, 1), 0.0);  // no row visited
   EXPECT_EQ(labels->ContrasteInterneLabel(*original, 1, 2), labels->ContrasteInterneLabel(*original, 1, 3));
 }
 
 TEST(ContrasteInterneLabel, RegionOfDarkPixelsGivesZero) {
-  auto labels = GreyFromRows({{2, 2}, {2, 2}});
+  auto labels = FromRows({{2, 2}, {2, 2}});
   ImageGris original(2, 2);
   EXPECT_EQ(labels->ContrasteInterneLabel(original, 2, 5), 0.0);
 }
 
 TEST(ContrasteInterneLabel, MissingLabelPrintsItsMessageAndGivesZero) {
-  auto labels = GreyFromRows({{2, 2}, {2, 2}});
+  auto labels = FromRows({{2, 2}, {2, 2}});
   ImageGris original(2, 2);
   for (int label : {7, -1, 300}) {
     double value = -1.0;
@@ -75,8 +76,8 @@ TEST(ContrasteInterneLabel, MatchesTheDefinitionOnSeededRandomImages) {
   std::mt19937 rng(8);
   for (int round = 0; round < 40; ++round) {
     const int w = 1 + static_cast<int>(rng() % 20), h = 1 + static_cast<int>(rng() % 20);
-    auto labels = RandomGrey(rng, w, h, 3);
-    auto original = RandomGrey(rng, w, h, 256);
+    auto labels = Random(rng, w, h, 3);
+    auto original = Random(rng, w, h, 256);
     const int label = labels->GetPixel(0, 0);
     for (int window : {-3, 0, 1, 2, 3, 4, 5, 8, 41}) {
       SCOPED_TRACE(testing::Message() << "round " << round << ", window " << window);
@@ -88,8 +89,8 @@ TEST(ContrasteInterneLabel, MatchesTheDefinitionOnSeededRandomImages) {
 
 TEST(ContrasteInterneLabel, HugeWindowCoversTheImageQuickly) {
   std::mt19937 rng(9);
-  auto labels = RandomGrey(rng, 30, 20, 2);
-  auto original = RandomGrey(rng, 30, 20, 256);
+  auto labels = Random(rng, 30, 20, 2);
+  auto original = Random(rng, 30, 20, 256);
   EXPECT_EQ(labels->ContrasteInterneLabel(*original, 1, INT_MAX), labels->ContrasteInterneLabel(*original, 1, 101));
 }
 

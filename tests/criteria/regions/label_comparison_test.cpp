@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "support/region_images.h"
+#include "support/images.h"
+#include "support/test_support.h"
 
-using regions_test::CaptureOut;
-using regions_test::ColourFromRows;
-using regions_test::GreyFromRows;
-using regions_test::RandomGrey;
-using regions_test::Rows;
-using regions_test::RowsOf;
+using korvane_test::CaptureOut;
+
+using korvane_test::FromRows;
+using korvane_test::Random;
+using korvane_test::Rows;
+using korvane_test::RowsOf;
 
 namespace {
 
@@ -21,8 +22,8 @@ namespace {
 
 TEST(CritereRecouvrement, MapAgainstItselfOrAgainstOneLevelGivesOne) {
   std::mt19937 rng(11);
-  auto map = RandomGrey(rng, 9, 7, 5, 20);
-  auto copy = GreyFromRows(RowsOf(*map));
+  auto map = Random(rng, 9, 7, 5, 20);
+  auto copy = FromRows(RowsOf(*map));
   EXPECT_EQ(map->CritereRecouvrement(*copy), 1.0);
   ImageGris flat(9, 7);
   EXPECT_EQ(map->CritereRecouvrement(flat), 1.0);
@@ -30,7 +31,7 @@ TEST(CritereRecouvrement, MapAgainstItselfOrAgainstOneLevelGivesOne) {
 
 TEST(CritereRecouvrement, OneLevelAgainstAMapWhoseLargestRegionHoldsSixtyPercent) {
   ImageGris flat(10, 1);
-  auto other = GreyFromRows({{4, 4, 4, 4, 4, 4, 9, 9, 1, 1}});
+  auto other = FromRows({{4, 4, 4, 4, 4, 4, 9, 9, 1, 1}});
   EXPECT_DOUBLE_EQ(flat.CritereRecouvrement(*other), 0.6);
   EXPECT_EQ(flat.CritereRecouvrement(*other), 1.0 - (10.0 - 6.0) / 10.0);
 }
@@ -38,8 +39,8 @@ TEST(CritereRecouvrement, OneLevelAgainstAMapWhoseLargestRegionHoldsSixtyPercent
 TEST(CritereRecouvrement, BothMapsComeBackRenumberedByFrequency) {
   Rows rows(3, std::vector<int>(10, 3));
   for (int x = 0; x < 10; ++x) rows[0][x] = 7;  // 10 pixels of 7, 20 of 3
-  auto map = GreyFromRows(rows);
-  auto other = GreyFromRows(rows);
+  auto map = FromRows(rows);
+  auto other = FromRows(rows);
   map->CritereRecouvrement(*other);
   for (const ImageGris* image : {map.get(), other.get()}) {
     EXPECT_EQ(image->GetPixel(0, 0), 1);
@@ -48,8 +49,8 @@ TEST(CritereRecouvrement, BothMapsComeBackRenumberedByFrequency) {
 }
 
 TEST(CritereRecouvrement, SumsTheLargestOverlapOfEveryRegion) {
-  auto map = GreyFromRows({{1, 1, 1, 2, 2, 2}});
-  auto other = GreyFromRows({{5, 5, 6, 6, 6, 7}});
+  auto map = FromRows({{1, 1, 1, 2, 2, 2}});
+  auto other = FromRows({{5, 5, 6, 6, 6, 7}});
   // Region of 1: best overlap 2 (with 5); region of 2: best 2 (with 6): S = 4 of 6.
   EXPECT_EQ(map->CritereRecouvrement(*other), 1.0 - (6.0 - 4.0) / 6.0);
 }
@@ -114,10 +115,10 @@ Rows SlowPairing(const ImageCouleur& reference, const Second& second) {
 TEST(ApparierEtiquettes, RenamedRegionsTakeTheReferenceLabelsBack) {
   const Rows reference = {{10, 10, 20}, {30, 30, 20}};
   const Rows renamed = {{2, 2, 7}, {5, 5, 7}};
-  auto ref = ColourFromRows(reference);
+  auto ref = FromRows<ImageCouleur>(reference);
   ImageCouleur fromGrey(3, 2), fromColour(3, 2);
-  ref->ApparierEtiquettes(*GreyFromRows(renamed), fromGrey);
-  ref->ApparierEtiquettes(*ColourFromRows(renamed), fromColour);
+  ref->ApparierEtiquettes(*FromRows(renamed), fromGrey);
+  ref->ApparierEtiquettes(*FromRows<ImageCouleur>(renamed), fromColour);
   EXPECT_EQ(RowsOf(fromGrey), reference);
   EXPECT_EQ(RowsOf(fromColour), reference);
 }
@@ -125,16 +126,16 @@ TEST(ApparierEtiquettes, RenamedRegionsTakeTheReferenceLabelsBack) {
 TEST(ApparierEtiquettes, ALabelOverTwoRegionsTakesTheLargerOverlap) {
   // Second label 1 covers reference 8 (three pixels) and 9 (two pixels): it takes 8, and 9 is left for second
   // label 4.
-  auto ref = ColourFromRows({{8, 8, 8, 9, 9, 9}});
-  auto second = GreyFromRows({{1, 1, 1, 1, 1, 4}});
+  auto ref = FromRows<ImageCouleur>({{8, 8, 8, 9, 9, 9}});
+  auto second = FromRows({{1, 1, 1, 1, 1, 4}});
   ImageCouleur out(6, 1);
   ref->ApparierEtiquettes(*second, out);
   EXPECT_EQ(RowsOf(out), (Rows{{8, 8, 8, 8, 8, 9}}));
 }
 
 TEST(ApparierEtiquettes, SecondLabelsWithoutPartnerKeepZero) {
-  auto ref = ColourFromRows({{6, 6, 6, 6}});
-  auto second = GreyFromRows({{1, 1, 2, 3}});
+  auto ref = FromRows<ImageCouleur>({{6, 6, 6, 6}});
+  auto second = FromRows({{1, 1, 2, 3}});
   ImageCouleur out(4, 1);
   ref->ApparierEtiquettes(*second, out);
   EXPECT_EQ(RowsOf(out), (Rows{{6, 6, 0, 0}}));
@@ -142,8 +143,8 @@ TEST(ApparierEtiquettes, SecondLabelsWithoutPartnerKeepZero) {
 
 TEST(ApparierEtiquettes, EqualOverlapsGoToTheFirstReferenceLabelThenTheFirstSecondLabel) {
   // Scan order is x outer, y inner: reference 3 is met before 4, second 7 before 8.
-  auto ref = ColourFromRows({{3, 4}, {3, 4}});
-  auto second = GreyFromRows({{7, 8}, {8, 7}});
+  auto ref = FromRows<ImageCouleur>({{3, 4}, {3, 4}});
+  auto second = FromRows({{7, 8}, {8, 7}});
   ImageCouleur out(2, 2);
   ref->ApparierEtiquettes(*second, out);
   // Every overlap is 1: (3, 7) is chosen first, then (4, 8).
@@ -156,10 +157,10 @@ TEST(ApparierEtiquettes, MatchesADenseTableOnSeededRandomMaps) {
     const int w = 1 + static_cast<int>(rng() % 12), h = 1 + static_cast<int>(rng() % 12);
     const int refLevels = 1 + static_cast<int>(rng() % 9), secondLevels = 1 + static_cast<int>(rng() % 9);
     SCOPED_TRACE(testing::Message() << "round " << round);
-    auto refGrey = RandomGrey(rng, w, h, refLevels, 1000);
-    auto ref = ColourFromRows(RowsOf(*refGrey));
-    auto second = RandomGrey(rng, w, h, secondLevels, 3);
-    auto secondColour = ColourFromRows(RowsOf(*RandomGrey(rng, w, h, secondLevels, 70000)));
+    auto refGrey = Random(rng, w, h, refLevels, 1000);
+    auto ref = FromRows<ImageCouleur>(RowsOf(*refGrey));
+    auto second = Random(rng, w, h, secondLevels, 3);
+    auto secondColour = FromRows<ImageCouleur>(RowsOf(*Random(rng, w, h, secondLevels, 70000)));
     ImageCouleur out(w, h), outColour(w, h);
     ref->ApparierEtiquettes(*second, out);
     ref->ApparierEtiquettes(*secondColour, outColour);
@@ -170,8 +171,8 @@ TEST(ApparierEtiquettes, MatchesADenseTableOnSeededRandomMaps) {
 
 TEST(ApparierEtiquettes, ValueMissingFromTheSecondListPrintsErreurAndReadsOneCharacter) {
   // The grey second map is narrower: beyond it reads 0, a value that its own list does not hold.
-  auto ref = ColourFromRows({{1, 2}});
-  auto second = GreyFromRows({{5}});
+  auto ref = FromRows<ImageCouleur>({{1, 2}});
+  auto second = FromRows({{5}});
   ImageCouleur out(2, 1);
   out.SetPixel(1, 0, 77);
   std::istringstream input("xy");
@@ -185,8 +186,8 @@ TEST(ApparierEtiquettes, ValueMissingFromTheSecondListPrintsErreurAndReadsOneCha
 }
 
 TEST(ApparierEtiquettesDeath, SmallerColourSecondMapEndsTheProcess) {
-  auto ref = ColourFromRows({{1, 2}});
-  auto second = ColourFromRows({{1}});
+  auto ref = FromRows<ImageCouleur>({{1, 2}});
+  auto second = FromRows<ImageCouleur>({{1}});
   ImageCouleur out(2, 1);
   EXPECT_EXIT(ref->ApparierEtiquettes(*second, out), testing::ExitedWithCode(1),
               "Probleme acces pixels hors limites\n");

@@ -8,19 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "support/region_images.h"
+#include "support/exit_guard.h"
+#include "support/images.h"
+#include "support/reference_labels.h"
 #include "support/test_support.h"
 #include <korvane/criteria/regions/labelling.h>
 #include <korvane/criteria/regions/region_labels.h>
 
+using korvane_test::CaptureOut;
 using korvane_test::FileExists;
+using korvane_test::FloodFillLabels;
+using korvane_test::FromRows;
+using korvane_test::Random;
+using korvane_test::Rows;
+using korvane_test::RowsOf;
 using korvane_test::ScratchDir;
-using regions_test::CaptureOut;
-using regions_test::FloodFillLabels;
-using regions_test::GreyFromRows;
-using regions_test::RandomGrey;
-using regions_test::Rows;
-using regions_test::RowsOf;
 
 namespace {
 
@@ -163,7 +165,7 @@ int CountRegions(const Rows& labels) {
 
 TEST(EtiqueterRegions, UShapeKeepsItsProvisionalLabelsInTheTemporaryFile) {
   ScratchDir dir;
-  auto source = GreyFromRows({{1, 0, 1}, {1, 0, 1}, {1, 1, 1}});
+  auto source = FromRows({{1, 0, 1}, {1, 0, 1}, {1, 1, 1}});
   ImageCouleur target(3, 3);
   EXPECT_EQ(CaptureOut([&] { source->EtiqueterRegions(target); }), "");
   EXPECT_EQ(RowsOf(target), (Rows{{0, 1, 0}, {0, 1, 0}, {0, 0, 0}}));
@@ -187,7 +189,7 @@ TEST(EtiqueterRegions, SmallFixtures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
-    auto source = GreyFromRows(c.source);
+    auto source = FromRows(c.source);
     ImageCouleur colour(source->GetLargeur(), source->GetHauteur());
     source->EtiqueterRegions(colour);
     EXPECT_EQ(RowsOf(colour), c.labels);
@@ -204,7 +206,7 @@ TEST(EtiqueterRegions, MatchesAFloodFillOnSeededRandomImages) {
   for (const auto& size : sizes) {
     for (int levels : {2, 3, 4, 8}) {
       SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1] << ", " << levels << " levels");
-      auto source = RandomGrey(rng, size[0], size[1], levels, 31);
+      auto source = Random(rng, size[0], size[1], levels, 31);
       const Rows expected = FloodFillLabels(*source);
       ImageCouleur target(size[0], size[1]);
       EXPECT_EQ(CaptureOut([&] { source->EtiqueterRegions(target); }), "");
@@ -240,28 +242,26 @@ TEST(EtiqueterRegions, MatchesAFloodFillOnSeededRandomImages) {
 TEST(EtiqueterRegions, PrintsTheRepresentativeOfEveryMergedLabelAboveTenThousand) {
   ScratchDir dir;
   const int width = 210, height = 216;
-  ImageGris source(width, height);
-  for (int y = 0; y < 210; y += 2) {
-    for (int x = 0; x < width; x += 2) source.SetPixel(x, y, 1);
-  }
-  for (int x : {100, 102, 104}) source.SetPixel(x, 212, 2);
-  for (int x : {101, 103}) source.SetPixel(x, 213, 2);
+  const auto source = korvane_test::FromFunction(
+      width, height, [](int x, int y) { return y < 210 && x % 2 == 0 && y % 2 == 0 ? 1 : 0; });
+  for (int x : {100, 102, 104}) source->SetPixel(x, 212, 2);
+  for (int x : {101, 103}) source->SetPixel(x, 213, 2);
   ImageCouleur target(width, height);
-  const std::string out = CaptureOut([&] { source.EtiqueterRegions(target); });
+  const std::string out = CaptureOut([&] { source->EtiqueterRegions(target); });
   ImageCouleur provisional("./ImageTmp.bmp");
   const int representative = provisional.GetPixel(100, 212);
   ASSERT_GT(representative, 10000);
   EXPECT_GT(provisional.GetPixel(104, 212), provisional.GetPixel(102, 212));
   EXPECT_GT(provisional.GetPixel(102, 212), representative);
   EXPECT_EQ(out, std::to_string(representative) + " " + std::to_string(representative) + " ");
-  EXPECT_EQ(RowsOf(target), FloodFillLabels(source));
+  EXPECT_EQ(RowsOf(target), FloodFillLabels(*source));
 }
 
 TEST(EtiqueterRegions, LargeNoiseImageWithTensOfThousandsOfRegionsMatchesAFloodFill) {
   // Noise of 700 x 500 pixels over 4 levels: tens of thousands of regions and equivalences.
   ScratchDir dir;
   std::mt19937 rng(7);
-  auto source = RandomGrey(rng, 700, 500, 4);
+  auto source = Random(rng, 700, 500, 4);
   ImageCouleur target(700, 500);
   CaptureOut([&] { source->EtiqueterRegions(target); });
   const Rows expected = FloodFillLabels(*source);
@@ -271,7 +271,7 @@ TEST(EtiqueterRegions, LargeNoiseImageWithTensOfThousandsOfRegionsMatchesAFloodF
 
 TEST(EtiqueterRegions8Bits, OneLevelPrintsOneRegion) {
   ScratchDir dir;
-  auto source = GreyFromRows({{4, 4}, {4, 4}});
+  auto source = FromRows({{4, 4}, {4, 4}});
   ImageGris target(2, 2);
   EXPECT_EQ(CaptureOut([&] { source->EtiqueterRegions8Bits(target); }), "Nombre de regions : 1\n");
   EXPECT_EQ(RowsOf(ImageGris("./ImageTmp.bmp")), (Rows{{0, 0}, {0, 0}}));
@@ -283,27 +283,22 @@ TEST(EtiqueterRegions8Bits, OneLevelPrintsOneRegion) {
 TEST(EtiqueterRegions8Bits, MoreThan256ProvisionalLabelsButFewRegionsLabelCorrectly) {
   ScratchDir dir;
   const int width = 600;
-  ImageGris source(width, 3);
-  for (int x = 0; x < width; ++x) {
-    source.SetPixel(x, 0, 2);
-    source.SetPixel(x, 1, x % 2 == 0 ? 1 : 2);
-    source.SetPixel(x, 2, 1);
-  }
+  const auto source = korvane_test::FromFunction(width, 3, [](int x, int y) {
+    return y == 1 ? (x % 2 == 0 ? 1 : 2) : y == 0 ? 2 : 1;
+  });
   ImageGris target(width, 3);
-  EXPECT_EQ(CaptureOut([&] { source.EtiqueterRegions8Bits(target); }), "Nombre de regions : 2\n");
-  EXPECT_EQ(RowsOf(target), FloodFillLabels(source));
+  EXPECT_EQ(CaptureOut([&] { source->EtiqueterRegions8Bits(target); }), "Nombre de regions : 2\n");
+  EXPECT_EQ(RowsOf(target), FloodFillLabels(*source));
   // The temporary file keeps the low byte of each provisional label.
   EXPECT_EQ(ImageGris("./ImageTmp.bmp").GetPixel(598, 1), 300 % 256);
 }
 
 TEST(EtiqueterRegions8BitsDeath, MoreThan256RegionsAreRefusedBeforeAnyFile) {
   ScratchDir dir;
-  ImageGris source(40, 40);
-  for (int y = 0; y < 40; y += 2) {
-    for (int x = 0; x < 40; x += 2) source.SetPixel(x, y, 1);  // 400 isolated pixels
-  }
+  // 400 isolated pixels.
+  const auto source = korvane_test::FromFunction(40, 40, [](int x, int y) { return x % 2 == 0 && y % 2 == 0 ? 1 : 0; });
   ImageGris target(40, 40);
-  EXPECT_EXIT(source.EtiqueterRegions8Bits(target), testing::ExitedWithCode(1),
+  EXPECT_EXIT(source->EtiqueterRegions8Bits(target), testing::ExitedWithCode(1),
               "^EtiqueterRegions8Bits: plus de 256 regions, etiquettes 8 bits impossibles\\.\\.\\.\n$");
   EXPECT_FALSE(FileExists("ImageTmp.bmp"));
 }
@@ -322,19 +317,10 @@ TEST(EtiqueterRegions8BitsDeath, SmallerTargetIsRefused) {
 TEST(EtiqueterRegionsDeath, MoreThan16777216RegionsAreRefusedBeforeAnyFile) {
   ScratchDir dir;
   const int side = 4097;
-  ImageGris source(side, side);
-  for (int y = 0; y < side; ++y) {
-    for (int x = 0; x < side; ++x) source.SetPixel(x, y, x % 3 + 3 * (y % 3));
-  }
+  const auto source = korvane_test::FromFunction(side, side, [](int x, int y) { return x % 3 + 3 * (y % 3); });
   ImageCouleur target(side, side);
-  EXPECT_EXIT(
-      {
-        std::fflush(stdout);
-        dup2(2, 1);
-        source.EtiqueterRegions(target);
-      },
-      testing::ExitedWithCode(1),
-      "^EtiqueterRegions: plus de 16777216 regions, etiquettes 24 bits impossibles\\.\\.\\.\n$");
+  EXPECT_EXIT_WITH_STDOUT(source->EtiqueterRegions(target), 1,
+                          "^EtiqueterRegions: plus de 16777216 regions, etiquettes 24 bits impossibles\\.\\.\\.\n$");
   EXPECT_FALSE(FileExists("ImageTmp.bmp"));
   EXPECT_FALSE(FileExists("toto.bmp"));
 }
@@ -364,7 +350,7 @@ TEST(LabelRegions, InMemoryLabelsAreThoseOfEtiqueterRegions) {
   std::mt19937 rng(99);
   const int sizes[][2] = {{1, 1}, {5, 1}, {1, 6}, {40, 30}, {300, 200}};
   for (const auto& size : sizes) {
-    auto source = RandomGrey(rng, size[0], size[1], 4);
+    auto source = Random(rng, size[0], size[1], 4);
     const Rows expected = FloodFillLabels(*source);
     const korvane::RegionLabels memory = korvane::LabelRegions(*source);
     EXPECT_EQ(RowsOfLabels(memory), expected);

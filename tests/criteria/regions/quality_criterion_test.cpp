@@ -5,15 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "support/region_images.h"
+#include "support/images.h"
+#include "support/reference_labels.h"
 #include "support/test_support.h"
 
+using korvane_test::CaptureOut;
+using korvane_test::FloodFillLabels;
+using korvane_test::FromRows;
+using korvane_test::Random;
+using korvane_test::Rows;
 using korvane_test::ScratchDir;
-using regions_test::CaptureOut;
-using regions_test::FloodFillLabels;
-using regions_test::GreyFromRows;
-using regions_test::RandomGrey;
-using regions_test::Rows;
 
 namespace {
 
@@ -59,8 +60,8 @@ double SlowQuality(const ImageGris& original, const ImageGris& segmentation) {
 
 TEST(CritereQualiteRegions, OneRegionOfFourPixels) {
   ScratchDir dir;
-  auto segmentation = GreyFromRows({{3, 3}, {3, 3}});
-  auto original = GreyFromRows({{0, 0}, {2, 2}});
+  auto segmentation = FromRows({{3, 3}, {3, 3}});
+  auto original = FromRows({{0, 0}, {2, 2}});
   double q = 0.0;
   EXPECT_EQ(CaptureOut([&] { q = original->CritereQualiteRegions(*segmentation); }), "Nombre de classes : 1\n");
   const double term = 4.0 / (1.0 + std::log(4.0)) + 0.25 * 0.25;
@@ -71,8 +72,8 @@ TEST(CritereQualiteRegions, OneRegionOfFourPixels) {
 
 TEST(CritereQualiteRegions, TwoRegionsOfEqualArea) {
   ScratchDir dir;
-  auto segmentation = GreyFromRows({{0, 0}, {1, 1}});
-  auto original = GreyFromRows({{10, 20}, {30, 30}});
+  auto segmentation = FromRows({{0, 0}, {1, 1}});
+  auto original = FromRows({{10, 20}, {30, 30}});
   double q = 0.0;
   EXPECT_EQ(CaptureOut([&] { q = original->CritereQualiteRegions(*segmentation); }), "Nombre de classes : 2\n");
   EXPECT_EQ(q, ((50.0 / (1.0 + std::log(2.0)) + 1.0) + 1.0) * std::sqrt(2.0) / 40000.0);
@@ -81,8 +82,8 @@ TEST(CritereQualiteRegions, TwoRegionsOfEqualArea) {
 
 TEST(CritereQualiteRegions, SeparatePatchesOfOneLevelAreSeparateRegions) {
   ScratchDir dir;
-  auto segmentation = GreyFromRows({{5, 0, 5, 0, 5, 0, 5, 0, 5, 0, 5, 0}});
-  auto original = GreyFromRows({{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}});
+  auto segmentation = FromRows({{5, 0, 5, 0, 5, 0, 5, 0, 5, 0, 5, 0}});
+  auto original = FromRows({{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}});
   EXPECT_EQ(CaptureOut([&] { original->CritereQualiteRegions(*segmentation); }), "Nombre de classes : 12\n");
 }
 
@@ -93,8 +94,8 @@ TEST(CritereQualiteRegions, MatchesTheDefinitionOnSeededRandomImages) {
   for (const auto& size : sizes) {
     for (int levels : {1, 2, 3, 6}) {
       SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1] << ", " << levels << " levels");
-      auto segmentation = RandomGrey(rng, size[0], size[1], levels, 40);
-      auto original = RandomGrey(rng, size[0], size[1], 256);
+      auto segmentation = Random(rng, size[0], size[1], levels, 40);
+      auto original = Random(rng, size[0], size[1], 256);
       double q = 0.0;
       CaptureOut([&] { q = original->CritereQualiteRegions(*segmentation); });
       EXPECT_EQ(q, SlowQuality(*original, *segmentation));
@@ -108,20 +109,75 @@ TEST(CritereQualiteRegions, LargeRegionKeepsItsSinglePrecisionSumInScanOrder) {
   ScratchDir dir;
   std::mt19937 rng(5);
   ImageGris segmentation(300, 300);
-  auto original = RandomGrey(rng, 300, 300, 56);
-  for (int x = 0; x < 300; ++x) {
-    for (int y = 0; y < 300; ++y) original->SetPixel(x, y, 200 + original->GetPixel(x, y));
-  }
+  const auto noise = Random(rng, 300, 300, 56);
+  const auto original =
+      korvane_test::FromFunction(300, 300, [&noise](int x, int y) { return 200 + noise->GetPixel(x, y); });
   double q = 0.0;
   CaptureOut([&] { q = original->CritereQualiteRegions(segmentation); });
   EXPECT_EQ(q, SlowQuality(*original, segmentation));
 }
 
+// The plain form on a label map: every sum in single (region sums) or double (squared errors) precision over a
+// whole-image scan in column order, as the criterion defines it.
+double PlainQuality(const ImageGris& original, const Rows& labels) {
+  const int w = static_cast<int>(labels[0].size()), h = static_cast<int>(labels.size());
+  int regions = 0;
+  for (const auto& row : labels) {
+    for (int v : row) regions = std::max(regions, v + 1);
+  }
+  std::vector<int> area(regions, 0);
+  std::vector<float> sum(regions, 0.0f);
+  for (int x = 0; x < w; ++x) {
+    for (int y = 0; y < h; ++y) {
+      ++area[labels[y][x]];
+      sum[labels[y][x]] += static_cast<float>(original.GetPixel(x, y));
+    }
+  }
+  std::vector<double> error(regions, 0.0);
+  for (int x = 0; x < w; ++x) {
+    for (int y = 0; y < h; ++y) {
+      const int i = labels[y][x];
+      const double d = original.GetPixel(x, y) - static_cast<double>(sum[i] / static_cast<float>(area[i]));
+      error[i] += d * d;
+    }
+  }
+  std::vector<int> ofArea(w * h + 1, 0);
+  for (int a : area) ++ofArea[a];
+  double total = 0.0;
+  for (int i = 0; i < regions; ++i) {
+    const double ratio = static_cast<double>(ofArea[area[i]]) / area[i];
+    total += error[i] / (1.0 + std::log(static_cast<double>(area[i]))) + ratio * ratio;
+  }
+  return total * std::sqrt(static_cast<double>(regions)) / (static_cast<double>(w) * h * 10000.0);
+}
+
+// Noise of a few levels (many small regions, summed in any order) and bright regions around the area up to which
+// a single-precision sum of grey levels stays exact (65793 pixels); past it, only the column order gives the bits.
+TEST(CritereQualiteRegions, MatchesThePlainFormOnNoiseAndAroundTheExactSumArea) {
+  ScratchDir dir;
+  std::mt19937 rng(7);
+  const struct {
+    int width, height, levels, step, lowestGrey, greyLevels;
+  } cases[] = {{300, 200, 4, 60, 200, 56}, {263, 251, 2, 200, 200, 56}, {257, 256, 1, 1, 254, 2},
+               {264, 250, 1, 1, 254, 2},   {300, 300, 1, 1, 250, 6},    {66000, 1, 1, 1, 254, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << ", " << c.levels << " levels");
+    auto segmentation = RandomGrey(rng, c.width, c.height, c.levels, c.step);
+    auto original = RandomGrey(rng, c.width, c.height, c.greyLevels);
+    for (int x = 0; x < c.width; ++x) {
+      for (int y = 0; y < c.height; ++y) original->SetPixel(x, y, c.lowestGrey + original->GetPixel(x, y));
+    }
+    double q = 0.0;
+    CaptureOut([&] { q = original->CritereQualiteRegions(*segmentation); });
+    EXPECT_EQ(q, PlainQuality(*original, FloodFillLabels(*segmentation)));
+  }
+}
+
 TEST(CritereQualiteRegions, SmallerOriginalReadsZeroOutsideIt) {
   ScratchDir dir;
-  auto segmentation = GreyFromRows({{1, 1, 1, 1}});
-  auto original = GreyFromRows({{8, 8}});
-  auto padded = GreyFromRows({{8, 8, 0, 0}});
+  auto segmentation = FromRows({{1, 1, 1, 1}});
+  auto original = FromRows({{8, 8}});
+  auto padded = FromRows({{8, 8, 0, 0}});
   double small = 0.0, full = 0.0;
   CaptureOut([&] {
     small = original->CritereQualiteRegions(*segmentation);

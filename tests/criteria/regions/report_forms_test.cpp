@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/region_images.h"
+#include "support/images.h"
+#include "support/reference_labels.h"
 #include "support/test_support.h"
 #include <korvane/criteria/regions/labelling.h>
 #include <korvane/criteria/regions/region_maps.h>
@@ -14,10 +15,10 @@
 #include <korvane/image/image_couleur.h>
 #include <korvane/image/image_gris.h>
 
+using korvane_test::CaptureOut;
+using korvane_test::FloodFillLabels;
+using korvane_test::Random;
 using korvane_test::ScratchDir;
-using regions_test::CaptureOut;
-using regions_test::FloodFillLabels;
-using regions_test::RandomGrey;
 
 namespace {
 
@@ -26,7 +27,7 @@ TEST(ReportForms, ConnectedRegionLabelsAreTheFinalMapOfEtiqueterRegions) {
   for (int round = 0; round < 20; ++round) {
     const ScratchDir scratch;
     const int W = 1 + static_cast<int>(rng() % 30), H = 1 + static_cast<int>(rng() % 30);
-    const auto segmentation = RandomGrey(rng, W, H, 1 + static_cast<int>(rng() % 4));
+    const auto segmentation = Random(rng, W, H, 1 + static_cast<int>(rng() % 4));
     int regions = 0;
     const std::vector<int> labels = korvane::ConnectedRegionLabels(*segmentation, regions);
     EXPECT_FALSE(korvane_test::FileExists("toto.bmp"));
@@ -50,8 +51,8 @@ TEST(ReportForms, RegionQualityReportHoldsThePrintedCountAndTheValue) {
   for (int round = 0; round < 20; ++round) {
     const ScratchDir scratch;
     const int W = 1 + static_cast<int>(rng() % 25), H = 1 + static_cast<int>(rng() % 25);
-    const auto original = RandomGrey(rng, W, H, 256);
-    const auto segmentation = RandomGrey(rng, W, H, 1 + static_cast<int>(rng() % 3), 40);
+    const auto original = Random(rng, W, H, 256);
+    const auto segmentation = Random(rng, W, H, 1 + static_cast<int>(rng() % 3), 40);
     const korvane::RegionQualityReport report = korvane::EvaluateRegionQuality(*original, *segmentation);
     EXPECT_FALSE(korvane_test::FileExists("toto.bmp"));
     double printed = 0.0;
@@ -71,8 +72,8 @@ TEST(ReportForms, RegionQualityReportHoldsThePrintedCountAndTheValue) {
 TEST(ReportForms, RegionMeansImageIsTheSavedMap) {
   const ScratchDir scratch;
   std::mt19937 rng(13);
-  const auto labels = RandomGrey(rng, 17, 9, 256);
-  const auto original = RandomGrey(rng, 17, 9, 256);
+  const auto labels = Random(rng, 17, 9, 256);
+  const auto original = Random(rng, 17, 9, 256);
   const auto inMemory = korvane::RegionMeansImage(*labels, *original);
   EXPECT_FALSE(korvane_test::FileExists("means.bmp"));
   const auto saved = labels->ImageMoyennesRegions(*original, "means.bmp");
