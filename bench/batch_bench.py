@@ -6,15 +6,23 @@ touches every measure alike) and summarised by its median:
   shell loop           bash reading the same case list and running the tool once per case (its "toto.bmp"
                        goes to a scratch folder, its pause ends on /dev/null);
   in-process loop      one Python process reading each case and calling korvane.contrast_report: the floor the
-                       batch adds its work to.
+                       batch adds its work to;
+  tool start loop      the same shell loop running the tool without arguments (it prints its usage and ends):
+                       the cost of starting a process per case;
+  I/O floor loop       with --floor, the shell loop running bench/io_floor (reads both files, writes a file of the
+                       size of "toto.bmp"): the tool's start and file work without the evaluation.
 The overhead per case is (batch j1 - in-process loop) / cases, and also batch j1's wall time less the reading and
 evaluation times that its own CSV records, per case. Last, the machinery alone: the local runner and the results
-writer over --cases cases whose evaluation does nothing (no file read, no evaluation), per case.
+writer over --cases cases whose evaluation does nothing (no file read, no evaluation), per case. Then the stages of one case, timed one by one in
+this process over the first --profile cases: reading each file, the evaluation with the library's default threads
+and with one thread, the row (outcome, CSV line) and the hand-over between processes (pickling both ways).
 """
 
 import argparse
 import csv
 import os
+import pickle
+import resource
 import statistics
 import subprocess
 import sys
@@ -52,23 +60,48 @@ def make_cases(folder, cases, size, window):
     return manifest
 
 
+def adopt_orphans():
+    """Makes this process the parent of the processes that its children leave behind (the batch's fork server and
+    its workers), so that waiting for them counts their processor time among this process's children. This
+    process starts no long-lived process of its own, so every child it has after a command belongs to it."""
+    import ctypes
+
+    PR_SET_CHILD_SUBREAPER = 36
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+
+
+def children_cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
 def timed(command, **options):
+    """Wall time and processor time (user + system, of every process it started) of a command."""
+    cpu = children_cpu()
     start = time.perf_counter()
     subprocess.run(command, check=True, **options)
-    return time.perf_counter() - start
+    wall = time.perf_counter() - start
+    while True:  # the adopted processes, which end once the command has ended
+        try:
+            os.waitpid(-1, 0)
+        except ChildProcessError:
+            break
+    return wall, children_cpu() - cpu
 
 
 def batch(manifest, output, jobs):
-    seconds = timed([sys.executable, "-m", "korvane", "batch", "--manifest", manifest, "-o", output, "--overwrite",
-                     "--quiet", "--jobs", str(jobs)])
+    seconds, cpu = timed([sys.executable, "-m", "korvane", "batch", "--manifest", manifest, "-o", output,
+                          "--overwrite", "--quiet", "--jobs", str(jobs)])
     with open(output, newline="") as handle:
         rows = list(csv.DictReader(handle))
     assert all(r["status"] == "ok" for r in rows), "a case failed"
-    return seconds, sum(float(r["read_seconds"]) + float(r["seconds"]) for r in rows)
+    return seconds, cpu, sum(float(r["read_seconds"]) + float(r["seconds"]) for r in rows)
 
 
-def shell_loop(manifest, tool, scratch):
-    script = ('tail -n +2 "$1" | while IFS=, read -r o s w; do "$2" "$o" "$s" "$w" </dev/null >/dev/null; done')
+def shell_loop(manifest, tool, scratch, arguments=True):
+    """The shell loop that runs `tool` once per case, with the case's arguments or with none."""
+    call = '"$2" "$o" "$s" "$w"' if arguments else '"$2"'
+    script = f'tail -n +2 "$1" | while IFS=, read -r o s w; do {call} </dev/null >/dev/null 2>&1; done'
     return timed(["bash", "-c", script, "loop", manifest, tool], cwd=scratch)
 
 
@@ -93,18 +126,75 @@ def empty_evaluation(case, settings):
     return Outcome(case, value=0.5, regions=[(0, 1, 1, 9, 0.0, 0.0, 0.5)] * 8)
 
 
-def machinery_seconds(cases, folder, jobs):
+MACHINERY = """
+import sys
+sys.path.insert(0, sys.argv[1])
+from batch_bench import machinery_run
+if __name__ == "__main__":
+    machinery_run(int(sys.argv[2]), sys.argv[3])
+"""
+
+
+def machinery_seconds(cases, folder):
+    """The machinery in a process of its own (so that its fork server and worker are counted and end with it)."""
+    bench = os.path.dirname(os.path.abspath(__file__))
+    return timed([sys.executable, "-c", MACHINERY, bench, str(cases), folder])
+
+
+def machinery_run(cases, folder):
     from korvane.batch.cases import Case
     from korvane.batch.evaluate import Settings
     from korvane.batch.local import run_local
     from korvane.batch.results import ResultsWriter
 
     work = [Case("o.png", f"s{n}.png", "7", (), "o.png", f"s{n}.png") for n in range(cases)]
-    start, cpu = time.perf_counter(), time.process_time()
     with ResultsWriter(os.path.join(folder, "machinery.csv"), [], overwrite=True) as writer:
-        for outcome in run_local(work, Settings(), jobs, empty_evaluation):
+        for outcome in run_local(work, Settings(), 1, empty_evaluation):
             writer.write(outcome)
-    return time.perf_counter() - start, time.process_time() - cpu
+
+
+def case_profile(manifest, count, folder):
+    """Median milliseconds of each stage of a case, over the first `count` cases, each stage timed alone."""
+    import korvane
+    from korvane.batch.cases import Case
+    from korvane.batch.evaluate import Outcome, Settings
+    from korvane.batch.imagefiles import read_labels, read_original
+    from korvane.batch.results import ResultsWriter
+
+    with open(manifest, newline="") as handle:
+        rows = list(csv.DictReader(handle))[:count]
+    stages = {name: [] for name in ("read original", "read segmentation", "evaluate (default threads)",
+                                    "evaluate (1 thread)", "row (outcome, CSV line)", "hand-over (pickling)")}
+
+    def clock(name, work):
+        start = time.perf_counter()
+        result = work()
+        stages[name].append(time.perf_counter() - start)
+        return result
+
+    settings = Settings(threads=1)
+    with ResultsWriter(os.path.join(folder, "profile.csv"), [], overwrite=True) as writer:
+        for row in rows:
+            case = Case(row["original"], row["segmentation"], row["window"], (), row["original"],
+                        row["segmentation"])
+            image = clock("read original", lambda: read_original(case.original_path))
+            labels = clock("read segmentation", lambda: read_labels(case.segmentation_path))
+            window = int(case.window)
+            clock("evaluate (default threads)", lambda: korvane.contrast_report(image, labels, window))
+            report = clock("evaluate (1 thread)", lambda: korvane.contrast_report(image, labels, window, threads=1))
+
+            def record():
+                outcome = Outcome(case, value=float(report.value),
+                                  regions=[tuple(r.item()) for r in report.regions])
+                outcome.height, outcome.width = image.shape
+                outcome.label_height, outcome.label_width = labels.shape
+                writer.write(outcome)
+                return outcome
+
+            outcome = clock("row (outcome, CSV line)", record)
+            clock("hand-over (pickling)", lambda: pickle.loads(pickle.dumps(outcome)) and
+                  pickle.loads(pickle.dumps((case, settings))))
+    return len(rows), {name: 1000 * statistics.median(times) for name, times in stages.items()}
 
 
 def main():
@@ -115,41 +205,66 @@ def main():
     parser.add_argument("--cases", type=int, default=500)
     parser.add_argument("--size", type=int, default=512)
     parser.add_argument("--window", type=int, default=7)
+    parser.add_argument("--floor", default="", help="bench/io_floor, for the I/O floor loop")
+    parser.add_argument("--profile", type=int, default=50, help="cases of the per-stage profile")
     args = parser.parse_args()
     print("before:", subprocess.run(["uptime"], capture_output=True, text=True).stdout.strip())
     manifest = make_cases(args.dir, args.cases, args.size, args.window)
     scratch = os.path.join(args.dir, "scratch")
     os.makedirs(scratch, exist_ok=True)
     output = os.path.join(scratch, "results.csv")
-    times = {"batch j1": [], "batch j2": [], "shell loop": [], "in-process loop": [], "machinery j1": []}
-    machinery_cpu = []
+    adopt_orphans()
+    times, cpus = {}, {}  # per measure: wall times, processor times of the processes it ran
+
+    def record(name, wall, cpu):
+        times.setdefault(name, []).append(wall)
+        cpus.setdefault(name, []).append(cpu)
+
     work_j1 = []
     for run in range(args.runs):
-        seconds, work = batch(manifest, output, 1)
-        times["batch j1"].append(seconds)
+        seconds, cpu, work = batch(manifest, output, 1)
+        record("batch j1", seconds, cpu)
         work_j1.append(work)
-        times["batch j2"].append(batch(manifest, output, 2)[0])
-        times["shell loop"].append(shell_loop(manifest, args.tool, scratch))
-        times["in-process loop"].append(in_process_loop(manifest))
-        wall, cpu = machinery_seconds(args.cases, scratch, 1)
-        times["machinery j1"].append(wall)
-        machinery_cpu.append(cpu)
-        print(f"run {run + 1}: " + ", ".join(f"{k} {v[-1]:.2f} s" for k, v in times.items()), flush=True)
+        record("batch j2", *batch(manifest, output, 2)[:2])
+        record("shell loop", *shell_loop(manifest, args.tool, scratch))
+        record("in-process loop", *in_process_loop(manifest))
+        record("machinery j1", *machinery_seconds(args.cases, scratch))
+        record("tool start loop", *shell_loop(manifest, args.tool, scratch, arguments=False))
+        if args.floor:
+            record("I/O floor loop", *shell_loop(manifest, args.floor, scratch))
+        print(f"run {run + 1}: " + ", ".join(f"{k} {v[-1]:.2f} s ({cpus[k][-1]:.2f} s cpu)" for k, v in times.items()),
+              flush=True)
     median = {k: statistics.median(v) for k, v in times.items()}
+    median_cpu = {k: statistics.median(v) for k, v in cpus.items()}
     n = args.cases
-    print(f"{n} cases of {args.size} x {args.size}, window {args.window}, {args.runs} runs; medians:")
+    print(f"{n} cases of {args.size} x {args.size}, window {args.window}, {args.runs} runs; medians "
+          "(wall; processor time, user + system, of every process it ran):")
     for name, seconds in median.items():
-        print(f"  {name:16s} {seconds:8.2f} s   {1000 * seconds / n:7.2f} ms per case")
+        print(f"  {name:16s} {seconds:8.2f} s   {1000 * seconds / n:7.2f} ms per case;   "
+              f"cpu {median_cpu[name]:8.2f} s   {1000 * median_cpu[name] / n:7.2f} ms per case")
     print(f"  jobs 2 vs jobs 1:          {median['batch j1'] / median['batch j2']:.2f} x faster")
     print(f"  batch (jobs 2) vs shell:   {median['shell loop'] / median['batch j2']:.2f} x faster")
     print(f"  batch (jobs 1) vs shell:   {median['shell loop'] / median['batch j1']:.2f} x faster")
     print(f"  overhead per case, batch j1 - in-process loop:       "
-          f"{1000 * (median['batch j1'] - median['in-process loop']) / n:.2f} ms")
+          f"{1000 * (median['batch j1'] - median['in-process loop']) / n:.2f} ms wall, "
+          f"{1000 * (median_cpu['batch j1'] - median_cpu['in-process loop']) / n:.2f} ms cpu")
     overhead = statistics.median((t - w) / n for t, w in zip(times["batch j1"], work_j1))
     print(f"  overhead per case, batch j1 - its reading and evaluation: {1000 * overhead:.2f} ms")
-    print(f"  machinery alone (empty evaluations, jobs 1, pool start included): "
+    print(f"  machinery alone (empty evaluations, jobs 1, interpreter and pool start included): "
           f"{1000 * median['machinery j1'] / n:.2f} ms per case wall, "
-          f"{1000 * statistics.median(machinery_cpu) / n:.2f} ms processor time of the batch process")
+          f"{1000 * median_cpu['machinery j1'] / n:.2f} ms processor time (batch process, fork server, worker)")
+    profiled, stages = case_profile(manifest, args.profile, scratch)
+    print(f"  one case, stage by stage (medians over {profiled} cases, ms):")
+    for name, ms in stages.items():
+        print(f"    {name:30s} {ms:8.3f}")
+    # With --jobs 1 the library evaluates on its own threads; --jobs 2 runs two one-thread evaluations at once, so
+    # its gain over --jobs 1 is at most 2 / (the library's own gain from its threads).
+    gain = stages["evaluate (1 thread)"] / stages["evaluate (default threads)"]
+    print(f"  the library's gain from its threads: {gain:.2f} x; so jobs 2 vs jobs 1 at most about {2 / gain:.2f} x")
+    tool = median["shell loop"] / n
+    start = median["tool start loop"] / n
+    print(f"  shell loop per case {1000 * tool:.2f} ms: process start {1000 * start:.2f} ms"
+          + (f", start + file work {1000 * median['I/O floor loop'] / n:.2f} ms" if args.floor else ""))
     print("after:", subprocess.run(["uptime"], capture_output=True, text=True).stdout.strip())
 
 

@@ -94,14 +94,16 @@ class ContrastReport:
         return f"ContrastReport(value={self.value!r}, regions={len(self.regions)})"
 
 
-def contrast_report(image, labels, window, *, maps=False, label_map=False):
+def contrast_report(image, labels, window, *, maps=False, label_map=False, threads=0):
     """Contrast criterion with its per-region table (C++: korvane::EvaluateContrast with its ContrastReport).
 
     Same inputs, value and refusals as korvane.contrast; maps=True adds the internal and external contrast maps,
-    label_map=True the padded label map. Returns a ContrastReport.
+    label_map=True the padded label map. threads: worker threads of the evaluation (ContrastOptions.threads), 0 for
+    the library's default; every count gives the same report to the last bit; ValueError below 0. Returns a
+    ContrastReport.
     """
     value, columns, internal_map, external_map, padded = _korvane._contrast_report_data(
-        image, labels, window, bool(maps), bool(label_map)
+        image, labels, window, bool(maps), bool(label_map), threads
     )
     regions = np.empty(len(columns[0]), dtype=REGION_DTYPE)
     for name, column in zip(REGION_DTYPE.names, columns):

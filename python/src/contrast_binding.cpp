@@ -15,6 +15,14 @@ struct ContrastInputs {
   int window = 0;
 };
 
+// The number of worker threads of one evaluation: 0 for the library's default, a count otherwise. Every count gives
+// the same value to the last bit; a process that runs one evaluation per core wants 1.
+int ThreadCount(py::handle threads) {
+  const int count = SaturatedInt(threads, "threads");
+  if (count < 0) throw py::value_error("threads: 0 or more is expected (0: the library's default)");
+  return count;
+}
+
 // The segmentation is evaluated over the top-left part of the image, as the tool does; a segmentation larger than
 // the image is refused with the tool's message.
 ContrastInputs ReadInputs(py::handle image, py::handle labels, py::handle window) {
@@ -48,27 +56,32 @@ std::optional<ByteRows> ByteLabels(py::handle labels) {
 
 // Labels that fit a byte take the tool's own 8-bit computation (less memory and time than 64-bit labels); the
 // value is the same either way.
-double Contrast(py::handle image, py::handle labels, py::handle window) {
+double Contrast(py::handle image, py::handle labels, py::handle window, py::handle threads) {
   const ByteRows grey = ReadByteRows(image, "image");
   const std::optional<ByteRows> bytes = ByteLabels(labels);
+  const int threadCount = ThreadCount(threads);
   if (!bytes) {
     const ContrastInputs in = ReadInputs(image, labels, window);
-    return Evaluate(in, ContrastOptions{}).value;
+    ContrastOptions options;
+    options.threads = threadCount;
+    return Evaluate(in, options).value;
   }
   const int w = SaturatedInt(window, "window");
   if (bytes->width > grey.width || bytes->height > grey.height)
     throw py::value_error("Probleme acces pixels hors limites");
   return Released([&] {
-    return EvaluateByteLabelContrast(grey.data, grey.stride, bytes->data, bytes->stride, bytes->width, bytes->height,
-                                     w);
+    return EvaluateByteLabelContrast(grey.data, grey.stride, bytes->data, bytes->stride, bytes->width, bytes->height, w,
+                                     threadCount);
   });
 }
 
 // (value, (label, pixels, boundary, max_grey, internal, external, score) column arrays, internal map, external
 // map, padded label map), the maps None unless asked for.
-py::tuple ContrastReportData(py::handle image, py::handle labels, py::handle window, bool maps, bool labelMap) {
+py::tuple ContrastReportData(py::handle image, py::handle labels, py::handle window, bool maps, bool labelMap,
+                             py::handle threads) {
   const ContrastInputs in = ReadInputs(image, labels, window);
   ContrastOptions options;
+  options.threads = ThreadCount(threads);
   options.regions = true;
   options.maps = maps;
   options.labelMap = labelMap;
@@ -106,7 +119,8 @@ py::tuple ContrastReportData(py::handle image, py::handle labels, py::handle win
 }  // namespace
 
 void BindContrast(py::module_& m) {
-  m.def("contrast", &Contrast, py::arg("image"), py::arg("labels"), py::arg("window"),
+  m.def("contrast", &Contrast, py::arg("image"), py::arg("labels"), py::arg("window"), py::kw_only(),
+        py::arg("threads") = 0,
         R"doc(Korvane contrast criterion of a segmentation (C++: korvane::EvaluateContrast, the value of
 ImageGris::CritereKorvane that the command-line tool prints).
 
@@ -116,10 +130,14 @@ Per region j: CI_j = sum of the largest |g(q) - g(p)| over the window cells q of
 (V_j the region's largest grey level), over its A_j pixels, / A_j; CE_j = the same towards other regions over its
 B_j boundary pixels, / B_j; C_j = 1 - CI_j / CE_j when 0 < CI_j < CE_j, CE_j when CI_j = 0, else 0. Returns
 sum(A_j C_j) / (W H), regions summed by decreasing pixel count (ties to the lower label): the tool's value to
-the last bit. Labels that all lie in 0..255 take the tool's 8-bit computation (C++: korvane::EvaluateByteLabelContrast). Writes no file, prints nothing. Raises ValueError (empty segmentation, window below 1, labels
-larger than the image), TypeError (wrong array types), MemoryError (a window too large to hold).)doc");
+the last bit. Labels that all lie in 0..255 take the tool's 8-bit computation (C++: korvane::EvaluateByteLabelContrast).
+threads (keyword): worker threads of the evaluation, 0 for the library's default (that of the tool); the value is
+the same to the last bit for every count (1 suits a process per core). Writes no file, prints nothing. Raises
+ValueError (empty segmentation, window below 1, labels larger than the image, threads below 0), TypeError (wrong
+array types, a threads or window that is not an int), MemoryError (a window too large to hold).)doc");
   m.def("_contrast_report_data", &ContrastReportData, py::arg("image"), py::arg("labels"), py::arg("window"),
-        py::arg("maps"), py::arg("label_map"), "Raw data of korvane.contrast_report (C++: korvane::EvaluateContrast).");
+        py::arg("maps"), py::arg("label_map"), py::arg("threads"),
+        "Raw data of korvane.contrast_report (C++: korvane::EvaluateContrast).");
 }
 
 }  // namespace korvane::python

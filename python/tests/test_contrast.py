@@ -147,6 +147,73 @@ def test_refusals(image, labels, window, error, message):
         assert str(raised.value) == message
 
 
+def same_report(a, b):
+    """Two reports equal to the last bit: value, table, maps and label map."""
+    arrays = ("internal_map", "external_map", "label_map")
+    return (a.value.hex() == b.value.hex() and a.regions.tobytes() == b.regions.tobytes()
+            and all(getattr(a, n).tobytes() == getattr(b, n).tobytes() for n in arrays))
+
+
+def thread_count_cases():
+    """Bundled samples (their 8-bit labels and the same labels as int64), and random maps of at least 2^16 pixels
+    (smaller images are never split between threads): noise over a few labels, blocks of many labels spread over
+    the int64 range."""
+    for original, segmentation in sample_pairs()[::5]:
+        labels = read_bmp_bytes(segmentation)
+        grey = read_bmp_bytes(original)
+        yield pytest.param(grey, labels, id=segmentation.name)
+        yield pytest.param(grey, labels.astype(np.int64) * 7919 - 10**12, id=segmentation.name + " int64")
+    rng = np.random.default_rng(21)
+    for H, W in ((256, 300), (263, 257)):
+        grey = rng.integers(0, 256, size=(H, W), dtype=np.uint8)
+        yield pytest.param(grey, rng.integers(0, 5, size=(H, W)).astype(np.uint8), id=f"noise {H}x{W}")
+        blocks = (np.arange(H)[:, None] // 3) * 1000 + np.arange(W)[None, :] // 4
+        yield pytest.param(grey, rng.permutation(blocks.max() + 1)[blocks] * 10**9, id=f"blocks {H}x{W}")
+
+
+@pytest.mark.parametrize("grey,labels", thread_count_cases())
+def test_every_thread_count_gives_the_same_bits(grey, labels):
+    assert grey.size >= 2**16
+    for window in (3, 15):
+        value = korvane.contrast(grey, labels, window, threads=1)
+        report = korvane.contrast_report(grey, labels, window, maps=True, label_map=True, threads=1)
+        assert report.value.hex() == value.hex()
+        for threads in (0, 2, 3):
+            assert korvane.contrast(grey, labels, window, threads=threads).hex() == value.hex(), (window, threads)
+            other = korvane.contrast_report(grey, labels, window, maps=True, label_map=True, threads=threads)
+            assert same_report(other, report), (window, threads)
+
+
+THREAD_REFUSALS = [
+    (-1, ValueError, "threads: 0 or more is expected (0: the library's default)"),
+    (-(10**30), ValueError, "threads: 0 or more is expected (0: the library's default)"),
+    (1.0, TypeError, "threads: an int is expected"),
+    (None, TypeError, "threads: an int is expected"),
+    ("2", TypeError, "threads: an int is expected"),
+]
+
+
+@pytest.mark.parametrize("threads,error,message", THREAD_REFUSALS)
+def test_thread_count_refusals(threads, error, message):
+    grey = np.arange(16, dtype=np.uint8).reshape(4, 4)
+    for labels in (grey // 8, (grey // 8).astype(np.int64) - 2**40):  # the 8-bit and the int64 computations
+        for call in (korvane.contrast, korvane.contrast_report):
+            with pytest.raises(error) as raised:
+                call(grey, labels, 3, threads=threads)
+            assert str(raised.value) == message
+
+
+def test_thread_count_is_a_keyword_and_any_large_count_works():
+    grey = np.arange(16, dtype=np.uint8).reshape(4, 4)
+    with pytest.raises(TypeError):
+        korvane.contrast(grey, grey // 8, 3, 2)
+    with pytest.raises(TypeError):
+        korvane.contrast_report(grey, grey // 8, 3, 2)
+    expected = korvane.contrast(grey, grey // 8, 3)
+    assert korvane.contrast(grey, grey // 8, 3, threads=np.int64(10**18)) == expected
+    assert korvane.contrast_report(grey, grey // 8, 3, threads=2**40).value == expected
+
+
 def test_numpy_integer_windows_are_ints():
     grey = np.arange(16, dtype=np.uint8).reshape(4, 4)
     assert korvane.contrast(grey, grey // 8, np.int64(3)) == korvane.contrast(grey, grey // 8, 3)

@@ -5,6 +5,7 @@ cannot start (bad arguments, unreadable manifest, results file of another shape)
 """
 
 import argparse
+import dataclasses
 import logging
 import os
 import signal
@@ -157,8 +158,11 @@ def _runner(args, todo, settings):
         return run_distributed(todo, settings, args.scheduler, args.connect_timeout)
     from .local import run_local
 
-    jobs = args.jobs or len(os.sched_getaffinity(0)) or 1
-    return run_local(todo, settings, min(jobs, max(1, len(todo))))
+    jobs = min(args.jobs or len(os.sched_getaffinity(0)) or 1, max(1, len(todo)))
+    if jobs > 1:
+        # One core per process: the library's own threads would only compete with the other workers.
+        settings = dataclasses.replace(settings, threads=1)
+    return run_local(todo, settings, jobs)
 
 
 def _stop_on_terminate():

@@ -23,6 +23,9 @@ class Settings:
     maps_dir: str = ""
     # Folder of the results file: map paths are written relative to it, so the report finds them.
     results_dir: str = "."
+    # Worker threads of each evaluation (0: the library's default). Local runs of several processes take 1, one
+    # core per process; the value is the same whatever the count.
+    threads: int = 0
 
 
 @dataclass
@@ -70,7 +73,8 @@ def _run(case: Case, settings: Settings, outcome: Outcome) -> None:
     outcome.label_height, outcome.label_width = labels.shape
     want_maps = bool(settings.maps_dir)
     start = time.perf_counter()
-    report = korvane.contrast_report(image, labels, window, maps=want_maps, label_map=want_maps)
+    report = korvane.contrast_report(image, labels, window, maps=want_maps, label_map=want_maps,
+                                     threads=settings.threads)
     outcome.seconds = time.perf_counter() - start
     outcome.value = float(report.value)
     outcome.regions = [tuple(row.item()) for row in report.regions]

@@ -40,9 +40,16 @@ def _end_with_batch(batch_alive) -> None:
     os._exit(1)
 
 
+# Modules that every worker needs, imported once in the fork server instead of once in every worker (Pillow and
+# the readers of its usual formats cost a worker about 0.1 s of its first case). A module missing here is imported
+# by the worker as usual.
+WORKER_PRELOAD = ["korvane.batch.evaluate", "PIL.Image", "PIL.BmpImagePlugin", "PIL.PngImagePlugin",
+                  "PIL.PpmImagePlugin", "PIL.JpegImagePlugin", "PIL.GifImagePlugin"]
+
+
 def _new_pool(jobs: int, batch_alive) -> ProcessPoolExecutor:
     context = multiprocessing.get_context("forkserver")
-    context.set_forkserver_preload(["korvane.batch.evaluate"])
+    context.set_forkserver_preload(WORKER_PRELOAD)
     return ProcessPoolExecutor(max_workers=jobs, mp_context=context, initializer=_prepare_worker,
                                initargs=(batch_alive,))
 

@@ -35,3 +35,21 @@ def test_usage_errors(tmp_path, run_batch, args, message):
     done = run_batch("--originals", "data", "--segmentations", "data", *args)
     assert done.returncode == 2 and message in done.stderr and done.stdout == ""
     assert not (tmp_path / "results.csv").exists()
+
+
+@pytest.mark.parametrize("jobs, cases, threads", [(2, 3, 1), (3, 9, 1), (1, 3, 0), (4, 1, 0)])
+def test_several_local_workers_evaluate_on_one_thread_each(monkeypatch, jobs, cases, threads):
+    # Two workers on two cores, each evaluating on the library's threads, would compete for the cores; one process
+    # alone keeps the library's default.
+    from korvane.batch import cli, local
+    from korvane.batch.evaluate import Settings
+
+    started = {}
+
+    def run_local(todo, settings, worker_count):
+        started.update(jobs=worker_count, threads=settings.threads)
+        return iter(())
+
+    monkeypatch.setattr(local, "run_local", run_local)
+    cli._runner(cli.run_parser().parse_args(["--jobs", str(jobs)]), [object()] * cases, Settings())
+    assert started == {"jobs": min(jobs, cases), "threads": threads}
