@@ -14,6 +14,7 @@
 
 #include "support/exit_guard.h"
 #include "support/images.h"
+#include "support/region_tables.h"
 #include "support/straightforward_korvane.h"
 #include "support/test_support.h"
 #include <korvane/base/failure.h>
@@ -86,17 +87,7 @@ void ExpectSameAsReference(const Case& c, int w) {
   options.regions = true;
   const ContrastReport fast = Evaluate(c, w, options);
   ASSERT_EQ(Bits(fast.value), Bits(slow.value)) << Printed(fast.value) << " vs " << Printed(slow.value);
-  ASSERT_EQ(fast.regions.size(), slow.regions.size());
-  for (size_t j = 0; j < slow.regions.size(); ++j) {
-    SCOPED_TRACE(testing::Message() << "region " << j);
-    EXPECT_EQ(fast.regions[j].label, slow.regions[j].label);
-    EXPECT_EQ(fast.regions[j].pixels, slow.regions[j].pixels);
-    EXPECT_EQ(fast.regions[j].boundary, slow.regions[j].boundary);
-    EXPECT_EQ(fast.regions[j].maxGrey, slow.regions[j].maxGrey);
-    EXPECT_EQ(Bits(fast.regions[j].internal), Bits(slow.regions[j].internal));
-    EXPECT_EQ(Bits(fast.regions[j].external), Bits(slow.regions[j].external));
-    EXPECT_EQ(Bits(fast.regions[j].score), Bits(slow.regions[j].score));
-  }
+  korvane_test::ExpectSameRegions(fast.regions, slow.regions);
 }
 
 TEST(EvaluateContrast, ManyRegionsMatchTheStraightforwardReference) {
@@ -227,11 +218,7 @@ TEST(EvaluateContrast, MapsTableThreadsAndStrides) {
     EXPECT_EQ(many.internalMap, one.internalMap);
     EXPECT_EQ(many.externalMap, one.externalMap);
     EXPECT_EQ(many.paddedLabels, one.paddedLabels);
-    ASSERT_EQ(many.regions.size(), one.regions.size());
-    for (size_t j = 0; j < one.regions.size(); ++j) {
-      EXPECT_EQ(many.regions[j].label, one.regions[j].label);
-      EXPECT_EQ(Bits(many.regions[j].score), Bits(one.regions[j].score));
-    }
+    korvane_test::ExpectSameRegions(many.regions, one.regions);
   }
   // Nothing asked, nothing filled.
   const ContrastReport bare = Evaluate(c, w);

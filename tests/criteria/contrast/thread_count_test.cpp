@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "support/region_tables.h"
 #include "support/test_support.h"
 #include <korvane/criteria/contrast/byte_label_contrast.h>
 #include <korvane/criteria/contrast/contrast_report.h>
@@ -68,17 +69,7 @@ ContrastReport FullReport(const ByteCase& c, int w, int threads) {
 
 void ExpectSameReport(const ContrastReport& a, const ContrastReport& b) {
   EXPECT_EQ(Bits(a.value), Bits(b.value));
-  ASSERT_EQ(a.regions.size(), b.regions.size());
-  for (size_t j = 0; j < a.regions.size(); ++j) {
-    SCOPED_TRACE(testing::Message() << "region " << j);
-    EXPECT_EQ(a.regions[j].label, b.regions[j].label);
-    EXPECT_EQ(a.regions[j].pixels, b.regions[j].pixels);
-    EXPECT_EQ(a.regions[j].boundary, b.regions[j].boundary);
-    EXPECT_EQ(a.regions[j].maxGrey, b.regions[j].maxGrey);
-    EXPECT_EQ(Bits(a.regions[j].internal), Bits(b.regions[j].internal));
-    EXPECT_EQ(Bits(a.regions[j].external), Bits(b.regions[j].external));
-    EXPECT_EQ(Bits(a.regions[j].score), Bits(b.regions[j].score));
-  }
+  korvane_test::ExpectSameRegions(a.regions, b.regions);
   EXPECT_EQ(a.internalMap, b.internalMap);
   EXPECT_EQ(a.externalMap, b.externalMap);
   EXPECT_EQ(a.paddedLabels, b.paddedLabels);
