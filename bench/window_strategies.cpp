@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
       grey[static_cast<size_t>(x) * H + y] = original.Ligne(y)[x];
     }
   const auto boxes = korvane::RegionBoxes(labels.data(), W, H, K);
-  std::printf("K = %d, w = %d, regions pay: %d\n", K, w, korvane::RegionWindowsPay(boxes, W, H, w) ? 1 : 0);
+  std::printf("K = %d, w = %d, regions pay: %d\n", K, w,
+              korvane::RegionWindowsPay(boxes, labels.data(), W, H, w) ? 1 : 0);
   for (auto strategy : {korvane::WindowStrategy::kLines, korvane::WindowStrategy::kRegions}) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {

@@ -13,6 +13,11 @@ namespace {
 constexpr int kStripRows = 128;
 // The boxes widened by the window may cover this many times the image before the lines analysis is preferred.
 constexpr int64_t kPayingCover = 4;
+// Cost of one window cell of the line analysis against one covered cell of the region analysis (measured on
+// 512 x 512 segmentations of 2 to 256 levels cut from textured pictures, windows 7 and 15).
+constexpr double kLineCellCost = 0.8;
+// Columns sampled for the share of label changes.
+constexpr int kDensityColumnStep = 4;
 
 // Windows up to this length along a line are combined offset by offset.
 constexpr int kDirectLine = 24;
@@ -267,15 +272,57 @@ void ContrastsByRegion(const L* labels, const uint8_t* grey, int W, int H, int w
 std::vector<RegionBox> RegionBoxes(const uint8_t* labels, int W, int H, int K) { return BoxesOf(labels, W, H, K); }
 std::vector<RegionBox> RegionBoxes(const int32_t* labels, int W, int H, int K) { return BoxesOf(labels, W, H, K); }
 
-bool RegionWindowsPay(const std::vector<RegionBox>& boxes, int W, int H, int w) {
+namespace {
+
+// Share of neighbouring cell pairs (down a column and across to the next column) whose labels differ, counted on
+// every fourth column: how much of the image the line analysis must treat as windows holding several regions.
+template <typename L>
+double LabelChangeDensity(const L* labels, int W, int H) {
+  int64_t changes = 0, pairs = 0;
+  for (int x = 0; x < W; x += kDensityColumnStep) {
+    const L* column = labels + static_cast<size_t>(x) * H;
+    const L* next = x + 1 < W ? column + H : nullptr;
+    for (int y = 0; y < H; ++y) {
+      if (y > 0) changes += column[y] != column[y - 1];
+      if (next != nullptr) changes += column[y] != next[y];
+    }
+    pairs += int64_t{H - 1} + (next != nullptr ? H : 0);
+  }
+  return pairs > 0 ? static_cast<double>(changes) / static_cast<double>(pairs) : 0.0;
+}
+
+// The region analysis costs about one unit per cell of the widened boxes; the line analysis about
+// kLineCellCost units per window cell of every pixel whose window holds several regions, a share estimated from
+// the label changes. Compact boxes (at most kPayingCover times the image) always pay.
+template <typename L>
+bool Pays(const std::vector<RegionBox>& boxes, const L* labels, int W, int H, int w) {
   if (w < kRegionsFromWindow) return false;
-  const int64_t limit = kPayingCover * W * static_cast<int64_t>(H);
+  const double pixels = static_cast<double>(W) * H;
+  double limit = kPayingCover * pixels;
   int64_t cover = 0;
+  bool densityKnown = false;
   for (const RegionBox& b : boxes) {
     cover += (int64_t{b.x1 - b.x0} + w) * (int64_t{b.y1 - b.y0} + w);
+    if (cover <= limit) continue;
+    if (densityKnown) return false;
+    densityKnown = true;
+    // A window beyond twice the image's side costs the line analysis no more cells than one of that side.
+    const double side = std::min<double>(w, 2.0 * std::max(W, H));
+    const double mixed = std::min(1.0, LabelChangeDensity(labels, W, H) * side);
+    limit = std::max(limit, kLineCellCost * side * side * mixed * pixels);
     if (cover > limit) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool RegionWindowsPay(const std::vector<RegionBox>& boxes, const uint8_t* labels, int W, int H, int w) {
+  return Pays(boxes, labels, W, H, w);
+}
+
+bool RegionWindowsPay(const std::vector<RegionBox>& boxes, const int32_t* labels, int W, int H, int w) {
+  return Pays(boxes, labels, W, H, w);
 }
 
 void RegionWindowContrasts(const uint8_t* labels, const uint8_t* grey, int W, int H, int w,

@@ -2,7 +2,8 @@
 // own cells and of the other cells in every window are running extremes over each piece of the region (its
 // pixels in one tile of the image) widened by the window, in two separable passes whose cost hardly depends on
 // the window size.
-// Worth it when the boxes are compact; scattered regions (noise, stripes) stay with the line analysis.
+// Worth it when the boxes are compact, or when most windows hold several regions; regions scattered over the
+// whole image in large numbers (noise of many levels) stay with the line analysis.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +25,11 @@ std::vector<RegionBox> RegionBoxes(const uint8_t* labels, int W, int H, int K);
 std::vector<RegionBox> RegionBoxes(const int32_t* labels, int W, int H, int K);
 
 // Whether the region by region analysis is expected to cost less than the line analysis for window w: a window
-// of 5 or more, and boxes that, widened by the window, cover at most a few times the image.
-bool RegionWindowsPay(const std::vector<RegionBox>& boxes, int W, int H, int w);
+// of 5 or more, and boxes that, widened by the window, cover at most a few times the image, or more where the
+// labels change so often that most windows hold several regions (fragmented segmentations). The labels are the
+// column-major W x H map the boxes were taken from.
+bool RegionWindowsPay(const std::vector<RegionBox>& boxes, const uint8_t* labels, int W, int H, int w);
+bool RegionWindowsPay(const std::vector<RegionBox>& boxes, const int32_t* labels, int W, int H, int w);
 
 // Sets out.internal and out.external of every pixel from the column-major labels and grey levels, region by
 // region over `threads` threads. The tallies and interior bits of `out` are left as they are.

@@ -315,8 +315,8 @@ WindowContrasts WindowContrastsOf(const L* labels, const uint8_t* grey, int W, i
   const int parts = std::max(1, std::min(threads, W));
   std::vector<RegionBox> boxes;
   if (strategy != WindowStrategy::kLines) boxes = RegionBoxes(labels, W, H, K);
-  const bool byRegion =
-      strategy == WindowStrategy::kRegions || (strategy == WindowStrategy::kAuto && RegionWindowsPay(boxes, W, H, w));
+  const bool byRegion = strategy == WindowStrategy::kRegions ||
+                        (strategy == WindowStrategy::kAuto && RegionWindowsPay(boxes, labels, W, H, w));
   if (byRegion) RegionWindowContrasts(labels, grey, W, H, w, boxes, std::max(1, threads), out);
   std::vector<RegionTallies> tallies(parts);
   ForEachBand(W, parts, [&](int part, int x0, int x1) {

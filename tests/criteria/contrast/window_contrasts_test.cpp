@@ -149,7 +149,7 @@ TEST(WindowContrasts, MatchTheCellByCellReferenceOnRandomMaps) {
 }
 
 // The line analysis and the region by region analysis, each forced, on every kind of map (the automatic choice
-// takes the regions for compact ones only); strips of rows and boxes wider than the image included.
+// takes the regions for compact or fragmented ones only); strips of rows and boxes wider than the image included.
 TEST(WindowContrasts, BothStrategiesMatchTheReference) {
   std::mt19937 random(1512);
   for (int trial = 0; trial < 240; ++trial) {
