@@ -2,6 +2,7 @@
 
 import csv
 import os
+import signal
 import subprocess
 import sys
 
@@ -16,6 +17,12 @@ def subprocess_env():
     env["PYTHONPATH"] = os.pathsep.join(p for p in sys.path if p)
     env.pop("PYTHONSTARTUP", None)
     return env
+
+
+def take_interrupts_by_default():
+    """For preexec_fn: a child started from a process that ignores Ctrl-C (a job that a non-interactive shell put in
+    the background, as CI runners may) would ignore SIGINT as well; the user's terminal run takes it."""
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
 
 
 def batch_command(*args):

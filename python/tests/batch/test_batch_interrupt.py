@@ -8,7 +8,7 @@ import time
 
 import pytest
 
-from batch_support import batch_command, read_csv, subprocess_env, write_dataset
+from batch_support import batch_command, read_csv, subprocess_env, take_interrupts_by_default, write_dataset
 from korvane.batch.cases import Case
 from korvane.batch.evaluate import Settings
 from korvane.batch.local import WORKER_DIED, run_local
@@ -56,7 +56,7 @@ def test_stopped_run_keeps_whole_rows_and_resume_completes_it(tmp_path, how, sta
     os.mkfifo(held)
     args = batch_command("--manifest", "cases.csv", "-w", "3,5,7,9,11,13,15", "--jobs", "1", "--regions", "reg.csv")
     process = subprocess.Popen(args, cwd=tmp_path, env=subprocess_env(), stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE, text=True)
+                               stderr=subprocess.PIPE, text=True, preexec_fn=take_interrupts_by_default)
     try:
         wait_for_rows(tmp_path / "results.csv", 3, process)
         process.send_signal(how)
