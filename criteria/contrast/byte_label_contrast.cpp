@@ -1,6 +1,3 @@
-#include <new>
-#include <stdexcept>
-
 #include <korvane/criteria/contrast/byte_label_contrast.h>
 #include <korvane/criteria/contrast/column_layout.h>
 #include <korvane/criteria/contrast/korvane_core.h>
@@ -39,14 +36,8 @@ double Evaluate(const uint8_t* grey, ptrdiff_t greyStride, const uint8_t* labels
 
 double EvaluateByteLabelContrast(const uint8_t* grey, ptrdiff_t greyStride, const uint8_t* labels,
                                  ptrdiff_t labelStride, int W, int H, int w, int threads) {
-  CheckContrastSizes(W, H, w);
-  try {
-    return Evaluate(grey, greyStride, labels, labelStride, W, H, w, threads);
-  } catch (const std::bad_alloc&) {
-    FailPaddedMemory(PaddedSizeFor(W, H, w));
-  } catch (const std::length_error&) {
-    FailPaddedMemory(PaddedSizeFor(W, H, w));
-  }
+  return EvaluateWithinMemory(W, H, w,
+                              [&] { return Evaluate(grey, greyStride, labels, labelStride, W, H, w, threads); });
 }
 
 }  // namespace korvane

@@ -1,6 +1,4 @@
 #include <algorithm>
-#include <new>
-#include <stdexcept>
 
 #include <korvane/criteria/contrast/column_layout.h>
 #include <korvane/criteria/contrast/contrast_report.h>
@@ -64,14 +62,8 @@ ContrastReport Evaluate(const uint8_t* grey, ptrdiff_t greyStride, const int64_t
 
 ContrastReport EvaluateContrast(const uint8_t* grey, ptrdiff_t greyStride, const int64_t* labels, ptrdiff_t labelStride,
                                 int W, int H, int w, const ContrastOptions& options) {
-  CheckContrastSizes(W, H, w);
-  try {
-    return Evaluate(grey, greyStride, labels, labelStride, W, H, w, options);
-  } catch (const std::bad_alloc&) {
-    FailPaddedMemory(PaddedSizeFor(W, H, w));
-  } catch (const std::length_error&) {
-    FailPaddedMemory(PaddedSizeFor(W, H, w));
-  }
+  return EvaluateWithinMemory(W, H, w,
+                              [&] { return Evaluate(grey, greyStride, labels, labelStride, W, H, w, options); });
 }
 
 }  // namespace korvane

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include <korvane/criteria/contrast/korvane_fast.h>
@@ -28,6 +30,21 @@ PaddedSize PaddedSizeFor(int width, int height, int w);
 // The refusals shared by every form of the criterion: an empty segmentation, a window size of 0 or less, a padded
 // side beyond the int range (the first three cases below).
 void CheckContrastSizes(int width, int height, int w);
+
+// Runs `evaluate` for a width x height segmentation with window w once CheckContrastSizes accepts them; an
+// allocation it cannot make (std::bad_alloc, or std::length_error from a container) ends in FailPaddedMemory with the
+// padded size.
+template <typename Evaluate>
+auto EvaluateWithinMemory(int width, int height, int w, Evaluate&& evaluate) -> decltype(evaluate()) {
+  CheckContrastSizes(width, height, w);
+  try {
+    return evaluate();
+  } catch (const std::bad_alloc&) {
+    FailPaddedMemory(PaddedSizeFor(width, height, w));
+  } catch (const std::length_error&) {
+    FailPaddedMemory(PaddedSizeFor(width, height, w));
+  }
+}
 
 // Refuses, ending the process (status 1, message on standard error), what the criterion cannot evaluate:
 // - an empty segmentation (width or height 0 or less): "CritereKorvane: segmentation vide...";
