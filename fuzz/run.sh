@@ -16,7 +16,7 @@ seconds="$2"
 shift 2
 [ -f "fuzz/${target}_fuzzer.cpp" ] || { echo "no such target: $target" >&2; exit 2; }
 
-./scripts/deps.sh clang libclang-rt-dev
+./scripts/deps.sh tool clang libclang-rt-dev
 build=build-fuzz
 if [ ! -f "$build/CMakeCache.txt" ]; then
   CXX=clang++ cmake -S fuzz -B "$build" -DKORVANE_FUZZ_ENGINE=libfuzzer >/dev/null

@@ -4,7 +4,7 @@
 # picture per case) and report.html (open it in a browser).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-"./scripts/deps.sh"
+"./scripts/deps.sh" batch
 jobs="$(nproc 2>/dev/null || echo 2)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs" --target _korvane korvane_python_package >/dev/null

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix and uses it as other projects would: builds and runs the consumer of
 # tests/install once through find_package(korvane) and once through pkg-config, runs the installed tool, and
-# renders the manual page. Then does the same with the shared library: a second build of the library and the tool
-# alone with BUILD_SHARED_LIBS=ON (in <build-dir>/shared-install, kept for the next run), installed into another
-# prefix, whose libkorvane.so must carry its SONAME and be what the consumers and the tool load.
+# renders the manual page. Then does the same with the shared library: a second build with BUILD_SHARED_LIBS=ON (in
+# <build-dir>/shared-install, kept for the next run), configured as on a machine with only a compiler and CMake
+# (GoogleTest and pybind11 hidden: the library and the tool alone), installed into another prefix, whose
+# libkorvane.so must carry its SONAME and be what the consumers and the tool load.
 # Usage: scripts/check_install.sh <build-dir>
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:?usage: scripts/check_install.sh <build-dir>}"
-./scripts/deps.sh pkg-config man-db binutils
+./scripts/deps.sh tool pkg-config man-db binutils
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 jobs="$(nproc 2>/dev/null || echo 2)"
@@ -31,6 +32,11 @@ check_consumers() {
   g++ -std=c++17 -Itests/install tests/install/consumer.cpp "${flags[@]}" \
     -Wl,-rpath,"$(PKG_CONFIG_PATH="$(dirname "$pc")" pkg-config --variable=libdir korvane)" -o "$out/pc-consumer"
   (cd "$work" && "$out/pc-consumer")
+}
+
+# ON when the build in $1 treats warnings as errors (as CI builds), OFF otherwise.
+werror_of() {
+  if grep -q '^KORVANE_WERROR:BOOL=ON' "$1/CMakeCache.txt"; then echo ON; else echo OFF; fi
 }
 
 # Runs the installed tool in $1 without arguments: it prints its usage.
@@ -65,9 +71,17 @@ grep -q 'korvane' "$work/manual.txt"
 
 echo "=== shared library ($build/shared-install)"
 shared_build="$build/shared-install"
-cmake -S . -B "$shared_build" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DKORVANE_BUILD_TESTS=OFF \
-  -DKORVANE_BUILD_PYTHON=OFF -DKORVANE_BUILD_BENCH=OFF -DKORVANE_SANITIZE=OFF -DKORVANE_LAYER_CHECK=OFF >/dev/null
-cmake --build "$shared_build" -j "$jobs" --target korvane korvane_library
+# Configured as on a machine with only a compiler and CMake: GoogleTest, pybind11 and Python's headers are hidden,
+# no part is switched off by hand, and the whole default build must succeed, leaving out the tests and the module
+# with a note for each.
+cmake -S . -B "$shared_build" -DBUILD_SHARED_LIBS=ON -UKORVANE_BUILD_TESTS -UKORVANE_BUILD_PYTHON \
+  -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_pybind11=ON \
+  -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON -DKORVANE_WERROR="$(werror_of "$build")" >"$work/configure.txt"
+for part in "tests left out: GoogleTest not found" "Python module left out: Python headers or pybind11 not found"; do
+  grep -qF "korvane: $part" "$work/configure.txt" || { echo "no note \"$part\":" >&2; cat "$work/configure.txt" >&2; exit 1; }
+done
+grep -F "korvane: " "$work/configure.txt"
+cmake --build "$shared_build" -j "$jobs"
 shared_prefix="$work/shared-prefix"
 cmake --install "$shared_build" --prefix "$shared_prefix"
 version="$(sed -n 's/^Version: //p' "$(find "$shared_prefix" -name korvane.pc)")"

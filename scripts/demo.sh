@@ -3,7 +3,7 @@
 # evaluation writes goes to build/demo/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-"./scripts/deps.sh"
+"./scripts/deps.sh" tool
 jobs="$(nproc 2>/dev/null || echo 2)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs" --target korvane >/dev/null

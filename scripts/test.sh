@@ -4,7 +4,7 @@
 # Usage: scripts/test.sh [build-dir] [extra cmake arguments...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-"./scripts/deps.sh"
+"./scripts/deps.sh" tests
 build="${1:-build}"
 shift || true
 jobs="$(nproc 2>/dev/null || echo 2)"

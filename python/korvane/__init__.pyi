@@ -4,6 +4,8 @@ from typing import Optional, Sequence
 import numpy as np
 import numpy.typing as npt
 
+__version__: str
+
 REGION_DTYPE: np.dtype
 GLOBAL_CLASS_DTYPE: np.dtype
 
@@ -88,8 +90,8 @@ def segment_series(
     images: Sequence[npt.NDArray[np.uint8]],
     classes: int,
     window: int,
-    b: float,
-    c: float,
+    image_variance_percent: float,
+    feature_variance_percent: float,
     *,
     mean: bool = ...,
     deviation: bool = ...,

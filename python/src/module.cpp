@@ -4,6 +4,7 @@
 
 PYBIND11_MODULE(_korvane, m) {
   m.doc() = "Segmentation evaluation on numpy arrays (the korvane library).";
+  m.attr("__version__") = KORVANE_VERSION_STRING;
   korvane::python::RegisterFailureTranslator();
   korvane::python::BindContrast(m);
   korvane::python::BindRegions(m);

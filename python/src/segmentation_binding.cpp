@@ -230,8 +230,9 @@ image: 2-D uint8 read as signed 8-bit values (0 outside); the size x size window
 Returns float64 (size + 2,): profile[0] = 1, profile[1..size] the radial profile of the normalised
 autocorrelation, profile[size + 1] = 6 / profile[1] (3 when profile[1] is 0).)doc");
   m.def("_segment_series", &SegmentSeriesBinding, py::arg("images"), py::arg("classes"), py::arg("window"),
-        py::arg("b"), py::arg("c"), py::arg("mean"), py::arg("deviation"), py::arg("runs"), py::arg("cooccurrence"),
-        py::arg("radial_profile"), py::arg("grey_level"), py::arg("multi_threshold"), py::arg("multi_threshold_radius"),
+        py::arg("image_variance_percent"), py::arg("feature_variance_percent"), py::arg("mean"), py::arg("deviation"),
+        py::arg("runs"), py::arg("cooccurrence"), py::arg("radial_profile"), py::arg("grey_level"),
+        py::arg("multi_threshold"), py::arg("multi_threshold_radius"),
         "Raw data of korvane.segment_series (C++: korvane::SegmentSeries).");
   m.def("relaxation", &Relaxation, py::arg("labels"), py::arg("features"), py::arg("dims"), py::arg("iterations"),
         R"doc(Probabilistic relaxation of a labelling (C++: Relaxation_Probabiliste).

@@ -244,8 +244,9 @@ def test_the_python_example_prints_the_tools_value_and_the_table(tool, tmp_path)
     expected = run_tool(tool, EXAMPLES / "camera.bmp", EXAMPLES / "camera_slic.bmp", 7, tmp_path)
     work = tmp_path / "example"
     work.mkdir()
-    result = subprocess.run([sys.executable, str(EXAMPLES / "evaluate_segmentation.py")], capture_output=True,
-                            text=True, check=False, cwd=work, timeout=300)
+    example = EXAMPLES / "python" / "evaluate_segmentation.py"
+    result = subprocess.run([sys.executable, str(example)], capture_output=True, text=True, check=False, cwd=work,
+                            timeout=300)
     assert result.returncode == 0, result.stderr
     lines = result.stdout.splitlines()
     assert lines[0].startswith(f"Korvane = {expected}  (")

@@ -12,6 +12,7 @@ import signal
 import sys
 from typing import List, Optional, Sequence
 
+from .. import __version__
 from . import cases as case_sources
 from .distributed_run import ClusterError
 from .evaluate import Settings
@@ -40,6 +41,7 @@ def run_parser() -> argparse.ArgumentParser:
     parser = argparse.ArgumentParser(
         prog=PROG, description="Evaluate the contrast criterion over a dataset into a results CSV. "
         f"'{PROG} report RESULTS.csv' writes the HTML report of a results file.")
+    parser.add_argument("--version", action="version", version=f"{PROG} {__version__}")
     source = parser.add_argument_group("cases (a manifest, or two folders)")
     source.add_argument("--manifest", metavar="CSV",
                         help="CSV with the columns original, segmentation, window (optional) and free columns")

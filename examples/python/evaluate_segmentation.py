@@ -1,10 +1,12 @@
-#!/usr/bin/python3
+#!/usr/bin/env python3
 """Evaluates a segmentation stored as a PNG (or any image Pillow reads) with the korvane Python package and prints
 the contrast criterion with its per-region table.
 
-Usage: /usr/bin/python3 examples/evaluate_segmentation.py [image] [segmentation] [window]
-Defaults: the bundled camera.bmp, its SLIC segmentation camera_slic.png and window 7. The segmentation's pixel
-values are region labels (an 8- or 16-bit grey PNG, or a palette PNG whose indices are the labels).
+Usage: python3 examples/python/evaluate_segmentation.py [image] [segmentation] [window]
+with an interpreter that imports korvane (the venv of a pip install, or Debian's /usr/bin/python3 with
+PYTHONPATH=build/python). Defaults: the bundled examples/camera.bmp, its SLIC segmentation camera_slic.png (beside
+this file) and window 7. The segmentation's pixel values are region labels (an 8- or 16-bit grey PNG, or a palette
+PNG whose indices are the labels).
 """
 
 import pathlib
@@ -32,7 +34,7 @@ def read_grey(path):
 
 
 def main(argv):
-    image_path = argv[1] if len(argv) > 1 else HERE / "camera.bmp"
+    image_path = argv[1] if len(argv) > 1 else HERE.parent / "camera.bmp"
     labels_path = argv[2] if len(argv) > 2 else HERE / "camera_slic.png"
     window = int(argv[3]) if len(argv) > 3 else 7
     grey = read_grey(image_path)
