@@ -2,8 +2,8 @@
 # Runs the README's examples exactly as they are written there: every fenced block that follows a line
 # "<!-- example -->" in README.md, in order, in one shell, from a copy of the repository whose build/ is
 # <build-dir> (a build of scripts/test.sh), with HOME in a scratch folder so that "$HOME/.local" is a fresh prefix.
-# Then checks what they printed: both builds of the C++ example give the tool's value, and the package installed by
-# pip has the project's version.
+# Then checks what they printed: both builds of the C++ example print what the README shows after them (a block after
+# "<!-- example output -->"), with the tool's value, and the package installed by pip has the project's version.
 # Usage: scripts/check_examples.sh <build-dir>
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,12 +30,20 @@ echo "==="
 (cd "$work/repo" && HOME="$work/home" bash -euxo pipefail "$work/examples.sh") 2>&1 | tee "$work/output.txt"
 
 echo "=== checks"
-(cd "$work/scratch" && "$build/korvane" "$PWD/../repo/examples/coins.bmp" "$PWD/../repo/examples/coins_otsu2.bmp" 7 \
+# The output the README shows for the C++ example: every line of it, printed by both builds.
+awk '/^<!-- example output -->$/ { take = 1; next }
+     take && /^```/ { if (inside) { take = 0; inside = 0 } else { inside = 1 }; next }
+     inside' README.md >"$work/expected.txt"
+[ -s "$work/expected.txt" ] || { echo "README.md: no example output block" >&2; exit 1; }
+while IFS= read -r line; do
+  found="$(grep -cxF -- "$line" "$work/output.txt" || true)"
+  [ "$found" -ge 2 ] || { echo "the C++ example's two builds do not both print the README's line \"$line\"" >&2; exit 1; }
+done <"$work/expected.txt"
+echo "both builds of the C++ example print the README's $(wc -l <"$work/expected.txt") lines"
+# ... whose value is the tool's.
+(cd "$work/scratch" && "$build/korvane" "$work/repo/examples/coins.bmp" "$work/repo/examples/coins_otsu2.bmp" 7 \
   </dev/null >"$work/tool.txt")
-value="$(head -1 "$work/tool.txt")"
-found="$(grep -cxF "$value" "$work/output.txt" || true)"
-[ "$found" -ge 2 ] || { echo "the C++ example's two builds do not both print the tool's \"$value\"" >&2; exit 1; }
-echo "the C++ example prints the tool's $value ($found times)"
+grep -qxF "$(head -1 "$work/tool.txt")" "$work/expected.txt" || { echo "the tool prints $(head -1 "$work/tool.txt")" >&2; exit 1; }
 "$work/repo/venv/bin/python" -c '
 import importlib.metadata, korvane
 installed = importlib.metadata.version("korvane")

@@ -57,9 +57,10 @@ int main(int argc, char** argv) {
         korvane::EvaluateContrast(grey.data(), W, labels.data(), W, W, H, window, options);
 
     std::printf("Korvane = %.20g\n", report.value);
-    std::printf("%zu regions; the largest:\n", report.regions.size());
-    std::printf("%6s %8s %8s %9s %9s %9s\n", "label", "pixels", "boundary", "internal", "external", "score");
+    // Regions come by decreasing size; the five largest are shown.
     const size_t shown = std::min<size_t>(report.regions.size(), 5);
+    std::printf("%zu regions%s:\n", report.regions.size(), shown < report.regions.size() ? ", the 5 largest" : "");
+    std::printf("%6s %8s %8s %9s %9s %9s\n", "label", "pixels", "boundary", "internal", "external", "score");
     for (size_t i = 0; i < shown; ++i) {
       const korvane::ContrastRegion& r = report.regions[i];
       std::printf("%6lld %8lld %8lld %9.6f %9.6f %9.6f\n", static_cast<long long>(r.label),
