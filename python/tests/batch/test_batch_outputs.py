@@ -38,7 +38,9 @@ FOREIGN = [
 ]
 
 
-@pytest.mark.parametrize("option, name, content, message", FOREIGN)
+@pytest.mark.parametrize("option, name, content, message", FOREIGN,
+                         ids=["picture", "text", "one line", "other csv", "text as jsonl", "other json",
+                              "one line as jsonl"])
 def test_resume_refuses_a_file_it_did_not_write_and_leaves_it_as_it_was(dataset, capsys, option, name, content,
                                                                         message):
     (dataset / name).write_bytes(content)
@@ -73,7 +75,9 @@ COLLISIONS = [
 ]
 
 
-@pytest.mark.parametrize("arguments, message", COLLISIONS)
+@pytest.mark.parametrize("arguments, message", COLLISIONS,
+                         ids=["regions", "jsonl", "symbolic link", "hard link", "original", "segmentation by hard link",
+                              "original by symbolic link", "manifest", "manifest as jsonl"])
 def test_outputs_that_collide_are_refused_before_any_file_is_touched(dataset, capsys, arguments, message):
     (dataset / "r.csv").touch()
     options = arguments(dataset)

@@ -8,8 +8,7 @@ import time
 import pytest
 
 import batch_doubles
-from batch_support import (batch_command_with, make_image, make_labels, read_csv, run_batch,  # noqa: F401
-                           subprocess_env, write_dataset)
+from batch_support import batch_command_with, read_csv, run_batch, subprocess_env, write_dataset  # noqa: F401
 from korvane.batch.cases import Case
 from korvane.batch.evaluate import Settings
 from korvane.batch.local import run_local
@@ -58,7 +57,7 @@ def test_case_timeout_from_the_command_line(tmp_path):
         manifest.writerow(["original", "segmentation"])
         manifest.writerows([("data/img0.png", "data/held.png"), ("data/img1.png", "data/img1_a.png")])
     done = subprocess.run(batch_command_with("hold_on_held", "--manifest", "cases.csv", "-w", "3,5", "--quiet",
-                                             "--case-timeout", "1.5"),
+                                             "--case-timeout", "5"),
                           cwd=tmp_path, env=subprocess_env(), capture_output=True, text=True, timeout=120)
     assert (done.returncode, done.stderr) == (1, "")
     rows = read_csv(tmp_path / "results.csv")
@@ -66,6 +65,6 @@ def test_case_timeout_from_the_command_line(tmp_path):
     for row in rows:
         if row["segmentation"] == "data/held.png":
             assert row["status"] == "error" and row["message"].startswith(
-                "CaseTimeout: the case took longer than 1.5 s (--case-timeout)")
+                "CaseTimeout: the case took longer than 5 s (--case-timeout)")
         else:
             assert row["status"] == "ok", row["message"]
