@@ -1,7 +1,8 @@
 """Running cases on local worker processes, each evaluating one case at a time, with recovery when a worker process
 dies or overruns the per-case time limit.
 
-Since every worker holds one case, the batch knows which case each one is on. When a worker dies (a crash inside a
+Since every worker runs one case at a time (the next one waiting in its pipe), the batch knows which case each one
+is on. When a worker dies (a crash inside a
 native library, the out-of-memory killer), it is replaced and its case is run again alone, with no other case in
 flight: a case that died only because others took the memory gets its result, and a case that kills its worker
 again is recorded as failing. With a time limit (Settings.case_timeout), a worker still on its case when the limit
@@ -62,6 +63,11 @@ class WorkerStartError(RuntimeError):
     """A worker process ended before it could take a case: the run cannot go on locally."""
 
 
+# Cases handed to a worker at once: the next one waits in its pipe, so that the worker never waits for the batch
+# between two cases. Only the first is running; the others go back to the queue if the worker dies or is stopped.
+CASES_PER_WORKER = 2
+
+
 class _Worker:
     def __init__(self, context, batch_alive):
         self.connection, theirs = context.Pipe(duplex=True)
@@ -70,15 +76,19 @@ class _Worker:
         self.process.start()
         theirs.close()
         self.ready = False
-        self.case: Optional[Case] = None
-        self.alone = False
-        self.deadline: Optional[float] = None
+        self.cases = collections.deque()  # (case, run alone), the first one running
+        self.deadline: Optional[float] = None  # of the running case
 
     def give(self, evaluate, case: Case, settings: Settings, alone: bool) -> None:
-        self.case, self.alone = case, alone
-        limit = settings.case_timeout
-        self.deadline = time.monotonic() + limit if limit else None
         self.connection.send((evaluate, case, settings))
+        self.cases.append((case, alone))
+        if len(self.cases) == 1:
+            self.start_clock(settings)
+
+    def start_clock(self, settings: Settings) -> None:
+        """The first case has started: from now on it has its time."""
+        limit = settings.case_timeout
+        self.deadline = time.monotonic() + limit if limit and self.cases else None
 
     def stop(self) -> None:
         if self.process.is_alive():
@@ -97,13 +107,13 @@ def run_local(cases: Iterable[Case], settings: Settings, jobs: int,
     workers: List[_Worker] = []
     batch_alive, batch_alive_writer = context.Pipe(duplex=False)
     try:
-        while todo or suspects or any(w.case is not None for w in workers):
-            busy = [w for w in workers if w.case is not None]
+        while todo or suspects or any(w.cases for w in workers):
+            busy = [w for w in workers if w.cases]
             wanted = 1 if suspects else min(jobs, len(todo) + len(busy))
             while len(workers) < wanted:
                 workers.append(_Worker(context, batch_alive))
             _hand_out(workers, busy, todo, suspects, evaluate, settings)
-            deadlines = [w.deadline for w in workers if w.case is not None and w.deadline is not None]
+            deadlines = [w.deadline for w in workers if w.deadline is not None]
             wait_for = max(0.0, min(deadlines) - time.monotonic()) if deadlines else None
             handles = [h for w in workers for h in (w.connection, w.process.sentinel)]
             ready = set(multiprocessing.connection.wait(handles, wait_for))
@@ -118,29 +128,33 @@ def run_local(cases: Iterable[Case], settings: Settings, jobs: int,
                         worker.ready = True
                         continue
                     if isinstance(message, Outcome):
-                        worker.case = None
+                        worker.cases.popleft()
+                        worker.start_clock(settings)
                         yield message
                         continue
                 elif worker.process.sentinel not in ready:
-                    if worker.case is not None and worker.deadline is not None and now >= worker.deadline:
-                        case = worker.case
+                    if worker.deadline is not None and now >= worker.deadline:
                         workers.remove(worker)
                         worker.stop()
+                        case, _ = worker.cases.popleft()
+                        todo.extendleft(reversed([waiting for waiting, _ in worker.cases]))
                         yield failed_outcome(case, "CaseTimeout",
                                              timeout_message(settings.case_timeout, WORKER_STOPPED))
                     continue
-                # The worker ended (or its pipe broke): replace it; settle its case.
+                # The worker ended (or its pipe broke): replace it; settle its cases.
                 workers.remove(worker)
                 worker.stop()
                 if not worker.ready:
                     raise WorkerStartError(f"a worker process could not start (exit status "
                                            f"{worker.process.exitcode})")
-                if worker.case is None:
+                if not worker.cases:
                     continue
-                if worker.alone:
-                    yield failed_outcome(worker.case, "WorkerDied", WORKER_DIED)
+                (case, alone), waiting = worker.cases[0], [c for c, _ in list(worker.cases)[1:]]
+                todo.extendleft(reversed(waiting))  # never started
+                if alone:
+                    yield failed_outcome(case, "WorkerDied", WORKER_DIED)
                 else:
-                    suspects.append(worker.case)
+                    suspects.append(case)
     finally:
         for worker in workers:
             if worker.process.is_alive():
@@ -152,19 +166,21 @@ def run_local(cases: Iterable[Case], settings: Settings, jobs: int,
 
 
 def _hand_out(workers, busy, todo, suspects, evaluate, settings) -> None:
-    """Gives cases to the idle workers: a suspect alone once nothing else is in flight, else the next cases."""
-    if any(w.alone for w in busy):
+    """Gives cases to the workers: a suspect alone once nothing else is in flight, else the next cases, up to
+    CASES_PER_WORKER each, one more to each worker in turn."""
+    if any(alone for w in busy for _, alone in w.cases):
         return
-    idle = [w for w in workers if w.ready and w.case is None]
-    for worker in idle:
-        if suspects:
-            if busy:
+    ready = [w for w in workers if w.ready]
+    if suspects:
+        if not busy and ready:
+            _give(ready[0], evaluate, suspects, settings, alone=True)
+        return
+    for depth in range(1, CASES_PER_WORKER + 1):
+        for worker in ready:
+            if not todo:
                 return
-            _give(worker, evaluate, suspects, settings, alone=True)
-            return
-        if not todo:
-            return
-        _give(worker, evaluate, todo, settings, alone=False)
+            if len(worker.cases) < depth:
+                _give(worker, evaluate, todo, settings, alone=False)
 
 
 def _give(worker, evaluate, queue, settings, alone) -> None:
@@ -172,5 +188,4 @@ def _give(worker, evaluate, queue, settings, alone) -> None:
     try:
         worker.give(evaluate, case, settings, alone)
     except (OSError, EOFError):  # the worker has just ended: the loop replaces it; the case waits for another
-        worker.case, worker.alone, worker.deadline = None, False, None
         queue.appendleft(case)
