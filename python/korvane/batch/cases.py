@@ -32,6 +32,8 @@ class Case:
     segmentation_path: str = field(default="", compare=False)
     # Set when the case is known to be unusable before any file is read (no original for a segmentation).
     problem: str = field(default="", compare=False)
+    # The reference segmentation, when one is given (its text is the extra column "truth").
+    truth_path: str = field(default="", compare=False)
 
     def key(self) -> Tuple[str, ...]:
         """The identity of the case in a results file: its columns in output order."""
@@ -93,7 +95,8 @@ def from_manifest(path: str, windows: Optional[Sequence[int]]) -> Tuple[List[Cas
         row_windows = [row.get("window", "")] if has_window else [str(w) for w in windows]
         for window in row_windows:
             cases.append(Case(row["original"], row["segmentation"], window, extra,
-                              _resolve(base, row["original"]), _resolve(base, row["segmentation"])))
+                              _resolve(base, row["original"]), _resolve(base, row["segmentation"]),
+                              truth_path=_resolve(base, row.get("truth", ""))))
     return cases, extra_names
 
 
@@ -107,8 +110,8 @@ def from_folders(originals: str, segmentations: str, windows: Sequence[int]) -> 
     """
     if not windows:
         raise CaseError("give the windows with -w")
-    original_files = _image_files(originals)
-    segmentation_files = _image_files(segmentations)
+    original_files = image_files(originals)
+    segmentation_files = image_files(segmentations)
     stems = {os.path.splitext(name)[0]: name for name in reversed(original_files)}
     if os.path.realpath(originals) == os.path.realpath(segmentations):
         # One folder: the files that pair with another file are the segmentations, the rest the originals.
@@ -139,7 +142,8 @@ def _owner(stem: str, stems: Dict[str, str]) -> Optional[str]:
     return best
 
 
-def _image_files(folder: str) -> List[str]:
+def image_files(folder: str) -> List[str]:
+    """The image files of a folder (by suffix), sorted; CaseError when it cannot be listed."""
     try:
         names = os.listdir(folder)
     except OSError as error:
