@@ -11,7 +11,7 @@
 3. Truth: synthetic shapes (clean, noisy, very noisy) and textures with a known truth (examples/make_truth_set.py),
    eight segmentations each; Spearman's correlation of the value with the truth scores (adapted Rand error,
    variation of information; sign turned so that +1 is agreement), per family and window.
-4. Boundaries 3 pixels off: the value of the truth minus that of the truth moved by 3 pixels.
+4. Boundaries 3 pixels off: the value of the truth and that of the truth moved by 3 pixels.
 5. The batch's flags (korvane.batch.flags) on all of these: which ones they name.
 
 Needs scikit-image and scipy (Debian: python3-skimage). Takes a few minutes on one core; no figure is timed.
@@ -50,6 +50,13 @@ def candidates(photo: np.ndarray, examples: str, name: str, rng) -> dict:
     return {key: np.ascontiguousarray(labels, dtype=np.int32) for key, labels in result.items()}
 
 
+def flags_of(picture: np.ndarray, labels: np.ndarray, window: int) -> str:
+    import korvane
+    from korvane.batch.flags import warnings
+
+    return warnings(picture, labels, window, korvane.contrast_report(picture, labels, window).regions)["flags"]
+
+
 def spearman(a, b) -> float:
     from scipy.stats import spearmanr
 
@@ -58,7 +65,6 @@ def spearman(a, b) -> float:
 
 def main() -> None:
     import korvane
-    from korvane.batch.flags import warnings
     from korvane.batch.truth import truth_scores
 
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
@@ -90,7 +96,7 @@ def main() -> None:
               f"{best_other} {values[best_other]:.3f}")
         sweeps[name] = [values[f"slic {count}"] for count in SLIC_COUNTS]
         for key, labels in segs.items():
-            flags = warnings(photo, labels, window)["flags"]
+            flags = flags_of(photo, labels, window)
             flagged.setdefault(key.split(" ")[0] if key != "random" else "random", []).append(bool(flags))
     print(f"   random ranks first on {random_first} of {len(photos)} photographs; values "
           f"{min(random_values):.3f} to {max(random_values):.3f}")
@@ -125,9 +131,9 @@ def main() -> None:
                     value = korvane.contrast(picture, labels, test_window)
                     rows.append((value, scores["are"], scores["vi_split"] + scores["vi_merge"]))
                     if family == "clean" and key in ("truth", "shifted"):
-                        shift_gaps[test_window].append(value if key == "truth" else -value)
+                        shift_gaps[test_window].append(value)
                     if test_window == window:
-                        flagged.setdefault(f"synthetic {key}", []).append(bool(warnings(picture, labels, window)["flags"]))
+                        flagged.setdefault(f"synthetic {key}", []).append(bool(flags_of(picture, labels, window)))
                 finite = [r for r in rows if np.isfinite(r[1])]
                 are_rhos.append(spearman([r[0] for r in finite], [-r[1] for r in finite]))
                 vi_rhos.append(spearman([r[0] for r in rows], [-r[2] for r in rows]))
@@ -135,10 +141,10 @@ def main() -> None:
                   f"(images {min(are_rhos):+.2f} to {max(are_rhos):+.2f}), variation of information "
                   f"{np.mean(vi_rhos):+.2f} ({min(vi_rhos):+.2f} to {max(vi_rhos):+.2f})")
 
-    print("4. Truth minus truth moved 3 pixels, clean shapes")
-    for test_window, gaps in shift_gaps.items():
-        differences = [gaps[i] + gaps[i + 1] for i in range(0, len(gaps), 2)]
-        print(f"   window {test_window:2d}: " + " ".join(f"{d:+.3f}" for d in differences))
+    print("4. The truth and the truth moved 3 pixels (value of each), clean shapes")
+    for test_window, values in shift_gaps.items():
+        pairs = [f"{values[i]:.3f} / {values[i + 1]:.3f}" for i in range(0, len(values), 2)]
+        print(f"   window {test_window:2d}: " + ", ".join(pairs))
 
     print(f"5. Flagged by the batch (window {window}): share of the segmentations of each kind")
     for key, marks in sorted(flagged.items()):

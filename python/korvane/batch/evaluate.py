@@ -92,7 +92,7 @@ def _run(case: Case, settings: Settings, outcome: Outcome) -> None:
     outcome.seconds = time.perf_counter() - start
     outcome.value = float(report.value)
     outcome.regions = [tuple(row.item()) for row in report.regions]
-    outcome.columns.update(warnings(image, labels, window))
+    outcome.columns.update(warnings(image, labels, window, report.regions))
     if truth is not None:
         outcome.columns.update(truth_scores(truth, labels))
         outcome.region_truth = region_overlaps(truth, labels, report.regions["label"])

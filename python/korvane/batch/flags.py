@@ -9,9 +9,10 @@ superpixels far smaller than the objects) therefore scores high whatever it show
   pixels than the window has cells (w x w);
 - region_quality: the library's region-count quality criterion (korvane.region_quality) of the same segmentation,
   lower is better, which grows with the number of regions;
-- flags: "fragmented" when small_share is at least FRAGMENTED_SHARE, "single-pixel" when pieces of one pixel hold
-  at least SINGLE_PIXEL_SHARE of the pixels, "cropped" when the segmentation is smaller than its original (the
-  criterion then looks at the top-left part of the original only).
+- flags: "fragmented" when small_share is at least FRAGMENTED_SHARE; "single-pixel" when the regions of a single
+  pixel (labels that name one pixel: no internal contrast, so each scores its external contrast, which grows
+  without bound as its grey level nears 1) add at least SINGLE_PIXEL_PART to the value; "cropped" when the
+  segmentation is smaller than its original (the criterion then looks at the top-left part of the original only).
 """
 
 from typing import Dict, List, Tuple
@@ -20,7 +21,7 @@ import numpy as np
 
 WARNING_FIELDS = ("small_share", "region_quality", "flags")
 FRAGMENTED_SHARE = 0.25
-SINGLE_PIXEL_SHARE = 0.01
+SINGLE_PIXEL_PART = 0.01
 
 
 def connected_pieces(labels: np.ndarray) -> Tuple[int, np.ndarray]:
@@ -75,8 +76,9 @@ def region_marks(labels: np.ndarray, pieces: Tuple[int, np.ndarray]) -> np.ndarr
     return colours.astype(np.uint8)[piece_map]
 
 
-def warnings(image: np.ndarray, labels: np.ndarray, window: int) -> Dict[str, object]:
-    """small_share, region_quality and flags of one case (labels as the batch read them)."""
+def warnings(image: np.ndarray, labels: np.ndarray, window: int, regions: np.ndarray) -> Dict[str, object]:
+    """small_share, region_quality and flags of one case (labels as the batch read them, regions: the table of
+    korvane.contrast_report)."""
     import korvane
 
     height, width = labels.shape
@@ -84,12 +86,13 @@ def warnings(image: np.ndarray, labels: np.ndarray, window: int) -> Dict[str, ob
     sizes = np.bincount(pieces[1].ravel(), minlength=pieces[0])
     total = height * width
     small_share = float(sizes[sizes < window * window].sum()) / total
-    single_share = float(sizes[sizes == 1].sum()) / total
+    single = regions["pixels"] == 1
+    single_part = float(np.sum(regions["score"][single])) / total
     quality = korvane.region_quality(image, region_marks(labels, pieces)).value
     flags = []
     if small_share >= FRAGMENTED_SHARE:
         flags.append("fragmented")
-    if single_share >= SINGLE_PIXEL_SHARE:
+    if single_part >= SINGLE_PIXEL_PART:
         flags.append("single-pixel")
     if height < image.shape[0] or width < image.shape[1]:
         flags.append("cropped")

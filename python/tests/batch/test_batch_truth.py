@@ -82,14 +82,19 @@ WARNING_CASES = [
 
 def _salted():
     labels = np.repeat([[0] * 12 + [1] * 12], 24, axis=0)
-    labels[2:24:2, 3] = 7  # eleven lone pixels
+    labels[2:24:2, 3] = np.arange(100, 111)  # eleven regions of one pixel
     return labels
 
 
 @pytest.mark.parametrize("name, make, window, flags, small_share", WARNING_CASES, ids=[c[0] for c in WARNING_CASES])
 def test_warnings_name_the_maps_that_the_criterion_over_rates(name, make, window, flags, small_share):
     image = make_image(5, 24, 24)
-    found = warnings(image, make(), window)
+    labels = make()
+    if name == "salt on a half":
+        image[labels >= 100] = 3  # dark lone pixels: each scores its external contrast, far above 1
+    import korvane
+
+    found = warnings(image, labels, window, korvane.contrast_report(image, labels, window).regions)
     assert found["flags"] == flags
     if small_share is not None:
         assert found["small_share"] == small_share
@@ -101,7 +106,8 @@ def test_region_quality_column_is_the_librarys_criterion():
 
     image = make_image(2)
     labels = make_labels(image, 3)
-    assert warnings(image, labels, 3)["region_quality"] == korvane.region_quality(image, labels).value
+    regions = korvane.contrast_report(image, labels, 3).regions
+    assert warnings(image, labels, 3, regions)["region_quality"] == korvane.region_quality(image, labels).value
 
 
 def write_truths(folder, names):
