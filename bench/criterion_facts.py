@@ -75,6 +75,7 @@ def main() -> None:
     rng = np.random.default_rng(7)
     window = args.window
     flagged = {}
+    named = []  # flagged segmentations of the photographs, other than the random maps
 
     print(f"1. Random labels against standard segmentations, window {window}")
     random_first, random_values, photos = 0, [], []
@@ -98,6 +99,8 @@ def main() -> None:
         for key, labels in segs.items():
             flags = flags_of(photo, labels, window)
             flagged.setdefault(key.split(" ")[0] if key != "random" else "random", []).append(bool(flags))
+            if flags and key != "random":
+                named.append(f"{name} {key} ({flags})")
     print(f"   random ranks first on {random_first} of {len(photos)} photographs; values "
           f"{min(random_values):.3f} to {max(random_values):.3f}")
 
@@ -149,6 +152,7 @@ def main() -> None:
     print(f"5. Flagged by the batch (window {window}): share of the segmentations of each kind")
     for key, marks in sorted(flagged.items()):
         print(f"   {key:24s} {sum(marks)} of {len(marks)}")
+    print("   flagged segmentations of the photographs: " + ", ".join(named))
 
 
 if __name__ == "__main__":

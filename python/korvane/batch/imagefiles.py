@@ -2,14 +2,15 @@
 
 Originals become 2-D uint8 grey levels. A grey original stored with more bits is taken when every value fits
 in 0..255 (nothing is rescaled); a 16-bit file with larger values is refused as 16-bit. In a palette original the
-indices are the grey levels and the palette is ignored, as the korvane tool reads an 8-bit BMP. A colour original whose channels are all equal is that grey image; any other
-colour original is converted with Pillow's ITU-R 601-2 luma rule (L = R * 299/1000 + G * 587/1000 +
-B * 114/1000), or refused when the caller asks for it. Alpha is ignored.
+indices are the grey levels and the palette is ignored, as the korvane tool reads an 8-bit BMP. A colour original
+whose channels are all equal is that grey image; any other colour original is converted with Pillow's ITU-R 601-2
+luma rule (L = R * 299/1000 + G * 587/1000 + B * 114/1000), or refused when the caller asks for it. Alpha is
+ignored.
 
 Segmentations become 2-D integer label arrays: grey levels (8, 16 or 32 bits) are labels as they stand; in a
 colour or palette image each distinct colour is one label, the integer that packs its channels (8-bit RGB:
-R * 65536 + G * 256 + B; with alpha: R * 2^24 + G * 2^16 + B * 2^8 + A; 16-bit channels: 16 bits each). JPEG segmentations are refused: lossy compression
-leaves values that are not labels.
+R * 65536 + G * 256 + B; with alpha: R * 2^24 + G * 2^16 + B * 2^8 + A; 16-bit channels: 16 bits each). JPEG
+segmentations are refused: lossy compression leaves values that are not labels.
 """
 
 import numpy as np

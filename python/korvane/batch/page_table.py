@@ -1,6 +1,6 @@
-"""The case table of the report as a reader uses it: short numbers, sorting by any column, filters by algorithm,
-image and window, and the view kept in the page address (#sort=value&order=desc&algorithm=slic) so that it can be
-shared and reopened.
+"""The case table of the report as a reader uses it: short numbers, sorting by any column, filters by
+algorithm, image, window and flags, and the view kept in the page address (#sort=value&order=desc&algorithm=slic)
+so that it can be shared and reopened.
 
 Values show 6 significant digits; the cell's title and its data-v attribute hold the full text of the results
 file (20 digits), and sorting uses that.
@@ -9,7 +9,7 @@ file (20 digits), and sorting uses that.
 import html
 from typing import Dict, List, Sequence
 
-FILTER_COLUMNS = ("algorithm", "original", "window")
+FILTER_COLUMNS = ("algorithm", "original", "window", "flags")
 SHORT_DIGITS = 6
 # Digests are long: the page shows their start, the title the whole.
 DIGEST_SHOWN = 12
@@ -114,7 +114,8 @@ def filter_bar(header: Sequence[str], body: List[Dict[str, str]]) -> str:
     for name in FILTER_COLUMNS:
         if name not in header:
             continue
-        values = sorted({row.get(name, "") for row in body}, key=lambda v: (len(v) if name == "window" else 0, v))
+        values = sorted({row.get(name, "") for row in body} - {""},
+                        key=lambda v: (len(v) if name == "window" else 0, v))
         options = "".join(f'<option value="{html.escape(v)}">{html.escape(v)}</option>' for v in values)
         parts.append(f'<label>{html.escape(name)} <select data-column="{html.escape(name)}">'
                      f'<option value="">all</option>{options}</select></label>')

@@ -186,7 +186,8 @@ def outcome_record(outcome: Outcome) -> dict:
                   width=outcome.width, height=outcome.height, label_width=outcome.label_width,
                   label_height=outcome.label_height, read_seconds=outcome.read_seconds, seconds=outcome.seconds,
                   status=outcome.status, message=outcome.message)
-    record.update(outcome.columns)
+    # JSON has no NaN (scikit-image's precision and recall of a degenerate case): null instead.
+    record.update({k: None if isinstance(v, float) and v != v else v for k, v in outcome.columns.items()})
     if outcome.maps:
         record["maps"] = outcome.maps
     truth = outcome.region_truth or [()] * len(outcome.regions)

@@ -42,7 +42,8 @@ def truth_scores(truth: np.ndarray, labels: np.ndarray) -> Dict[str, float]:
             "vi_split": float(split), "vi_merge": float(merge)}
 
 
-def region_overlaps(truth: np.ndarray, labels: np.ndarray, region_labels: Sequence[int]) -> List[Tuple[Optional[int], Optional[float]]]:
+def region_overlaps(truth: np.ndarray, labels: np.ndarray,
+                    region_labels: Sequence[int]) -> List[Tuple[Optional[int], Optional[float]]]:
     """For each region (by its label in ``labels``): the truth label that covers most of it (the lower label on
     a tie) and the share of the region's pixels that it covers."""
     seg_values, seg_ids = np.unique(labels.ravel(), return_inverse=True)
