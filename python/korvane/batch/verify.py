@@ -38,7 +38,7 @@ def verify_parser() -> argparse.ArgumentParser:
         "(to the last bit) and every input file whose SHA-256 digest changed.")
     parser.add_argument("results", metavar="RESULTS.csv")
     parser.add_argument("--sample", metavar="N", type=int, default=0,
-                        help="check N cases drawn at random instead of every case")
+                        help="check N cases drawn at random instead of every evaluated case")
     parser.add_argument("--seed", type=int, default=None, help="seed of the draw (default: a new one, printed)")
     parser.add_argument("--base", metavar="DIR", default=".",
                         help="folder that relative input paths start from: the folder the batch ran in, or the "
@@ -56,12 +56,14 @@ def verify_main(argv: Sequence[str]) -> int:
     except (VerifyError, OSError, UnicodeDecodeError) as error:
         print(f"{PROG}: error: {error}", file=sys.stderr)
         return 2
-    chosen = list(range(len(rows)))
+    # Failing rows record no value to check.
+    chosen = [number for number, row in enumerate(rows) if row["status"] == "ok"]
+    failing = len(rows) - len(chosen)
     seed_note = ""
-    if args.sample and args.sample < len(rows):
+    if args.sample and args.sample < len(chosen):
         seed = args.seed if args.seed is not None else random.SystemRandom().randrange(1 << 31)
+        seed_note = f" (sample of {len(chosen)}, --seed {seed})"
         chosen = sorted(random.Random(seed).sample(chosen, args.sample))
-        seed_note = f" (sample of {len(rows)}, --seed {seed})"
     differing = 0
     for number in chosen:
         problems = check_row(header, rows[number], args.base)
@@ -70,7 +72,8 @@ def verify_main(argv: Sequence[str]) -> int:
             label = ", ".join(rows[number][name] for name in ("original", "segmentation", "window"))
             for problem in problems:
                 print(f"row {number + 2} ({label}): {problem}")
-    print(f"{PROG}: {len(chosen)} cases checked{seed_note}, {differing} differing", file=sys.stderr)
+    failing_note = f"; {failing} failing cases not checked" if failing else ""
+    print(f"{PROG}: {len(chosen)} cases checked{seed_note}, {differing} differing{failing_note}", file=sys.stderr)
     return 1 if differing else 0
 
 
