@@ -7,9 +7,13 @@ TRUTH_PROVENANCE_FIELDS = ("truth_sha256",)
 
 
 def file_sha256(path: str) -> str:
-    """The SHA-256 digest of a file's bytes, in hexadecimal; raises OSError when it cannot be read."""
+    """The SHA-256 digest of a file's bytes, in hexadecimal; raises OSError when it cannot be read and
+    ImageFileError when it is not a regular file."""
+    from .imagefiles import open_regular
+
     digest = hashlib.sha256()
-    with open(path, "rb") as handle:
+    # Only a regular file: a named pipe or a device could make the reading wait forever.
+    with open_regular(path) as handle:
         for block in iter(lambda: handle.read(1 << 20), b""):
             digest.update(block)
     return digest.hexdigest()
