@@ -3,7 +3,8 @@
 # group includes the ones above it), plus any package named.
 #   tool    the command-line tool and the C++ library: a C++ compiler, make and CMake   (scripts/demo.sh)
 #   python  the Python module: Debian's python3 with its headers, pybind11 and numpy
-#   batch   korvane-batch and the Python example: image readers, progress bar, pictures  (scripts/batch_demo.sh)
+#   batch   korvane-batch and the Python example: image readers, progress bar, pictures, SciPy and scikit-image
+#           (flags, and the scores against a truth)                                    (scripts/batch_demo.sh)
 #   tests   every test: GoogleTest, pytest, hypothesis, Dask (the batch's cluster tests) and the browser that opens
 #           the batch's report                                                           (scripts/test.sh)
 # Usage: scripts/deps.sh [group | package]...   (no argument: tests, that is everything)
@@ -12,7 +13,7 @@ set -euo pipefail
 
 tool=(cmake g++ make)
 python=(python3 python3-dev pybind11-dev python3-numpy)
-batch=(python3-pil python3-tifffile python3-tqdm python3-matplotlib)
+batch=(python3-pil python3-tifffile python3-tqdm python3-matplotlib python3-scipy python3-skimage)
 tests=(libgtest-dev python3-pytest python3-hypothesis python3-dask python3-distributed chromium)
 
 wanted=()

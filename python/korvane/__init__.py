@@ -17,7 +17,8 @@ import numpy as np
 import numpy.typing as npt
 
 from . import _korvane
-from ._korvane import __version__  # the library's version, that of the C++ package and the tool
+
+__version__: str = _korvane.__version__
 
 __all__ = [
     "ContrastReport",
