@@ -1,10 +1,10 @@
+#include <korvane/base/parallel_bands.h>
 #include <korvane/criteria/contrast/byte_label_contrast.h>
 #include <korvane/criteria/contrast/column_layout.h>
 #include <korvane/criteria/contrast/korvane_core.h>
 #include <korvane/criteria/contrast/label_ranking.h>
 #include <korvane/criteria/contrast/large_buffer.h>
 #include <korvane/criteria/contrast/ordered_score.h>
-#include <korvane/criteria/contrast/parallel_bands.h>
 #include <korvane/criteria/contrast/window_contrasts.h>
 #include <korvane/image/level_counts.h>
 
@@ -13,7 +13,7 @@ namespace {
 
 double Evaluate(const uint8_t* grey, ptrdiff_t greyStride, const uint8_t* labels, ptrdiff_t labelStride, int W, int H,
                 int w, int threads) {
-  threads = UsefulThreads(W, H, threads > 0 ? threads : DefaultThreadCount());
+  threads = UsefulThreads(W, H, ResolveThreadCount(threads));
   int64_t counts[256] = {};
   for (int y = 0; y < H; ++y) {
     const uint8_t* row = labels + static_cast<ptrdiff_t>(y) * labelStride;

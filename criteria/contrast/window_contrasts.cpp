@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <utility>
 
-#include <korvane/criteria/contrast/parallel_bands.h>
+#include <korvane/base/parallel_bands.h>
 #include <korvane/criteria/contrast/region_windows.h>
 #include <korvane/criteria/contrast/running_extremes.h>
 #include <korvane/criteria/contrast/window_contrasts.h>

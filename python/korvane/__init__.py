@@ -15,8 +15,10 @@ from ._korvane import (
     autocorrelation_profile,
     contrast,
     cooccurrence_attributes,
+    default_threads,
     internal_contrast,
     label_regions,
+    machine_threads,
     multi_threshold,
     neighbour_classification,
     overlap,
@@ -25,6 +27,7 @@ from ._korvane import (
     relaxation,
     run_length_features,
     separability,
+    set_threads,
     uniformity_test,
     window_cooccurrence,
 )
@@ -38,9 +41,11 @@ __all__ = [
     "contrast",
     "contrast_report",
     "cooccurrence_attributes",
+    "default_threads",
     "global_criterion",
     "internal_contrast",
     "label_regions",
+    "machine_threads",
     "multi_threshold",
     "neighbour_classification",
     "overlap",
@@ -51,6 +56,7 @@ __all__ = [
     "run_length_features",
     "segment_series",
     "separability",
+    "set_threads",
     "uniformity_test",
     "window_cooccurrence",
 ]
@@ -178,16 +184,19 @@ class GlobalCriterion(_Report):
     __slots__ = ("value", "inter", "intra", "classes")
 
 
-def global_criterion(image, label_image, class_image, window, *, homogeneity_mode=0):
+def global_criterion(image, label_image, class_image, window, *, homogeneity_mode=0, threads=0):
     """Global criterion of a segmentation (C++: Critere_Global, via korvane::EvaluateGlobalCriterion).
 
     image: 2-D uint8 original; label_image: 2-D uint8 grey levels of the window co-occurrence matrices (and of the
     internal contrast when homogeneity_mode != 0); class_image: 2-D uint8 classes; all of one shape. window: the
     analysis window's side a (1 up to the image's sides). homogeneity_mode 0: a uniform class's H_k is its
     standard deviation / 127.5; otherwise its internal contrast in label_image with window 3. The arrays are not
-    changed; nothing is printed. Returns a GlobalCriterion.
+    changed; nothing is printed. threads: worker threads, 0 for the library's default (korvane.default_threads());
+    every count gives the same bits. Returns a GlobalCriterion.
     """
-    value, inter, intra, columns = _korvane._global_criterion(image, label_image, class_image, window, homogeneity_mode)
+    value, inter, intra, columns = _korvane._with_threads(
+        threads, lambda: _korvane._global_criterion(image, label_image, class_image, window, homogeneity_mode)
+    )
     classes = np.empty(len(columns[0]), dtype=GLOBAL_CLASS_DTYPE)
     for name, column in zip(GLOBAL_CLASS_DTYPE.names, columns):
         classes[name] = column
@@ -219,6 +228,7 @@ def segment_series(
     grey_level=False,
     multi_threshold=False,
     multi_threshold_radius=0,
+    threads=0,
 ):
     """Segmentation of a series of registered images into one class map (C++: Segmenter_Serie, via
     korvane::SegmentSeries).
@@ -228,24 +238,29 @@ def segment_series(
     the kept feature components must reach. Feature switches: mean (1 value), deviation (1), runs (5 run-length
     attributes), cooccurrence (14, needs w >= 3), radial_profile (w), grey_level (1); at least one. multi_threshold
     first simplifies every image with korvane.multi_threshold(image, multi_threshold_radius). No file is read or
-    written. Returns a SeriesSegmentation. ValueError for bad arguments (the library's "Segmenter_Serie : ..."
+    written. threads: worker threads of the window features, 0 for the library's default; every count gives the
+    same classes. Returns a SeriesSegmentation. ValueError for bad arguments (the library's "Segmenter_Serie : ..."
     messages; classes, window or the image count equal to 0: "Segmenter_Serie : Données erronées !").
     """
     if not isinstance(images, (list, tuple)):
         raise TypeError("images: a list of 2-D uint8 arrays is expected")
-    class_map, labels = _korvane._segment_series(
-        list(images),
-        classes,
-        window,
-        b,
-        c,
-        bool(mean),
-        bool(deviation),
-        bool(runs),
-        bool(cooccurrence),
-        bool(radial_profile),
-        bool(grey_level),
-        bool(multi_threshold),
-        multi_threshold_radius,
+    images = list(images)
+    class_map, labels = _korvane._with_threads(
+        threads,
+        lambda: _korvane._segment_series(
+            images,
+            classes,
+            window,
+            b,
+            c,
+            bool(mean),
+            bool(deviation),
+            bool(runs),
+            bool(cooccurrence),
+            bool(radial_profile),
+            bool(grey_level),
+            bool(multi_threshold),
+            multi_threshold_radius,
+        ),
     )
     return SeriesSegmentation(labels=labels, class_map=class_map)

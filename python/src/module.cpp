@@ -9,4 +9,5 @@ PYBIND11_MODULE(_korvane, m) {
   korvane::python::BindRegions(m);
   korvane::python::BindGlobal(m);
   korvane::python::BindSegmentation(m);
+  korvane::python::BindThreads(m);
 }
