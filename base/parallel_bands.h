@@ -18,6 +18,10 @@
 
 namespace korvane {
 
+// The number of bands ForEachBand(n, parts, ...) runs: `parts` within 1..min(n, kThreadLimit). Tables kept per
+// band are sized with it.
+inline int BandCount(int n, int parts) { return std::max(1, std::min({parts, n, kThreadLimit})); }
+
 // Splits 0..n-1 into `parts` bands of nearly equal size (at most kThreadLimit, at most n) and runs
 // fn(part, begin, end) once for each. The bands are handed out in order to the calling thread and to as many
 // worker threads as the machine has processors for the process (fewer when there are fewer bands; on the calling
@@ -26,7 +30,7 @@ namespace korvane {
 // std::bad_alloc), in band order, is rethrown here once every band has finished.
 template <typename Fn>
 void ForEachBand(int n, int parts, Fn fn) {
-  parts = std::max(1, std::min({parts, n, kThreadLimit}));
+  parts = BandCount(n, parts);
   std::vector<std::exception_ptr> failures(static_cast<size_t>(parts));
   const FailureMode mode = CurrentFailureMode();
   std::atomic<int> next{0};

@@ -11,6 +11,7 @@ from __future__ import annotations
 import numpy as np
 
 from . import _korvane
+from .tiled import contrast_tiled
 from ._korvane import (
     autocorrelation_profile,
     contrast,
@@ -40,6 +41,7 @@ __all__ = [
     "autocorrelation_profile",
     "contrast",
     "contrast_report",
+    "contrast_tiled",
     "cooccurrence_attributes",
     "default_threads",
     "global_criterion",

@@ -10,4 +10,5 @@ PYBIND11_MODULE(_korvane, m) {
   korvane::python::BindGlobal(m);
   korvane::python::BindSegmentation(m);
   korvane::python::BindThreads(m);
+  korvane::python::BindTiled(m);
 }

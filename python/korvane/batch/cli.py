@@ -62,6 +62,9 @@ def run_parser() -> argparse.ArgumentParser:
                          help="run on a Dask distributed cluster, such as tcp://host:8786")
     running.add_argument("--connect-timeout", metavar="SECONDS", type=float, default=30.0,
                          help="how long to wait for the scheduler (default: 30)")
+    running.add_argument("--tile", metavar="PIXELS", type=_positive, default=0,
+                         help="evaluate each case block by block, blocks of PIXELS a side (TIFF files are read "
+                              "a block at a time: images larger than memory); the value only, no regions or maps")
     running.add_argument("--quiet", "-q", action="store_true", help="no progress bar and no summary line")
     running.add_argument("--colour-originals", choices=COLOUR_RULES, default="grey",
                          help="colour originals: convert to grey (ITU-R 601-2 luma, default) or refuse")
@@ -85,6 +88,8 @@ def run_main(argv: Sequence[str]) -> int:
         parser.error("--resume and --overwrite exclude each other")
     if args.jobs is not None and args.scheduler:
         parser.error("--jobs runs locally, --scheduler on a cluster: give one of them")
+    if args.tile and (args.maps or args.regions):
+        parser.error("--tile gives the value only: no --maps or --regions")
     try:
         cases, extra_names = _cases(parser, args)
         results_dir = os.path.dirname(os.path.abspath(args.output))
@@ -93,7 +98,7 @@ def run_main(argv: Sequence[str]) -> int:
     except (case_sources.CaseError, ResultsError, OSError) as error:
         print(f"{PROG}: error: {error}", file=sys.stderr)
         return EXIT_USAGE
-    settings = Settings(colour=args.colour_originals, maps_dir=args.maps, results_dir=results_dir)
+    settings = Settings(colour=args.colour_originals, maps_dir=args.maps, results_dir=results_dir, tile=args.tile)
     with writer:
         todo = [case for case in cases if case.key() not in writer.done]
         return _run(args, writer, todo, settings, skipped=len(cases) - len(todo))
