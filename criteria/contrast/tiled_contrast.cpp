@@ -1,5 +1,3 @@
-#include <korvane/criteria/contrast/tiled_contrast.h>
-
 #include <algorithm>
 #include <limits>
 #include <numeric>
@@ -11,6 +9,7 @@
 #include <korvane/criteria/contrast/contrast_failures.h>
 #include <korvane/criteria/contrast/korvane_core.h>
 #include <korvane/criteria/contrast/large_buffer.h>
+#include <korvane/criteria/contrast/tiled_contrast.h>
 #include <korvane/criteria/contrast/window_contrasts.h>
 
 namespace korvane {
@@ -28,8 +27,8 @@ struct LocalBlock {
   int count = 0;
 };
 
-LocalBlock LocalLabels(const uint8_t* grey, ptrdiff_t greyStride, const int64_t* labels, ptrdiff_t labelStride,
-                       int W, int H) {
+LocalBlock LocalLabels(const uint8_t* grey, ptrdiff_t greyStride, const int64_t* labels, ptrdiff_t labelStride, int W,
+                       int H) {
   LocalBlock block;
   const size_t pixels = static_cast<size_t>(W) * static_cast<size_t>(H);
   block.labels = LargeBuffer<int32_t>(pixels);
@@ -56,11 +55,10 @@ LocalBlock LocalLabels(const uint8_t* grey, ptrdiff_t greyStride, const int64_t*
 
 void CheckGeometry(const BlockGeometry& b, int w) {
   const BlockHalo halo = HaloFor(w);
-  const bool inside = b.imageWidth >= 1 && b.imageHeight >= 1 && b.blockWidth >= 1 && b.blockHeight >= 1 &&
-                      b.x0 >= 0 && b.y0 >= 0 && b.x0 <= b.imageWidth - b.blockWidth &&
-                      b.y0 <= b.imageHeight - b.blockHeight && b.coreWidth >= 1 && b.coreHeight >= 1 &&
-                      b.coreX0 >= 0 && b.coreY0 >= 0 && b.coreX0 <= b.imageWidth - b.coreWidth &&
-                      b.coreY0 <= b.imageHeight - b.coreHeight;
+  const bool inside = b.imageWidth >= 1 && b.imageHeight >= 1 && b.blockWidth >= 1 && b.blockHeight >= 1 && b.x0 >= 0 &&
+                      b.y0 >= 0 && b.x0 <= b.imageWidth - b.blockWidth && b.y0 <= b.imageHeight - b.blockHeight &&
+                      b.coreWidth >= 1 && b.coreHeight >= 1 && b.coreX0 >= 0 && b.coreY0 >= 0 &&
+                      b.coreX0 <= b.imageWidth - b.coreWidth && b.coreY0 <= b.imageHeight - b.coreHeight;
   if (!inside) Refuse("bloc hors de l'image");
   const int64_t needX0 = std::max<int64_t>(0, int64_t{b.coreX0} - halo.before);
   const int64_t needY0 = std::max<int64_t>(0, int64_t{b.coreY0} - halo.before);
@@ -143,8 +141,7 @@ LabelRanks RankCensus(const LabelCensus& census) {
   std::vector<size_t> order(K);
   std::iota(order.begin(), order.end(), size_t{0});
   // Values are increasing, so a stable sort by decreasing count breaks ties to the lower value.
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return census.counts[a] > census.counts[b]; });
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return census.counts[a] > census.counts[b]; });
   LabelRanks ranks;
   ranks.values = census.values;
   ranks.rankOf.resize(K);
@@ -165,8 +162,7 @@ BlockHalo HaloFor(int w) {
 }
 
 void ComputeBlockMaxima(const LabelRanks& ranks, const uint8_t* grey, ptrdiff_t greyStride, const int64_t* labels,
-                        ptrdiff_t labelStride, const BlockGeometry& block, int w, int threads,
-                        const BlockOutput& out) {
+                        ptrdiff_t labelStride, const BlockGeometry& block, int w, int threads, const BlockOutput& out) {
   CheckContrastSizes(block.imageWidth, block.imageHeight, w);
   CheckGeometry(block, w);
   const int W = block.blockWidth;
@@ -215,8 +211,9 @@ void OrderedContrastSums::AddColumns(int pass, const int32_t* ranks, const uint8
       if (pass == 1 && interior[base + static_cast<size_t>(y)] == 0) ++boundary_[static_cast<size_t>(j)];
     }
     const uint8_t* columnInterior = interior + base;
-    sums_.AddColumn(pass == 0, ranks + base, internal + base, external + base,
-                    [columnInterior](int y) { return columnInterior[y] != 0; }, height);
+    sums_.AddColumn(
+        pass == 0, ranks + base, internal + base, external + base,
+        [columnInterior](int y) { return columnInterior[y] != 0; }, height);
   }
   columns_[pass] += columns;
 }

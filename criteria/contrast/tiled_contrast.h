@@ -44,10 +44,10 @@ LabelCensus MergeCensus(const LabelCensus& a, const LabelCensus& b);
 // The labels of the whole image ranked as the criterion numbers its regions: rank 0 for the largest count, ties to
 // the lower value.
 struct LabelRanks {
-  std::vector<int64_t> values;   // the census's values, increasing
-  std::vector<int32_t> rankOf;   // rankOf[i]: rank of values[i]
-  std::vector<int64_t> sizes;    // by rank: pixel count
-  std::vector<int> maxGrey;      // by rank: largest grey level
+  std::vector<int64_t> values;  // the census's values, increasing
+  std::vector<int32_t> rankOf;  // rankOf[i]: rank of values[i]
+  std::vector<int64_t> sizes;   // by rank: pixel count
+  std::vector<int> maxGrey;     // by rank: largest grey level
   int count() const { return static_cast<int>(sizes.size()); }
   // The rank of a label value; refuses (FailContrastLabelOutsideCensus) a value the census did not see.
   int32_t RankOf(int64_t value) const;

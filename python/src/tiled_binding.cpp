@@ -6,10 +6,9 @@
 #include <tuple>
 #include <vector>
 
-#include <korvane/criteria/contrast/tiled_contrast.h>
-
 #include "python/src/binding_support.h"
 #include "python/src/bindings.h"
+#include <korvane/criteria/contrast/tiled_contrast.h>
 
 namespace korvane::python {
 namespace {
@@ -44,7 +43,8 @@ LabelCensus CensusFrom(const py::tuple& arrays) {
 LabelRanks RanksFrom(const py::tuple& arrays) {
   if (arrays.size() != 4) throw py::value_error("ranks: (values, rank_of, sizes, max_grey) is expected");
   LabelRanks ranks{VectorOf<int64_t>(arrays[0], "values"), VectorOf<int32_t>(arrays[1], "rank_of"),
-                   VectorOf<int64_t>(arrays[2], "sizes"), Converted<int32_t, int>(VectorOf<int32_t>(arrays[3], "max_grey"))};
+                   VectorOf<int64_t>(arrays[2], "sizes"),
+                   Converted<int32_t, int>(VectorOf<int32_t>(arrays[3], "max_grey"))};
   const size_t K = ranks.values.size();
   if (ranks.rankOf.size() != K || ranks.sizes.size() != K || ranks.maxGrey.size() != K)
     throw py::value_error("ranks: arrays of one length are expected");
@@ -72,8 +72,7 @@ BlockInputs ReadBlock(py::handle image, py::handle labels) {
 CensusArrays CensusBlock(py::handle image, py::handle labels) {
   const BlockInputs in = ReadBlock(image, labels);
   LabelCensus census = Released([&] {
-    return CensusOfBlock(in.grey.data, in.grey.stride, in.labels.data, in.labels.stride, in.grey.width,
-                         in.grey.height);
+    return CensusOfBlock(in.grey.data, in.grey.stride, in.labels.data, in.labels.stride, in.grey.width, in.grey.height);
   });
   return ToArrays(std::move(census));
 }
@@ -103,10 +102,16 @@ py::tuple BlockMaxima(py::handle image, py::handle labels, const py::tuple& rank
                       py::handle coreWidth, py::handle coreHeight, py::handle window, py::handle threads) {
   const BlockInputs in = ReadBlock(image, labels);
   const LabelRanks ranks = RanksFrom(rankArrays);
-  const BlockGeometry block{SaturatedInt(imageWidth, "image_width"), SaturatedInt(imageHeight, "image_height"),
-                            SaturatedInt(x0, "x0"), SaturatedInt(y0, "y0"), in.grey.width, in.grey.height,
-                            SaturatedInt(coreX0, "core_x0"), SaturatedInt(coreY0, "core_y0"),
-                            SaturatedInt(coreWidth, "core_width"), SaturatedInt(coreHeight, "core_height")};
+  const BlockGeometry block{SaturatedInt(imageWidth, "image_width"),
+                            SaturatedInt(imageHeight, "image_height"),
+                            SaturatedInt(x0, "x0"),
+                            SaturatedInt(y0, "y0"),
+                            in.grey.width,
+                            in.grey.height,
+                            SaturatedInt(coreX0, "core_x0"),
+                            SaturatedInt(coreY0, "core_y0"),
+                            SaturatedInt(coreWidth, "core_width"),
+                            SaturatedInt(coreHeight, "core_height")};
   const int w = SaturatedInt(window, "window");
   const int threadCount = SaturatedInt(threads, "threads");
   if (threadCount < 0) throw py::value_error("threads: 0 or more is expected (0: the library's default)");
@@ -137,7 +142,8 @@ py::array_t<T, py::array::c_style> Columns(py::handle object, const char* name) 
 // the arrays between the check of a rank and its use.
 class Sums {
  public:
-  explicit Sums(const py::tuple& rankArrays) : sums_(Held([&] { return OrderedContrastSums(RanksFrom(rankArrays)); })) {}
+  explicit Sums(const py::tuple& rankArrays)
+      : sums_(Held([&] { return OrderedContrastSums(RanksFrom(rankArrays)); })) {}
 
   void Add(py::handle pass, py::handle ranks, py::handle internal, py::handle external, py::handle interior) {
     const auto r = Columns<int32_t>(ranks, "ranks");

@@ -149,10 +149,9 @@ TEST(TiledContrast, StepsRefuseWhatTheyCannotUse) {
   EXPECT_TRUE(korvane_test::FailureOf([&] {
                 sums.AddColumns(0, r.data(), a.data(), b.data(), c.data(), 12, 10);
               }).has_value());  // the interior pass after the boundary pass
-  r[3] = 3;  // beyond the three ranks
-  EXPECT_TRUE(korvane_test::FailureOf([&] {
-                sums.AddColumns(1, r.data(), a.data(), b.data(), c.data(), 12, 10);
-              }).has_value());
+  r[3] = 3;                     // beyond the three ranks
+  EXPECT_TRUE(
+      korvane_test::FailureOf([&] { sums.AddColumns(1, r.data(), a.data(), b.data(), c.data(), 12, 10); }).has_value());
   EXPECT_TRUE(korvane_test::FailureOf([&] { (void)Tiled(s, 3, 0); }).has_value());
   EXPECT_TRUE(korvane_test::FailureOf([&] { (void)Tiled(s, 0, 4); }).has_value());
 }
