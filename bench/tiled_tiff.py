@@ -29,8 +29,9 @@ CHUNK = 512
 def grey_tile(y0, x0):
     y, x = np.mgrid[y0 : y0 + CHUNK, x0 : x0 + CHUNK]
     rng = np.random.default_rng(y0 * 1_000_003 + x0)
-    base = 110 + 70 * np.sin(x / 37.0) * np.cos(y / 53.0)
-    return np.clip(base + rng.integers(-20, 21, (CHUNK, CHUNK)), 0, 255).astype(np.uint8)
+    # Each region a level of its own (so that regions stand out from their neighbours), with texture and noise.
+    base = 40 + 45 * (label_tile(y0, x0) % 4) + 12 * np.sin(x / 7.0) * np.cos(y / 9.0)
+    return np.clip(base + rng.integers(-6, 7, (CHUNK, CHUNK)), 0, 255).astype(np.uint8)
 
 
 def label_tile(y0, x0):

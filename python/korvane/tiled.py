@@ -88,7 +88,8 @@ def contrast_tiled(
     scheduler: Scheduler | None = None,
     threads: int = 0,
 ) -> float:
-    """The contrast criterion (korvane.contrast) of an image read block by block, equal to it to the last bit.
+    """The contrast criterion (korvane.contrast) of an image read block by block, equal to it to the last bit (C++:
+    the steps of korvane::EvaluateContrastTiled, criteria/contrast/tiled_contrast.h).
 
     image: 2-D array-like of uint8 grey levels; labels: 2-D array-like of integer labels, at most the image's size
     (the top-left part of the image is evaluated, as korvane.contrast does). Any object with a shape and 2-D
