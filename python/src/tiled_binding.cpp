@@ -57,13 +57,29 @@ LabelRanks RanksFrom(const py::tuple& arrays) {
   return ranks;
 }
 
+// A block's labels as row-major int64 values (a block is small: the copy costs little).
+struct BlockLabels {
+  py::array_t<int64_t, py::array::c_style> keep;
+  const int64_t* data = nullptr;
+  ptrdiff_t stride = 0;
+  int width = 0;
+  int height = 0;
+};
+
 struct BlockInputs {
   ByteRows grey;
-  LabelRows labels;
+  BlockLabels labels;
 };
 
 BlockInputs ReadBlock(py::handle image, py::handle labels) {
-  BlockInputs in{ReadByteRows(image, "image"), ReadLabelRows(labels, "labels")};
+  const LabelRows checked = ReadLabelRows(labels, "labels");  // integer labels only, uint64 within int64
+  BlockInputs in{ReadByteRows(image, "image"), {}};
+  in.labels.keep = py::array_t<int64_t, py::array::c_style | py::array::forcecast>::ensure(checked.keep);
+  if (!in.labels.keep) throw py::error_already_set();
+  in.labels.data = in.labels.keep.data();
+  in.labels.width = checked.width;
+  in.labels.height = checked.height;
+  in.labels.stride = checked.width;
   if (in.grey.width != in.labels.width || in.grey.height != in.labels.height)
     throw py::value_error("image and labels blocks of one shape are expected");
   return in;
