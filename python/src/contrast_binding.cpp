@@ -1,9 +1,6 @@
 // korvane.contrast and the data of korvane.contrast_report: the contrast criterion on numpy arrays.
-#include <optional>
-
 #include "python/src/binding_support.h"
 #include "python/src/bindings.h"
-#include <korvane/criteria/contrast/byte_label_contrast.h>
 #include <korvane/criteria/contrast/contrast_report.h>
 
 namespace korvane::python {
@@ -24,7 +21,7 @@ int ThreadCount(py::handle threads) {
 }
 
 // The segmentation is evaluated over the top-left part of the image, as the tool does; a segmentation larger than
-// the image is refused with the tool's message.
+// the image is refused with the tool's message. The labels are read in place in their own integer type.
 ContrastInputs ReadInputs(py::handle image, py::handle labels, py::handle window) {
   ContrastInputs in{ReadByteRows(image, "image"), ReadLabelRows(labels, "labels"), SaturatedInt(window, "window")};
   if (in.labels.width > in.grey.width || in.labels.height > in.grey.height)
@@ -32,47 +29,22 @@ ContrastInputs ReadInputs(py::handle image, py::handle labels, py::handle window
   return in;
 }
 
+// The evaluation with the GIL released. Labels of 8 bits, or of any type whose values make at most 256 regions,
+// take an 8-bit working map (the tool's own computation); the value is the same for every label type.
 ContrastReport Evaluate(const ContrastInputs& in, const ContrastOptions& options) {
   return Released([&] {
-    return EvaluateContrast(in.grey.data, in.grey.stride, in.labels.data, in.labels.stride, in.labels.width,
-                            in.labels.height, in.window, options);
+    return in.labels.Visit([&](const auto* labels) {
+      return EvaluateContrast(in.grey.data, in.grey.stride, labels, in.labels.stride, in.labels.width, in.labels.height,
+                              in.window, options);
+    });
   });
 }
 
-// Labels whose values all fit a byte, as uint8 rows (the array itself when it is a uint8 one); nothing for others.
-std::optional<ByteRows> ByteLabels(py::handle labels) {
-  const py::array array = CheckedArray2D(labels, "labels");
-  if (array.dtype().is(py::dtype::of<uint8_t>())) return ReadByteRows(array, "labels");
-  const char kind = array.dtype().kind();
-  if ((kind != 'i' && kind != 'u') || array.size() == 0) return std::nullopt;
-  const py::int_ low(array.attr("min")());
-  const py::int_ high(array.attr("max")());
-  const int below = PyObject_RichCompareBool(low.ptr(), py::int_(0).ptr(), Py_LT);
-  const int above = PyObject_RichCompareBool(high.ptr(), py::int_(255).ptr(), Py_GT);
-  if (below < 0 || above < 0) throw py::error_already_set();
-  if (below == 1 || above == 1) return std::nullopt;
-  return ReadByteRows(array.attr("astype")(py::dtype::of<uint8_t>()), "labels");
-}
-
-// Labels that fit a byte take the tool's own 8-bit computation (less memory and time than 64-bit labels); the
-// value is the same either way.
 double Contrast(py::handle image, py::handle labels, py::handle window, py::handle threads) {
-  const ByteRows grey = ReadByteRows(image, "image");
-  const std::optional<ByteRows> bytes = ByteLabels(labels);
-  const int threadCount = ThreadCount(threads);
-  if (!bytes) {
-    const ContrastInputs in = ReadInputs(image, labels, window);
-    ContrastOptions options;
-    options.threads = threadCount;
-    return Evaluate(in, options).value;
-  }
-  const int w = SaturatedInt(window, "window");
-  if (bytes->width > grey.width || bytes->height > grey.height)
-    throw py::value_error("Probleme acces pixels hors limites");
-  return Released([&] {
-    return EvaluateByteLabelContrast(grey.data, grey.stride, bytes->data, bytes->stride, bytes->width, bytes->height, w,
-                                     threadCount);
-  });
+  const ContrastInputs in = ReadInputs(image, labels, window);
+  ContrastOptions options;
+  options.threads = ThreadCount(threads);
+  return Evaluate(in, options).value;
 }
 
 // (value, (label, pixels, boundary, max_grey, internal, external, score) column arrays, internal map, external
@@ -130,11 +102,13 @@ Per region j: CI_j = sum of the largest |g(q) - g(p)| over the window cells q of
 (V_j the region's largest grey level), over its A_j pixels, / A_j; CE_j = the same towards other regions over its
 B_j boundary pixels, / B_j; C_j = 1 - CI_j / CE_j when 0 < CI_j < CE_j, CE_j when CI_j = 0, else 0. Returns
 sum(A_j C_j) / (W H), regions summed by decreasing pixel count (ties to the lower label): the tool's value to
-the last bit. Labels that all lie in 0..255 take the tool's 8-bit computation (C++: korvane::EvaluateByteLabelContrast).
+the last bit. The labels are read in place in their own integer type (no wider copy); the renumbered map takes 1, 2
+or 4 bytes a pixel as the region count needs, so labels of at most 256 values take the tool's 8-bit computation.
 threads (keyword): worker threads of the evaluation, 0 for the library's default (that of the tool); the value is
 the same to the last bit for every count (1 suits a process per core). Writes no file, prints nothing. Raises
 ValueError (empty segmentation, window below 1, labels larger than the image, threads below 0), TypeError (wrong
-array types, a threads or window that is not an int), MemoryError (a window too large to hold).)doc");
+array types, a masked array, a threads or window that is not an int), MemoryError (a window or image too large to
+hold).)doc");
   m.def("_contrast_report_data", &ContrastReportData, py::arg("image"), py::arg("labels"), py::arg("window"),
         py::arg("maps"), py::arg("label_map"), py::arg("threads"),
         "Raw data of korvane.contrast_report (C++: korvane::EvaluateContrast).");

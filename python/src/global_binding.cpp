@@ -73,8 +73,11 @@ bool UniformityTest(py::handle image, py::handle classImage, py::handle classNum
   if (grey->GetLargeur() != classes->GetLargeur() || grey->GetHauteur() != classes->GetHauteur())
     throw py::value_error("class_image: the shape of image is expected");
   const int c = SaturatedInt(classNumber, "class_number");
+  // The C++ operation answers a class without pixels with a bare "erreur": named here instead.
+  if (c < 0 || c > 255 || classes->CompterNiveau(c) == 0)
+    throw py::value_error("class_number: no pixel of class_image has the class " + std::to_string(c));
   return Released([&] {
-    const ConsoleGuard console;  // a class without pixels is reported on the console before the refusal
+    const ConsoleGuard console;
     return Test_Uniformite_Classe(*grey, *classes, c) == 1.0;
   });
 }
@@ -139,7 +142,8 @@ Returns (pair_count, attributes): the number of pairs and the 14 attributes of t
         R"doc(Uniformity test of a class (C++: Test_Uniformite_Classe).
 
 image, class_image: 2-D uint8 of the same shape. True when the class is uniform (absolute correlation of its
-pooled four-direction co-occurrence matrix below 0.1), False when textured. ValueError for a class without pixels.)doc");
+pooled four-direction co-occurrence matrix below 0.1), False when textured. ValueError for a class without pixels
+("class_number: no pixel of class_image has the class <c>").)doc");
   m.def("_global_criterion", &GlobalCriterion, py::arg("image"), py::arg("label_image"), py::arg("class_image"),
         py::arg("window"), py::arg("homogeneity_mode"),
         "Raw data of korvane.global_criterion (C++: korvane::EvaluateGlobalCriterion).");

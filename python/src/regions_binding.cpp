@@ -46,14 +46,10 @@ double Overlap(py::handle labels, py::handle other) {
 // A label array copied into a 24-bit label map; labels must lie in 0..16777215.
 std::unique_ptr<ImageCouleur> LabelMapFromArray(const LabelRows& rows, const char* name) {
   auto map = Held([&] { return std::make_unique<ImageCouleur>(rows.width, rows.height); });
-  for (int y = 0; y < rows.height; ++y) {
-    const int64_t* row = rows.data + y * rows.stride;
-    for (int x = 0; x < rows.width; ++x) {
-      if (row[x] < 0 || row[x] > kLargestColourLabel)
-        throw py::value_error(std::string(name) + ": labels must lie in 0..16777215");
-      map->SetPixel(x, y, static_cast<int>(row[x]));
-    }
-  }
+  rows.ForEach([&](int x, int y, int64_t v) {
+    if (v < 0 || v > kLargestColourLabel) throw py::value_error(std::string(name) + ": labels must lie in 0..16777215");
+    map->SetPixel(x, y, static_cast<int>(v));
+  });
   return map;
 }
 
