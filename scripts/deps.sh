@@ -10,7 +10,7 @@ command -v make >/dev/null 2>&1 || need+=(make)
 # korvane-batch and its tests: image readers, progress bar, Dask cluster, pictures, scikit-image's supervised scores
 # against a truth (with SciPy's rank correlation), and the browser that opens its report.
 for pkg in python3 python3-dev pybind11-dev python3-numpy python3-pytest python3-hypothesis python3-pil \
-  python3-tifffile python3-tqdm python3-dask python3-distributed python3-matplotlib python3-skimage python3-scipy \
+  python3-tifffile python3-zarr python3-tqdm python3-dask python3-distributed python3-matplotlib python3-skimage python3-scipy \
   chromium "$@"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
