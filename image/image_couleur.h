@@ -71,7 +71,10 @@ class ImageCouleur : public EnteteBmp {
   // ----- Label pairing against a reference map (criteria/regions)
   // This map is the reference: gives every region of `second` the reference label it overlaps most (greedy one
   // to one pairing, largest overlap first) and writes the relabelled `second` into `output`; the three images
-  // have the same size (`output` is range-checked). A label of `second` left unpaired is written as 0.
+  // have the same size (`output` is range-checked). A label of `second` left unpaired is written as 0. A pixel
+  // that `second` does not cover (a smaller grey map) prints "erreur" and waits for one character on standard
+  // input, its output pixel left as it was; when failures throw, the call is refused instead before anything is
+  // written or read.
   void ApparierEtiquettes(const ImageGris& second, ImageCouleur& output) const;
   void ApparierEtiquettes(const ImageCouleur& second, ImageCouleur& output) const;
 

@@ -13,7 +13,7 @@ set -euo pipefail
 
 tool=(cmake g++ make)
 python=(python3 python3-dev pybind11-dev python3-numpy)
-batch=(python3-pil python3-tifffile python3-tqdm python3-matplotlib python3-scipy python3-skimage)
+batch=(python3-pil python3-tifffile python3-zarr python3-tqdm python3-matplotlib python3-scipy python3-skimage)
 tests=(libgtest-dev python3-pytest python3-hypothesis python3-dask python3-distributed chromium)
 
 wanted=()

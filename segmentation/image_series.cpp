@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <korvane/base/parallel_bands.h>
 #include <korvane/criteria/global/cooccurrence_attributes.h>
 #include <korvane/criteria/regions/image_statistics.h>
 #include <korvane/image/image_gris.h>
@@ -258,11 +259,17 @@ std::vector<int> korvane::SeriesClassLabels(const std::vector<std::unique_ptr<Im
   const int u = AttributsParImage(options, w);
   TableAttributs attributs(pixels, u * utiles);
   const int h = (w - 1) / 2;
+  // Every window's features are its own chain of operations: bands of window rows run on the library's threads,
+  // each with its own working tables, and give the same bits whatever the number of bands.
+  const int lignes = hauteur - w + 1;
   for (int i = 1; i <= utiles; ++i) {
-    AttributsFenetres fenetres(*table[i - 1], w, options);
-    for (int k = 0; k <= hauteur - w; ++k) {
-      for (int t = 0; t <= largeur - w; ++t) fenetres.Calculer(k, t, attributs[(k + h) * largeur + h + t], (i - 1) * u);
-    }
+    korvane::ForEachBand(lignes, korvane::DefaultThreadCount(), [&](int, int premiere, int fin) {
+      AttributsFenetres fenetres(*table[i - 1], w, options);
+      for (int k = premiere; k < fin; ++k) {
+        for (int t = 0; t <= largeur - w; ++t)
+          fenetres.Calculer(k, t, attributs[(k + h) * largeur + h + t], (i - 1) * u);
+      }
+    });
   }
   CompleterBords(attributs, largeur, hauteur, w);
   const int d = Comprimer(attributs, pixels, c);

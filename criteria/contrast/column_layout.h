@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <korvane/criteria/contrast/parallel_bands.h>
+#include <korvane/base/parallel_bands.h>
 
 namespace korvane {
 

@@ -1,11 +1,11 @@
 #include <algorithm>
 
+#include <korvane/base/parallel_bands.h>
 #include <korvane/criteria/contrast/column_layout.h>
 #include <korvane/criteria/contrast/contrast_report.h>
 #include <korvane/criteria/contrast/korvane_core.h>
 #include <korvane/criteria/contrast/label_ranking.h>
 #include <korvane/criteria/contrast/ordered_score.h>
-#include <korvane/criteria/contrast/parallel_bands.h>
 #include <korvane/criteria/contrast/window_contrasts.h>
 
 namespace korvane {
@@ -45,7 +45,7 @@ void FillPaddedLabels(const RankedLabels& ranked, int W, int H, int w, ContrastR
 template <typename T>
 ContrastReport Evaluate(const uint8_t* grey, ptrdiff_t greyStride, const T* labels, ptrdiff_t labelStride, int W, int H,
                         int w, const ContrastOptions& options) {
-  const int threads = UsefulThreads(W, H, options.threads > 0 ? options.threads : DefaultThreadCount());
+  const int threads = UsefulThreads(W, H, ResolveThreadCount(options.threads));
   const RankedLabels ranked = RankLabels(labels, labelStride, W, H, threads);
   const int K = ranked.count();
   // The grey levels are read once, into the working map.

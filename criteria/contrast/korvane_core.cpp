@@ -6,10 +6,10 @@
 
 #include <korvane/base/checked_size.h>
 #include <korvane/base/console.h>
+#include <korvane/base/parallel_bands.h>
 #include <korvane/criteria/contrast/contrast_failures.h>
 #include <korvane/criteria/contrast/korvane_core.h>
 #include <korvane/criteria/contrast/korvane_fast.h>
-#include <korvane/criteria/contrast/parallel_bands.h>
 #include <korvane/image/bmp_messages.h>
 #include <korvane/image/image_errors.h>
 #include <korvane/image/image_gris.h>

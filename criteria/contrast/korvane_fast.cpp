@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <memory>
 
+#include <korvane/base/parallel_bands.h>
 #include <korvane/criteria/contrast/korvane_fast.h>
 #include <korvane/criteria/contrast/label_ranking.h>
 #include <korvane/criteria/contrast/ordered_score.h>
-#include <korvane/criteria/contrast/parallel_bands.h>
 #include <korvane/criteria/contrast/window_contrasts.h>
 #include <korvane/image/image_gris.h>
 #include <korvane/image/label_map_writer.h>

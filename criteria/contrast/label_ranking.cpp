@@ -19,7 +19,7 @@ void CountLevels(const ImageGris& segmentation, int threads, int64_t (&counts)[2
   };
   const int W = segmentation.GetLargeur();
   const int H = segmentation.GetHauteur();
-  const int parts = std::max(1, std::min(threads, H));
+  const int parts = BandCount(H, threads);
   std::vector<BandCounts> partial(static_cast<size_t>(parts));
   ForEachBand(H, parts, [&](int part, int y0, int y1) {
     AjouterHistogramme(segmentation, W, y0, y1, partial[static_cast<size_t>(part)].levels);

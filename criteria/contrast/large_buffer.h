@@ -19,12 +19,15 @@ class LargeBuffer {
   // Throws std::bad_alloc when the memory cannot be obtained. The elements are not initialised.
   explicit LargeBuffer(size_t count) : size_(count) {
     if (count == 0) return;
-    constexpr size_t kAlign = size_t{2} << 20;
-    if (count > (static_cast<size_t>(-1) - kAlign) / sizeof(T)) throw std::bad_alloc();
-    const size_t bytes = (count * sizeof(T) + kAlign - 1) / kAlign * kAlign;
-    data_.reset(static_cast<T*>(std::aligned_alloc(kAlign, bytes)));
+    constexpr size_t kHugePage = size_t{2} << 20;
+    constexpr size_t kCacheLine = 64;
+    if (count > (static_cast<size_t>(-1) - kHugePage) / sizeof(T)) throw std::bad_alloc();
+    // Maps smaller than a huge page (the blocks of a tiled evaluation) take ordinary memory.
+    const size_t align = count * sizeof(T) >= kHugePage ? kHugePage : kCacheLine;
+    const size_t bytes = (count * sizeof(T) + align - 1) / align * align;
+    data_.reset(static_cast<T*>(std::aligned_alloc(align, bytes)));
     if (!data_) throw std::bad_alloc();
-    AdviseHugePages(data_.get(), bytes);
+    if (align == kHugePage) AdviseHugePages(data_.get(), bytes);
   }
   T* data() { return data_.get(); }
   const T* data() const { return data_.get(); }

@@ -16,6 +16,56 @@ struct RegionScores {
   std::vector<double> score;
 };
 
+// The running sums S_in and S_out of every region, fed column after column in the criterion's order. A region adds
+// m / (V_j - 1) for every window maximum m, and nothing at all when V_j <= 1 (a zero term would leave the sum
+// unchanged). Each run of equal labels in a column is summed in registers; the terms keep their order.
+class RegionSums {
+ public:
+  RegionSums() = default;
+  // maxGrey[j]: V_j of region j.
+  explicit RegionSums(const std::vector<int>& maxGrey);
+
+  // Adds the pixels y = 0..H-1 of one column whose interior(y) equals interiorPass: their internal maxima to S_in
+  // and, for boundary pixels, first their external maxima to S_out. labels[y] must be below the region count.
+  template <typename L, typename Interior>
+  void AddColumn(bool interiorPass, const L* labels, const uint8_t* internal, const uint8_t* external,
+                 Interior interior, int H) {
+    int start = 0;
+    while (start < H) {
+      const size_t j = static_cast<size_t>(labels[start]);
+      int end = start + 1;
+      while (end < H && static_cast<size_t>(labels[end]) == j) ++end;
+      const double divisor = divisors_[j];
+      if (divisor != 0.0) {
+        double in = sumIn_[j];
+        double out = sumOut_[j];
+        const double* q = tabulated_ ? quotients_.data() + j * 256 : nullptr;
+        auto term = [&](uint8_t m) { return q != nullptr ? q[m] : m / divisor; };
+        for (int y = start; y < end; ++y) {
+          if (static_cast<bool>(interior(y)) != interiorPass) continue;
+          if (!interiorPass && external[y] != 0) out += term(external[y]);
+          if (internal[y] != 0) in += term(internal[y]);
+        }
+        sumIn_[j] = in;
+        sumOut_[j] = out;
+      }
+      start = end;
+    }
+  }
+
+  // The size-weighted mean of the region scores over `pixels` pixels, from the regions' sizes and boundary pixel
+  // counts; fills `scores` when it is not null.
+  double Score(const std::vector<int64_t>& size, const std::vector<int64_t>& boundary, double pixels,
+               RegionScores* scores) const;
+
+ private:
+  std::vector<double> divisors_;
+  bool tabulated_ = false;
+  std::vector<double> quotients_;
+  std::vector<double> sumIn_;
+  std::vector<double> sumOut_;
+};
+
 // The criterion from the window contrasts: per region j (labels 0..K-1), S_in sums internal / (V_j - 1) over
 // the interior pixels, then over the boundary pixels, and S_out sums external / (V_j - 1) over the boundary
 // pixels, each in column-major order, V_j being the region's largest grey level (regions with V_j <= 1 add

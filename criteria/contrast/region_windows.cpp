@@ -3,7 +3,7 @@
 #include <numeric>
 #include <type_traits>
 
-#include <korvane/criteria/contrast/parallel_bands.h>
+#include <korvane/base/parallel_bands.h>
 #include <korvane/criteria/contrast/region_windows.h>
 
 namespace korvane {

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <utility>
 
-#include <korvane/criteria/contrast/parallel_bands.h>
+#include <korvane/base/parallel_bands.h>
 #include <korvane/criteria/contrast/region_windows.h>
 #include <korvane/criteria/contrast/running_extremes.h>
 #include <korvane/criteria/contrast/window_contrasts.h>
@@ -312,7 +312,7 @@ WindowContrasts WindowContrastsOf(const L* labels, const uint8_t* grey, int W, i
   out.external = LargeBuffer<uint8_t>(pixels);
   out.wordsPerLine = (static_cast<size_t>(H) + 63) / 64;
   out.interiorBits = LargeBuffer<uint64_t>(out.wordsPerLine * W);
-  const int parts = std::max(1, std::min(threads, W));
+  const int parts = BandCount(W, threads);
   std::vector<RegionBox> boxes;
   if (strategy != WindowStrategy::kLines) boxes = RegionBoxes(labels, W, H, K);
   const bool byRegion = strategy == WindowStrategy::kRegions ||

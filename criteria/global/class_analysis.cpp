@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include <korvane/base/console.h>
+#include <korvane/base/parallel_bands.h>
 #include <korvane/clustering/clustering.h>
 #include <korvane/criteria/global/class_analysis.h>
 #include <korvane/criteria/global/class_tables.h>
@@ -22,27 +24,37 @@ constexpr double kInverseHalfRange = 0.00784313725490196;
 // Window side of ContrasteInterneLabel when it serves as homogeneity.
 constexpr int kInternalContrastWindow = 3;
 
+// Fewer windows than this per band are not worth a thread.
+constexpr int kWindowsPerBand = 64;
+
 // Fills windowTable[k] from the accepted windows; returns their number and the mean diagonal sum over all
 // windows and directions (0 without window). The four matrices of a window are those of Matrice_Cooc_Fenetre,
-// counted by sliding from the previous window of the row.
+// counted by sliding from the previous window of the row. Windows are independent: consecutive bands of them are
+// described on the library's threads, each band with counts of its own; the diagonal sums are then added in
+// window order, so the result does not depend on the number of threads.
 int DescribeWindows(int k, int a, const ImageGris& classImage, const ImageGris& labelImage,
                     const std::vector<korvane::WindowPosition>& windows, double** table, const int* levelTable, int n,
                     double& uniformity) {
-  double diagonalSum = 0.0;
-  int j = 0;
-  korvane::WindowAttributes attributes(k, a, classImage, labelImage, windows, levelTable, n);
-  double records[4][kNombreAttributsCooc];
-  for (const korvane::WindowPosition& w : windows) {
-    attributes.Compute(w, records);
-    for (const double* record : records) {
-      for (int c = 0; c < kWindowComponents; ++c) table[j][c] += record[c];
-      diagonalSum += record[kDiagonale];
+  const int count = static_cast<int>(windows.size());
+  std::vector<double> diagonals(static_cast<size_t>(count) * 4);
+  const int bands = std::max(1, std::min(korvane::DefaultThreadCount(), count / kWindowsPerBand));
+  korvane::ForEachBand(count, bands, [&](int, int begin, int end) {
+    const std::vector<korvane::WindowPosition> band(windows.begin() + begin, windows.begin() + end);
+    korvane::WindowAttributes attributes(k, a, classImage, labelImage, band, levelTable, n);
+    double records[4][kNombreAttributsCooc];
+    for (int j = begin; j < end; ++j) {
+      attributes.Compute(windows[static_cast<size_t>(j)], records);
+      for (int d = 0; d < 4; ++d) {
+        for (int c = 0; c < kWindowComponents; ++c) table[j][c] += records[d][c];
+        diagonals[static_cast<size_t>(j) * 4 + d] = records[d][kDiagonale];
+      }
+      for (int c = 0; c < kWindowComponents; ++c) table[j][c] *= 0.25;
     }
-    for (int c = 0; c < kWindowComponents; ++c) table[j][c] *= 0.25;
-    ++j;
-  }
-  uniformity = j > 0 ? diagonalSum / (4 * j) : 0.0;
-  return j;
+  });
+  double diagonalSum = 0.0;
+  for (const double diagonal : diagonals) diagonalSum += diagonal;
+  uniformity = count > 0 ? diagonalSum / (4 * count) : 0.0;
+  return count;
 }
 
 // Variation of a textured class with j >= 2 windows: standardises them, stores the signature, splits them in

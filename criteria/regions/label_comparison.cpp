@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include <korvane/base/failure.h>
 #include <korvane/criteria/regions/region_errors.h>
 #include <korvane/image/image_couleur.h>
 #include <korvane/image/image_gris.h>
@@ -105,6 +106,13 @@ void Apparier(const ListeEtiquettes& reference, ListeEtiquettes& second, std::ve
   }
 }
 
+// A reference pixel whose value in the second map is missing from the second list: the second map does not cover
+// the reference (a smaller grey map reads 0 beyond its size). The text is what the console form prints per pixel.
+[[noreturn]] void RefuserSecondeCarteIncomplete() {
+  korvane::FailDescribed(korvane::FailureKind::Argument, korvane::FailureStream::Out, "erreur\n",
+                         "ApparierEtiquettes: la seconde carte ne couvre pas la carte de reference");
+}
+
 template <typename Second>
 void ApparierCartes(const ImageCouleur& reference, const Second& second, ImageCouleur& output) {
   const ListeEtiquettes refList = ListerEtiquettes(reference);
@@ -114,13 +122,20 @@ void ApparierCartes(const ImageCouleur& reference, const Second& second, ImageCo
   // beyond its size) has no column and is left out.
   std::unordered_map<int64_t, int64_t> counts;
   const int64_t columns = secondList.Taille();
+  bool missing = false;
   for (int x = 0; x < reference.GetLargeur(); ++x) {
     for (int y = 0; y < reference.GetHauteur(); ++y) {
       const int column = secondList.Position(second.GetPixel(x, y));
-      if (column < 0) continue;
+      if (column < 0) {
+        missing = true;
+        continue;
+      }
       ++counts[refList.Position(reference.GetPixel(x, y)) * columns + column];
     }
   }
+  // The console form reports each such pixel and waits for a key (below); a caller whose failures throw is
+  // refused instead, before anything is written and without reading standard input.
+  if (missing && korvane::CurrentFailureMode() == korvane::FailureMode::Throw) RefuserSecondeCarteIncomplete();
   std::vector<Recouvrement> overlaps;
   overlaps.reserve(counts.size());
   for (const auto& c : counts) {

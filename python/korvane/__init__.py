@@ -17,6 +17,8 @@ import numpy as np
 import numpy.typing as npt
 
 from . import _korvane
+from ._korvane import default_threads, machine_threads, set_threads
+from .tiled import contrast_tiled
 
 __version__: str = _korvane.__version__
 
@@ -28,10 +30,13 @@ __all__ = [
     "autocorrelation_profile",
     "contrast",
     "contrast_report",
+    "contrast_tiled",
     "cooccurrence_attributes",
+    "default_threads",
     "global_criterion",
     "internal_contrast",
     "label_regions",
+    "machine_threads",
     "multi_threshold",
     "neighbour_classification",
     "overlap",
@@ -42,6 +47,7 @@ __all__ = [
     "run_length_features",
     "segment_series",
     "separability",
+    "set_threads",
     "uniformity_test",
     "window_cooccurrence",
 ]
@@ -686,6 +692,7 @@ def global_criterion(
     window: int,
     *,
     homogeneity_mode: int = 0,
+    threads: int = 0,
 ) -> GlobalCriterion:
     """Global criterion of a segmentation, without ground truth (C++: ``Critere_Global``, via
     ``korvane::EvaluateGlobalCriterion``); higher is better.
@@ -707,6 +714,9 @@ def global_criterion(
     homogeneity_mode : int, optional
         0: a uniform class's H_k is its standard deviation / 127.5; otherwise its internal contrast in
         `label_image` with window 3.
+    threads : int, optional
+        Worker threads; 0 (the default) takes the library's default (`default_threads`). Every count gives the same
+        bits.
 
     Returns
     -------
@@ -740,7 +750,9 @@ def global_criterion(
     >>> result.classes[["level", "pixels", "textured"]].tolist()
     [(0, 256.0, False), (1, 256.0, False)]
     """
-    value, inter, intra, columns = _korvane._global_criterion(image, label_image, class_image, window, homogeneity_mode)
+    value, inter, intra, columns = _korvane._with_threads(
+        threads, lambda: _korvane._global_criterion(image, label_image, class_image, window, homogeneity_mode)
+    )
     classes = np.empty(len(columns[0]), dtype=GLOBAL_CLASS_DTYPE)
     for name, column in zip(GLOBAL_CLASS_DTYPE.names, columns):
         classes[name] = column
@@ -890,6 +902,7 @@ def segment_series(
     grey_level: bool = False,
     multi_threshold: bool = False,
     multi_threshold_radius: int = 0,
+    threads: int = 0,
 ) -> SeriesSegmentation:
     """Segmentation of a series of registered images into one class map (C++: ``Segmenter_Serie``, via
     ``korvane::SegmentSeries``).
@@ -917,6 +930,9 @@ def segment_series(
         First simplify every image with ``korvane.multi_threshold(image, multi_threshold_radius)``.
     multi_threshold_radius : int, optional
         The radius given to `multi_threshold`.
+    threads : int, optional
+        Worker threads of the window features; 0 (the default) takes the library's default. Every count gives the
+        same classes.
 
     Returns
     -------
@@ -948,20 +964,24 @@ def segment_series(
     """
     if not isinstance(images, (list, tuple)):
         raise TypeError("images: a list of 2-D uint8 arrays is expected")
-    class_map, labels = _korvane._segment_series(
-        list(images),
-        classes,
-        window,
-        image_variance_percent,
-        feature_variance_percent,
-        bool(mean),
-        bool(deviation),
-        bool(runs),
-        bool(cooccurrence),
-        bool(radial_profile),
-        bool(grey_level),
-        bool(multi_threshold),
-        multi_threshold_radius,
+    images = list(images)
+    class_map, labels = _korvane._with_threads(
+        threads,
+        lambda: _korvane._segment_series(
+            images,
+            classes,
+            window,
+            image_variance_percent,
+            feature_variance_percent,
+            bool(mean),
+            bool(deviation),
+            bool(runs),
+            bool(cooccurrence),
+            bool(radial_profile),
+            bool(grey_level),
+            bool(multi_threshold),
+            multi_threshold_radius,
+        ),
     )
     return SeriesSegmentation(labels=labels, class_map=class_map)
 

@@ -9,5 +9,7 @@ void BindContrast(pybind11::module_& m);
 void BindRegions(pybind11::module_& m);
 void BindGlobal(pybind11::module_& m);
 void BindSegmentation(pybind11::module_& m);
+void BindThreads(pybind11::module_& m);
+void BindTiled(pybind11::module_& m);
 
 }  // namespace korvane::python

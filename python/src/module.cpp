@@ -11,4 +11,6 @@ PYBIND11_MODULE(_korvane, m) {
   korvane::python::BindRegions(m);
   korvane::python::BindGlobal(m);
   korvane::python::BindSegmentation(m);
+  korvane::python::BindThreads(m);
+  korvane::python::BindTiled(m);
 }

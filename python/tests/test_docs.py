@@ -14,7 +14,12 @@ import pytest
 
 import korvane
 
-FUNCTIONS = [name for name in korvane.__all__ if inspect.isfunction(getattr(korvane, name))]
+# The functions of this module (korvane.tiled documents its own).
+FUNCTIONS = [
+    name
+    for name in korvane.__all__
+    if inspect.isfunction(getattr(korvane, name)) and getattr(korvane, name).__module__ == "korvane"
+]
 CLASSES = [name for name in korvane.__all__ if inspect.isclass(getattr(korvane, name))]
 
 

@@ -77,6 +77,9 @@ def run_parser() -> argparse.ArgumentParser:
                          help="run on a Dask distributed cluster, such as tcp://host:8786")
     running.add_argument("--connect-timeout", metavar="SECONDS", type=_seconds, default=30.0,
                          help="how long to wait for the scheduler (default: 30)")
+    running.add_argument("--tile", metavar="PIXELS", type=_positive, default=0,
+                         help="evaluate each case block by block, blocks of PIXELS a side (TIFF files are read "
+                              "a block at a time: images larger than memory); the value only, no regions or maps")
     running.add_argument("--case-timeout", metavar="SECONDS", type=_seconds, default=None,
                          help="time limit of one case, reading included: a case over it becomes a failing row "
                               "and the batch goes on (default: none)")
@@ -118,6 +121,8 @@ def run_main(argv: Sequence[str]) -> int:
         parser.error("--resume and --overwrite exclude each other")
     if args.jobs is not None and args.scheduler:
         parser.error("--jobs runs locally, --scheduler on a cluster: give one of them")
+    if args.tile and (args.maps or args.regions):
+        parser.error("--tile gives the value only: no --maps or --regions")
     try:
         if args.scheduler:
             check_address(args.scheduler)
@@ -132,7 +137,7 @@ def run_main(argv: Sequence[str]) -> int:
     except (case_sources.CaseError, ResultsError, SameFileError, FileInUseError, ClusterError, OSError) as error:
         return _error(error)
     settings = Settings(colour=args.colour_originals, maps_dir=args.maps, results_dir=results_dir,
-                        case_timeout=args.case_timeout)
+                        case_timeout=args.case_timeout, tile=args.tile)
     with writer:
         todo = [case for case in cases if case.key() not in writer.done]
         return _run(args, writer, todo, settings, skipped=len(cases) - len(todo))

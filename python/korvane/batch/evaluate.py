@@ -12,7 +12,7 @@ from typing import Callable, Dict, List, Optional, Tuple
 
 from .cases import Case
 from .flags import warnings
-from .imagefiles import read_labels, read_original
+from .imagefiles import open_tiled, read_labels, read_original
 from .provenance import PROVENANCE_FIELDS, TRUTH_PROVENANCE_FIELDS, file_sha256, package_version
 from .truth import region_overlaps, truth_scores
 
@@ -30,6 +30,8 @@ class Settings:
     # Worker threads of each evaluation (0: the library's default). Local runs of several processes take 1, one
     # core per process; the value is the same whatever the count.
     threads: int = 0
+    # Side of the blocks of korvane.contrast_tiled (0: the whole images in memory with korvane.contrast_report).
+    tile: int = 0
     # Seconds a case may take, reading and maps included (None: no limit); a case over it becomes a failing row.
     case_timeout: Optional[float] = None
 
@@ -79,6 +81,9 @@ def _run(case: Case, settings: Settings, outcome: Outcome) -> None:
     start = time.perf_counter()
     outcome.columns["original_sha256"] = file_sha256(case.original_path) if case.original_path else ""
     outcome.columns["segmentation_sha256"] = file_sha256(case.segmentation_path) if case.segmentation_path else ""
+    if settings.tile:
+        _run_tiled(case, settings, outcome, window)
+        return
     image = read_original(case.original_path, settings.colour)
     labels = read_labels(case.segmentation_path)
     truth = None
@@ -103,6 +108,21 @@ def _run(case: Case, settings: Settings, outcome: Outcome) -> None:
         from .maps import save_maps
 
         outcome.maps = save_maps(case, report, window, settings.maps_dir, settings.results_dir)
+
+
+def _run_tiled(case: Case, settings: Settings, outcome: Outcome, window: int) -> None:
+    """The value alone, the images read block by block (no per-region rows, no maps)."""
+    import korvane
+
+    start = time.perf_counter()
+    image = open_tiled(case.original_path, False, settings.colour)
+    labels = open_tiled(case.segmentation_path, True)
+    outcome.read_seconds = time.perf_counter() - start
+    outcome.height, outcome.width = (int(n) for n in image.shape)
+    outcome.label_height, outcome.label_width = (int(n) for n in labels.shape)
+    start = time.perf_counter()
+    outcome.value = float(korvane.contrast_tiled(image, labels, window, tile=settings.tile, threads=settings.threads))
+    outcome.seconds = time.perf_counter() - start
 
 
 def _fail(outcome: Outcome, kind: str, message: str) -> None:

@@ -61,6 +61,28 @@ def read_labels(path: str) -> np.ndarray:
     return pixels
 
 
+def open_tiled(path: str, labels: bool, colour: str = "grey"):
+    """The file as a 2-D array-like read block by block (korvane.contrast_tiled): a TIFF file through tifffile's
+    zarr store, without reading it whole (8-bit grey originals, integer labels, one image per file); any other
+    file read whole as read_original or read_labels would."""
+    if not path.lower().endswith(TIFF_SUFFIXES):
+        return read_labels(path) if labels else read_original(path, colour)
+    import tifffile
+    import zarr
+
+    with tifffile.TiffFile(path) as tiff:
+        if len(tiff.series) != 1 or len(tiff.pages) != 1:
+            raise ImageFileError(f"{path}: holds several images or none; give one image per file")
+    array = zarr.open(tifffile.imread(path, aszarr=True), mode="r")
+    if len(array.shape) != 2:
+        raise ImageFileError(f"{path}: {len(array.shape)}-D pixels: --tile reads one-channel TIFF files")
+    if labels and not np.issubdtype(array.dtype, np.integer):
+        raise ImageFileError(f"{path}: {array.dtype} pixels: labels must be integers")
+    if not labels and array.dtype != np.uint8:
+        raise ImageFileError(f"{path}: {array.dtype} pixels: --tile reads 8-bit grey TIFF originals")
+    return array
+
+
 def _read(path: str, palette_indices: bool = False) -> np.ndarray:
     """The file's pixels: (H, W) for one channel, (H, W, C) for colour; a palette image gives its indices when
     palette_indices is set, its colours otherwise."""

@@ -18,9 +18,9 @@
 #include "support/straightforward_korvane.h"
 #include "support/test_support.h"
 #include <korvane/base/failure.h>
+#include <korvane/base/parallel_bands.h>
 #include <korvane/criteria/contrast/contrast_report.h>
 #include <korvane/criteria/contrast/korvane_core.h>
-#include <korvane/criteria/contrast/parallel_bands.h>
 #include <korvane/image/image_couleur.h>
 #include <korvane/image/image_gris.h>
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/exit_guard.h"
 #include "support/images.h"
 #include "support/test_support.h"
 
@@ -183,6 +185,29 @@ TEST(ApparierEtiquettes, ValueMissingFromTheSecondListPrintsErreurAndReadsOneCha
   EXPECT_EQ(input.get(), 'y');  // exactly one character was read
   EXPECT_EQ(out.GetPixel(0, 0), 1);
   EXPECT_EQ(out.GetPixel(1, 0), 77);  // left as it was
+}
+
+// A caller whose failures throw (a program, a binding) is refused at once: nothing printed, no character read
+// from standard input, the output untouched.
+TEST(ApparierEtiquettes, ValueMissingFromTheSecondListIsRefusedWithoutWaitingWhenFailuresThrow) {
+  auto ref = FromRows<ImageCouleur>({{1, 2, 2}, {1, 1, 2}});
+  auto second = FromRows({{5}});
+  ImageCouleur out(3, 2);
+  out.SetPixel(0, 0, 33);
+  std::istringstream input("xy");
+  std::streambuf* saved = std::cin.rdbuf(input.rdbuf());
+  std::optional<korvane::Failure> failure;
+  const std::string printed =
+      CaptureOut([&] { failure = korvane_test::FailureOf([&] { ref->ApparierEtiquettes(*second, out); }); });
+  std::cin.rdbuf(saved);
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->kind(), korvane::FailureKind::Argument);
+  EXPECT_EQ(failure->stream(), korvane::FailureStream::Out);
+  EXPECT_EQ(failure->text(), "erreur\n");
+  EXPECT_STREQ(failure->what(), "ApparierEtiquettes: la seconde carte ne couvre pas la carte de reference");
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(input.get(), 'x');  // nothing was read
+  EXPECT_EQ(RowsOf(out), (Rows{{33, 0, 0}, {0, 0, 0}}));
 }
 
 TEST(ApparierEtiquettesDeath, SmallerColourSecondMapEndsTheProcess) {

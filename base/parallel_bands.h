@@ -4,46 +4,59 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <exception>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include <korvane/base/failure.h>
+#include <korvane/base/thread_count.h>
 
 namespace korvane {
 
-// Splits 0..n-1 into `parts` bands of nearly equal size and runs fn(part, begin, end) on each, the first on the
-// calling thread and the others on their own threads (on the calling thread too when no thread can be started).
+// The number of bands ForEachBand(n, parts, ...) runs: `parts` within 1..min(n, kThreadLimit). Tables kept per
+// band are sized with it.
+inline int BandCount(int n, int parts) { return std::max(1, std::min({parts, n, kThreadLimit})); }
+
+// Splits 0..n-1 into `parts` bands of nearly equal size (at most kThreadLimit, at most n) and runs
+// fn(part, begin, end) once for each. The bands are handed out in order to the calling thread and to as many
+// worker threads as the machine has processors for the process (fewer when there are fewer bands; on the calling
+// thread alone when no thread can be started), so a large count never starts more threads than the machine runs.
 // Every band runs in the caller's failure mode; the first exception thrown by a band (a Failure, or
 // std::bad_alloc), in band order, is rethrown here once every band has finished.
 template <typename Fn>
 void ForEachBand(int n, int parts, Fn fn) {
-  parts = std::max(1, std::min(parts, n));
+  parts = BandCount(n, parts);
   std::vector<std::exception_ptr> failures(static_cast<size_t>(parts));
   const FailureMode mode = CurrentFailureMode();
-  auto run = [&](int p) {
+  std::atomic<int> next{0};
+  auto drain = [&] {
     const ScopedFailureMode callersMode(mode);
-    try {
-      fn(p, static_cast<int>(static_cast<int64_t>(n) * p / parts),
-         static_cast<int>(static_cast<int64_t>(n) * (p + 1) / parts));
-    } catch (...) {
-      failures[static_cast<size_t>(p)] = std::current_exception();
+    for (int p = next++; p < parts; p = next++) {
+      try {
+        fn(p, static_cast<int>(static_cast<int64_t>(n) * p / parts),
+           static_cast<int>(static_cast<int64_t>(n) * (p + 1) / parts));
+      } catch (...) {
+        failures[static_cast<size_t>(p)] = std::current_exception();
+      }
     }
   };
+  const int helpers = std::min(parts, MachineThreads()) - 1;
   std::vector<std::thread> workers;
-  std::vector<int> inlineParts;
-  for (int p = 1; p < parts; ++p) {
+  for (int t = 0; t < helpers; ++t) {
     try {
-      workers.emplace_back(run, p);
+      workers.emplace_back(drain);
     } catch (const std::system_error&) {
-      inlineParts.push_back(p);
+      break;  // the bands left run on the threads already started
+    } catch (const std::bad_alloc&) {
+      break;
     }
   }
-  run(0);
-  for (int p : inlineParts) run(p);
+  drain();
   for (std::thread& t : workers) t.join();
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
@@ -54,7 +67,7 @@ void ForEachBand(int n, int parts, Fn fn) {
 inline int UsefulThreads(int W, int H, int threads) {
   const int64_t pixels = static_cast<int64_t>(W) * H;
   if (pixels < (1 << 16)) return 1;
-  return std::max(1, std::min(threads, W));
+  return std::max(1, std::min({threads, W, kThreadLimit}));
 }
 
 // Runs a task on its own thread (on the calling thread when no thread can be started) and joins it however the
@@ -91,8 +104,5 @@ class BackgroundTask {
   std::thread thread_;
   std::exception_ptr failure_;
 };
-
-// The number of worker threads used by the library's criterion.
-int DefaultThreadCount();
 
 }  // namespace korvane

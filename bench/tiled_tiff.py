@@ -1,0 +1,98 @@
+#!/usr/bin/python3
+"""Peak memory and time of korvane.contrast_tiled on a large tiled TIFF pair, run by hand:
+    /usr/bin/python3 bench/tiled_tiff.py [build dir] [side] [tile] [window] [work dir]
+    (defaults: build, 60000, 1024, 7, ${TMPDIR:-/tmp}/korvane-bench)
+
+Writes (once) a side x side 8-bit grey TIFF and a matching 8-bit label TIFF, both in 512 x 512 tiles (deflate),
+built tile by tile so that the writer never holds the image; then evaluates the criterion from the two files
+through tifffile's zarr stores in a child process under /usr/bin/time -v, and prints wall and processor time,
+the peak resident memory and that memory per pixel, with the machine load before and after. At sides up to 8192
+it also checks the value against korvane.contrast on the images in memory (to the last bit).
+"""
+import os
+import re
+import subprocess
+import sys
+import time
+
+import numpy as np
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BUILD = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(ROOT, "build")
+SIDE = int(sys.argv[2]) if len(sys.argv) > 2 else 60000
+TILE = int(sys.argv[3]) if len(sys.argv) > 3 else 1024
+WINDOW = int(sys.argv[4]) if len(sys.argv) > 4 else 7
+WORK = sys.argv[5] if len(sys.argv) > 5 else os.path.join(os.environ.get("TMPDIR", "/tmp"), "korvane-bench")
+CHUNK = 512
+
+
+def grey_tile(y0, x0):
+    y, x = np.mgrid[y0 : y0 + CHUNK, x0 : x0 + CHUNK]
+    rng = np.random.default_rng(y0 * 1_000_003 + x0)
+    # Each region a level of its own (so that regions stand out from their neighbours), with texture and noise.
+    base = 40 + 45 * (label_tile(y0, x0) % 4) + 12 * np.sin(x / 7.0) * np.cos(y / 9.0)
+    return np.clip(base + rng.integers(-6, 7, (CHUNK, CHUNK)), 0, 255).astype(np.uint8)
+
+
+def label_tile(y0, x0):
+    y, x = np.mgrid[y0 : y0 + CHUNK, x0 : x0 + CHUNK]
+    # Warped blocks of about 90 x 70 pixels, 256 levels.
+    cell = ((y + 9 * np.sin(x / 23.0)).astype(np.int64) // 90) * 7919 + ((x + 7 * np.cos(y / 19.0)).astype(np.int64) // 70)
+    return (cell * 2654435761 % 256).astype(np.uint8)
+
+
+def write(path, make):
+    import tifffile
+
+    if os.path.exists(path):
+        return
+
+    def tiles():
+        for y0 in range(0, SIDE, CHUNK):
+            for x0 in range(0, SIDE, CHUNK):
+                yield make(y0, x0)
+
+    tifffile.imwrite(path + ".part", tiles(), shape=(SIDE, SIDE), dtype=np.uint8, tile=(CHUNK, CHUNK),
+                     compression="zlib", bigtiff=True)
+    os.replace(path + ".part", path)
+
+
+CHILD = """
+import sys, time, tifffile, zarr, korvane
+grey = zarr.open(tifffile.imread(sys.argv[1], aszarr=True), mode="r")
+labels = zarr.open(tifffile.imread(sys.argv[2], aszarr=True), mode="r")
+start = time.perf_counter(); cpu = time.process_time()
+value = korvane.contrast_tiled(grey, labels, int(sys.argv[3]), tile=int(sys.argv[4]))
+print(repr(value), time.perf_counter() - start, time.process_time() - cpu)
+"""
+
+
+def main():
+    os.makedirs(WORK, exist_ok=True)
+    grey_path = os.path.join(WORK, f"tiled_grey_{SIDE}.tif")
+    label_path = os.path.join(WORK, f"tiled_labels_{SIDE}.tif")
+    print(f"load before: {os.getloadavg()[0]:.2f}  ({os.cpu_count()} processors)")
+    start = time.perf_counter()
+    write(grey_path, grey_tile)
+    write(label_path, label_tile)
+    print(f"inputs: {SIDE} x {SIDE}, tiles {CHUNK} (written in {time.perf_counter() - start:.1f} s)")
+    env = dict(os.environ, PYTHONPATH=os.path.join(BUILD, "python"))
+    done = subprocess.run(["/usr/bin/time", "-v", sys.executable, "-c", CHILD, grey_path, label_path, str(WINDOW),
+                           str(TILE)], capture_output=True, text=True, env=env, check=True)
+    value, wall, cpu = done.stdout.split()
+    peak_kib = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", done.stderr).group(1))
+    pixels = SIDE * SIDE
+    print(f"contrast_tiled w={WINDOW} tile={TILE}: value {value}, wall {float(wall):.1f} s, cpu {float(cpu):.1f} s, "
+          f"peak {peak_kib / 1048576:.3f} GiB ({peak_kib * 1024 / pixels:.3f} B/px), target <= 2 GiB")
+    if SIDE <= 8192:
+        sys.path.insert(0, os.path.join(BUILD, "python"))
+        import tifffile
+        import korvane
+
+        whole = korvane.contrast(tifffile.imread(grey_path), tifffile.imread(label_path), WINDOW)
+        print(f"in memory: {whole!r} ({'same bits' if repr(whole) == value else 'DIFFERENT'})")
+    print(f"load after: {os.getloadavg()[0]:.2f}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,171 @@
+"""The contrast criterion of an image too large for memory, evaluated block by block.
+
+Every pixel's window maxima depend only on the pixels within the window's reach, so each block is read with the
+halo the window needs and gives its core's maxima exactly as the whole image would. The criterion's sums then run
+over those maxima in their own order (each region's interior pixels column after column from the left, then its
+boundary pixels), carried from one strip of columns to the next: the value equals korvane.contrast on the whole
+image to the last bit, whatever the tile size. The labels are ranked first from a census of every block.
+"""
+
+from __future__ import annotations
+
+from concurrent.futures import ThreadPoolExecutor
+from typing import Any, Protocol
+
+import numpy as np
+
+from . import _korvane
+
+
+class ArrayLike(Protocol):
+    """A 2-D array-like: numpy arrays and memmaps, zarr and Dask arrays, tifffile's zarr stores opened as arrays."""
+
+    shape: tuple[int, ...]
+
+    def __getitem__(self, key: Any) -> Any: ...
+
+
+class Scheduler(Protocol):
+    """Anything with submit(fn, *args) returning futures with result(): concurrent.futures executors, a
+    dask.distributed Client."""
+
+    def submit(self, fn: Any, *args: Any) -> Any: ...
+
+
+def _read(array: ArrayLike, y0: int, y1: int, x0: int, x1: int) -> np.ndarray:
+    block = np.asarray(array[y0:y1, x0:x1])
+    if block.shape != (y1 - y0, x1 - x0):
+        raise ValueError(f"reading rows {y0}:{y1}, columns {x0}:{x1} gave a block of shape {block.shape}")
+    if block.dtype.kind in "biu":
+        # An array sent between processes may carry a copy of its type object; the module wants numpy's own.
+        block = block.view(np.dtype(block.dtype.str))
+    return block
+
+
+def _census_task(image: ArrayLike, labels: ArrayLike, y0: int, y1: int, x0: int, x1: int):
+    return _korvane._census_block(_read(image, y0, y1, x0, x1), _read(labels, y0, y1, x0, x1))
+
+
+def _maxima_task(image, labels, ranks, width, height, block, core, window):
+    bx0, by0, bx1, by1 = block
+    cx0, cy0, cw, ch = core
+    return _korvane._block_maxima(
+        _read(image, by0, by1, bx0, bx1),
+        _read(labels, by0, by1, bx0, bx1),
+        ranks,
+        width,
+        height,
+        bx0,
+        by0,
+        cx0,
+        cy0,
+        cw,
+        ch,
+        window,
+        1,
+    )
+
+
+def _halo(window: int) -> tuple[int, int]:
+    r = (window - 1) // 2
+    return max(r, 1), max(window - 1 - r, 1)
+
+
+def _check_int(value: Any, name: str, low: int) -> int:
+    if isinstance(value, (bool, np.bool_)) or not isinstance(value, (int, np.integer)):
+        raise TypeError(f"{name}: an int is expected")
+    if value < low:
+        raise ValueError(f"{name}: {low} or more is expected")
+    return int(value)
+
+
+def contrast_tiled(
+    image: ArrayLike,
+    labels: ArrayLike,
+    window: int,
+    *,
+    tile: int = 2048,
+    scheduler: Scheduler | None = None,
+    threads: int = 0,
+) -> float:
+    """The contrast criterion (korvane.contrast) of an image read block by block, equal to it to the last bit (C++:
+    the steps of korvane::EvaluateContrastTiled, criteria/contrast/tiled_contrast.h).
+
+    image: 2-D array-like of uint8 grey levels; labels: 2-D array-like of integer labels, at most the image's size
+    (the top-left part of the image is evaluated, as korvane.contrast does). Any object with a shape and 2-D
+    slicing (array[y0:y1, x0:x1] giving something numpy.asarray turns into an array) will do: a numpy array or
+    memmap, a zarr or Dask array, tifffile.imread(path, aszarr=True) opened with zarr.open. window: the window
+    size w, 1 or more. tile: side of the blocks read (plus the halo the window needs); at most a strip of `tile`
+    columns of the full height is held at once (7 bytes a pixel), with the blocks in flight. scheduler: None runs
+    the blocks on a pool of `threads` threads (0: korvane.default_threads()); otherwise any object with
+    submit(fn, *args), such as a concurrent.futures executor or a dask.distributed Client, which then reads and
+    evaluates the blocks (its workers must be able to read the arrays: on a cluster, pass arrays that pickle
+    cheaply, such as zarr arrays). Every tile size, scheduler and thread count gives the same value.
+
+    Each block is read three times: once for the census of the labels, once for the interior pixels' sums and once
+    for the boundary pixels' sums (the sums of a region run over all its interior pixels first).
+
+    Refusals as for korvane.contrast (ValueError for a window below 1, labels larger than the image); TypeError for
+    arrays that are not 2-D or whose blocks are not uint8 grey levels and integer labels.
+    """
+    window = _check_int(window, "window", 1)
+    tile = _check_int(tile, "tile", 1)
+    threads = _check_int(threads, "threads", 0)
+    label_shape = tuple(getattr(labels, "shape", ()))
+    image_shape = tuple(getattr(image, "shape", ()))
+    if len(label_shape) != 2 or len(image_shape) != 2:
+        raise TypeError("image and labels: 2-D array-likes (with a shape) are expected")
+    height, width = (int(n) for n in label_shape)
+    if height < 1 or width < 1:
+        raise ValueError("CritereKorvane: segmentation vide...")
+    if height > image_shape[0] or width > image_shape[1]:
+        raise ValueError("Probleme acces pixels hors limites")
+    own = scheduler is None
+    pool = ThreadPoolExecutor(threads or _korvane.default_threads()) if own else scheduler
+    try:
+        return _evaluate(image, labels, window, tile, pool, width, height)
+    finally:
+        if own:
+            pool.shutdown(wait=True, cancel_futures=True)
+
+
+def _evaluate(image, labels, window, tile, pool, width, height) -> float:
+    rows = [(y0, min(height, y0 + tile)) for y0 in range(0, height, tile)]
+    strips = [(x0, min(width, x0 + tile)) for x0 in range(0, width, tile)]
+    census = None
+    futures = [pool.submit(_census_task, image, labels, y0, y1, x0, x1) for (x0, x1) in strips for (y0, y1) in rows]
+    for future in futures:
+        part = future.result()
+        census = part if census is None else _korvane._merge_census(census, part)
+    ranks = _korvane._rank_census(census)
+    shared = pool.scatter(ranks, broadcast=True) if hasattr(pool, "scatter") else ranks
+    before, after = _halo(window)
+    sums = _korvane._OrderedSums(ranks)
+
+    def submit_strip(x0, x1):
+        jobs = []
+        for y0, y1 in rows:
+            block = (max(0, x0 - before), max(0, y0 - before), min(width, x1 + after), min(height, y1 + after))
+            core = (x0, y0, x1 - x0, y1 - y0)
+            jobs.append((y0, y1, pool.submit(_maxima_task, image, labels, shared, width, height, block, core, window)))
+        return jobs
+
+    order = [(p, strip) for p in (0, 1) for strip in strips]
+    pending = submit_strip(*order[0][1])
+    for index, (p, (x0, x1)) in enumerate(order):
+        jobs = pending
+        # The next strip's blocks run while this one is assembled and summed.
+        pending = submit_strip(*order[index + 1][1]) if index + 1 < len(order) else []
+        columns = x1 - x0
+        strip_ranks = np.empty((columns, height), np.int32)
+        internal = np.empty((columns, height), np.uint8)
+        external = np.empty((columns, height), np.uint8)
+        interior = np.empty((columns, height), np.uint8)
+        for y0, y1, future in jobs:
+            r, i, e, inside = future.result()
+            strip_ranks[:, y0:y1] = r
+            internal[:, y0:y1] = i
+            external[:, y0:y1] = e
+            interior[:, y0:y1] = inside
+        sums.add(p, strip_ranks, internal, external, interior)
+    return sums.value(width)
