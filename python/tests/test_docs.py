@@ -99,7 +99,8 @@ def test_the_extension_names_its_arguments_as_the_package_does(name):
         pytest.skip(f"{name} calls the extension through a function of another name")
     names = extension_parameter_names(extension)
     public = list(inspect.signature(getattr(korvane, name)).parameters)
-    assert names == public
+    # The same names in the same order; the package may take more (threads, set around the call).
+    assert set(names) <= set(public) and names == [n for n in public if n in names], (names, public)
 
 
 def test_former_keywords_of_segment_series_still_work_with_a_warning():
