@@ -11,21 +11,21 @@
 #include <utility>
 #include <vector>
 
-#include <korvane/base/failure.h>
+#include <korvane/base/core_call.h>
 
 namespace korvane {
 
 // Splits 0..n-1 into `parts` bands of nearly equal size and runs fn(part, begin, end) on each, the first on the
 // calling thread and the others on their own threads (on the calling thread too when no thread can be started).
-// Every band runs in the caller's failure mode; the first exception thrown by a band (a Failure, or
-// std::bad_alloc), in band order, is rethrown here once every band has finished.
+// Every band runs in the caller's context (failure mode, core call); the first exception thrown by a band (a Failure,
+// or std::bad_alloc), in band order, is rethrown here once every band has finished.
 template <typename Fn>
 void ForEachBand(int n, int parts, Fn fn) {
   parts = std::max(1, std::min(parts, n));
   std::vector<std::exception_ptr> failures(static_cast<size_t>(parts));
-  const FailureMode mode = CurrentFailureMode();
+  const CallContext context = CurrentCallContext();
   auto run = [&](int p) {
-    const ScopedFailureMode callersMode(mode);
+    const ScopedCallContext callers(context);
     try {
       fn(p, static_cast<int>(static_cast<int64_t>(n) * p / parts),
          static_cast<int>(static_cast<int64_t>(n) * (p + 1) / parts));
@@ -63,8 +63,8 @@ class BackgroundTask {
  public:
   template <typename Fn>
   explicit BackgroundTask(Fn fn) {
-    auto guarded = [this, fn, mode = CurrentFailureMode()] {
-      const ScopedFailureMode callersMode(mode);
+    auto guarded = [this, fn, context = CurrentCallContext()] {
+      const ScopedCallContext callers(context);
       try {
         fn();
       } catch (...) {

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <iostream>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
+#include <korvane/base/console.h>
+#include <korvane/base/core_call.h>
 #include <korvane/criteria/regions/region_errors.h>
 #include <korvane/image/image_couleur.h>
 #include <korvane/image/image_gris.h>
@@ -105,6 +108,12 @@ void Apparier(const ListeEtiquettes& reference, ListeEtiquettes& second, std::ve
   }
 }
 
+[[noreturn]] void UnpairedPixel(int x, int y) {
+  korvane::Fail(korvane::FailureKind::Argument, korvane::FailureStream::Err,
+                "PairLabels: the pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                    ") of the second map has no label of its map (a map smaller than the reference)\n");
+}
+
 template <typename Second>
 void ApparierCartes(const ImageCouleur& reference, const Second& second, ImageCouleur& output) {
   const ListeEtiquettes refList = ListerEtiquettes(reference);
@@ -132,6 +141,9 @@ void ApparierCartes(const ImageCouleur& reference, const Second& second, ImageCo
     for (int y = 0; y < reference.GetHauteur(); ++y) {
       const int column = secondList.Position(second.GetPixel(x, y));
       if (column < 0) {
+        // The original pairing reports the pixel and waits for a key; a program cannot answer, so the core
+        // refuses.
+        if (korvane::InCoreCall()) UnpairedPixel(x, y);
         std::cout << "erreur" << std::endl;
         std::cin.get();
         continue;

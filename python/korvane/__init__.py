@@ -95,7 +95,7 @@ class ContrastReport:
 
 
 def contrast_report(image, labels, window, *, maps=False, label_map=False, threads=0):
-    """Contrast criterion with its per-region table (C++: korvane::EvaluateContrast with its ContrastReport).
+    """Contrast criterion with its per-region table (C++: korvane::ContrastDetails with its ContrastReport).
 
     Same inputs, value and refusals as korvane.contrast; maps=True adds the internal and external contrast maps,
     label_map=True the padded label map. threads: worker threads of the evaluation (ContrastOptions.threads), 0 for
@@ -141,7 +141,7 @@ class RegionQuality(_Report):
 
 
 def region_quality(image, segmentation):
-    """Region-count quality criterion (C++: ImageGris::CritereQualiteRegions, via korvane::EvaluateRegionQuality).
+    """Region-count quality criterion (C++: korvane::RegionQuality; ImageGris::CritereQualiteRegions).
 
     image: 2-D uint8 original grey levels (0 outside its size); segmentation: 2-D uint8, grey levels as region
     marks, split into connected regions as korvane.label_regions does. Returns a RegionQuality; prints nothing
@@ -179,7 +179,7 @@ class GlobalCriterion(_Report):
 
 
 def global_criterion(image, label_image, class_image, window, *, homogeneity_mode=0):
-    """Global criterion of a segmentation (C++: Critere_Global, via korvane::EvaluateGlobalCriterion).
+    """Global criterion of a segmentation (C++: korvane::GlobalCriterion; Critere_Global).
 
     image: 2-D uint8 original; label_image: 2-D uint8 grey levels of the window co-occurrence matrices (and of the
     internal contrast when homogeneity_mode != 0); class_image: 2-D uint8 classes; all of one shape. window: the
@@ -220,8 +220,8 @@ def segment_series(
     multi_threshold=False,
     multi_threshold_radius=0,
 ):
-    """Segmentation of a series of registered images into one class map (C++: Segmenter_Serie, via
-    korvane::SegmentSeries).
+    """Segmentation of a series of registered images into one class map (C++: korvane::SegmentImageSeries;
+    Segmenter_Serie).
 
     images: a list of 2-D uint8 arrays of one shape (1 to 74); classes: K, 2..19; window: odd side w of the feature
     window, at most the images' sides; b, c: percentages (above 0) of the eigenvalue mass that the kept images and
