@@ -17,8 +17,9 @@ std::vector<uint8_t> PixelsOf(const ImageGris& image) {
   const int H = image.GetHauteur();
   std::vector<uint8_t> pixels(static_cast<size_t>(W > 0 ? W : 0) * static_cast<size_t>(H > 0 ? H : 0));
   for (int y = 0; y < H; ++y) {
-    if (W > 0) std::memcpy(pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(W), image.Ligne(y),
-                           static_cast<size_t>(W));
+    if (W > 0)
+      std::memcpy(pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(W), image.Ligne(y),
+                  static_cast<size_t>(W));
   }
   return pixels;
 }

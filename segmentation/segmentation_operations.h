@@ -24,8 +24,8 @@ std::array<double, 5> RunLengthFeatures(GreyView image, int direction, int maxLe
 std::vector<double> AutocorrelationProfile(GreyView image, int row, int column, int size);
 
 struct SeriesSegmentationReport {
-  std::vector<int> labels;         // the class of every pixel, 1..K, row-major
-  std::vector<uint8_t> classMap;   // the class map's grey levels (SeriesClassLevel)
+  std::vector<int> labels;        // the class of every pixel, 1..K, row-major
+  std::vector<uint8_t> classMap;  // the class map's grey levels (SeriesClassLevel)
 };
 
 // The segmentation of a series of registered images into at most K classes (Segmenter_Serie on images held in

@@ -84,8 +84,8 @@ double Contrast(GreyView grey, ImageView<Label> labels, int window, int threads)
   } else {
     if (AllBytes(labels)) {
       const std::vector<uint8_t> bytes = RowMajorCopy<Label, uint8_t>(labels);
-      return EvaluateByteLabelContrast(grey.data, grey.stride, bytes.data(), labels.width, labels.width,
-                                       labels.height, window, threads);
+      return EvaluateByteLabelContrast(grey.data, grey.stride, bytes.data(), labels.width, labels.width, labels.height,
+                                       window, threads);
     }
     ContrastOptions options;
     options.threads = threads;
@@ -100,8 +100,8 @@ ContrastReport ContrastDetails(GreyView grey, ImageView<Label> labels, int windo
   return Details64(grey, labels, window, options);
 }
 
-#define KORVANE_CONTRAST_FOR(Label)                                                        \
-  template double Contrast<Label>(GreyView, ImageView<Label>, int, int);                   \
+#define KORVANE_CONTRAST_FOR(Label)                                      \
+  template double Contrast<Label>(GreyView, ImageView<Label>, int, int); \
   template ContrastReport ContrastDetails<Label>(GreyView, ImageView<Label>, int, const ContrastOptions&);
 KORVANE_CONTRAST_FOR(int8_t)
 KORVANE_CONTRAST_FOR(uint8_t)

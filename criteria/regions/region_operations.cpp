@@ -20,8 +20,7 @@ void CheckMapLabel(Label v) {
   bool inside = true;
   if constexpr (std::is_signed_v<Label>) inside = v >= 0;
   if constexpr (sizeof(Label) >= 4) inside = inside && static_cast<uint64_t>(v) <= kLargestMapLabel;
-  if (!inside)
-    Fail(FailureKind::Argument, FailureStream::Err, "PairedLabels: labels must lie in 0..16777215\n");
+  if (!inside) Fail(FailureKind::Argument, FailureStream::Err, "PairedLabels: labels must lie in 0..16777215\n");
 }
 
 template <typename Label>

@@ -44,8 +44,7 @@ double ContrastAs(const Scene& s, int w, int64_t offset = 0) {
 TEST(Contrast, EveryLabelTypeGivesTheValueOfTheReport) {
   const Scene s = RandomScene(37, 23, 9, 5);
   for (int w : {1, 3, 7}) {
-    const double expected =
-        korvane::EvaluateContrast(s.grey.data(), s.W, s.labels.data(), s.W, s.W, s.H, w).value;
+    const double expected = korvane::EvaluateContrast(s.grey.data(), s.W, s.labels.data(), s.W, s.W, s.H, w).value;
     EXPECT_EQ(ContrastAs<uint8_t>(s, w), expected) << w;
     EXPECT_EQ(ContrastAs<int8_t>(s, w), expected) << w;
     EXPECT_EQ(ContrastAs<uint16_t>(s, w), expected) << w;
@@ -110,8 +109,8 @@ TEST(Contrast, AWorkerThreadCatchesTheRefusalWithoutSettingAMode) {
   });
   auto beyond = std::async(std::launch::async, [&] {
     return RefusalOf([&] {
-      korvane::Contrast(GreyView{large.grey.data(), 400, 300, 400}, ImageView<uint64_t>{huge.data(), 400, 300, 400},
-                        7, 2);
+      korvane::Contrast(GreyView{large.grey.data(), 400, 300, 400}, ImageView<uint64_t>{huge.data(), 400, 300, 400}, 7,
+                        2);
     });
   });
   EXPECT_EQ(window.get(), "Probleme acces pixels hors limites");
