@@ -1,7 +1,7 @@
 // 24-bit BMP files of ImageCouleur: the validating reader (constructor from a path), the plain reader
 // (ReadBmp) and the writer.
 #include <algorithm>
-#include <fstream>
+#include <ostream>
 #include <vector>
 
 #include <korvane/image/alloc_plan_internal.h>
@@ -61,10 +61,12 @@ void ImageCouleur::Lire24(const char* path, bool validating) {
   planeRows_ = height;
 }
 
-void ImageCouleur::WriteBmp(const char* path) const {
+void ImageCouleur::WriteBmp(const char* path) const { StageBmp(path).Commit(); }
+
+korvane::BmpOutput ImageCouleur::StageBmp(const char* path) const {
   using namespace korvane;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out.is_open()) ErreurImage(kMsgEcriture24);
+  BmpOutput output(path, kMsgEcriture24);
+  std::ostream& out = output.Stream();
 
   // The layout fields describe the bytes written; the others go out as they stand.
   const int w = LargeurUtile();
@@ -81,6 +83,6 @@ void ImageCouleur::WriteBmp(const char* path) const {
     }
     out.write(reinterpret_cast<const char*>(buffer.data()), static_cast<std::streamsize>(fileRow));
   }
-  out.close();
-  if (out.fail()) ErreurImage(kMsgEcriture24);
+  output.Close();
+  return output;
 }

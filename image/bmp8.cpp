@@ -1,7 +1,7 @@
 // 8-bit BMP files of ImageGris: the reading constructor, ReadBmp, WriteBmp and ReadBmpBitCount.
 #include <algorithm>
 #include <cstring>
-#include <fstream>
+#include <ostream>
 #include <vector>
 
 #include <korvane/image/alloc_plan_internal.h>
@@ -60,9 +60,14 @@ void ImageGris::ReadBmp(const char* path) {
 }
 
 int ImageGris::WriteBmp(const char* path) const {
+  StageBmp(path).Commit();
+  return 1;
+}
+
+korvane::BmpOutput ImageGris::StageBmp(const char* path) const {
   using namespace korvane;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out.is_open()) ErreurImage(kMsgEcriture8);
+  BmpOutput output(path, kMsgEcriture8);
+  std::ostream& out = output.Stream();
 
   // The layout fields describe the bytes written; the others go out as they stand.
   const int w = LargeurUtile();
@@ -75,9 +80,8 @@ int ImageGris::WriteBmp(const char* path) const {
   for (int i = 0; i < h; ++i) {
     out.write(reinterpret_cast<const char*>(Ligne(h - 1 - i)), static_cast<std::streamsize>(rowLength));
   }
-  out.close();
-  if (out.fail()) ErreurImage(kMsgEcriture8);
-  return 1;
+  output.Close();
+  return output;
 }
 
 int ImageGris::ReadBmpBitCount(const char* path) {

@@ -20,6 +20,9 @@ inline constexpr const char kMsgPositionPixels[] = "ReadBmp: Position des pixels
 // Writers: the 8-bit and the 24-bit writer have their own wording.
 inline constexpr const char kMsgEcriture8[] = "WriteBmp: Erreur d'ecriture de fichier...";
 inline constexpr const char kMsgEcriture24[] = "WriteBmp: Erreur d'ouverture de fichier...";
+// Bytes that could not be written once the file was open, both writers (printf format: the file's name as given,
+// control characters shown as '?', and the system's description of the cause).
+inline constexpr const char kMsgEcritureFichier[] = "WriteBmp: Erreur d'ecriture du fichier \"%s\" (%s)...";
 
 // Range check of the colour image's pixel access.
 inline constexpr const char kMsgHorsLimites[] = "Probleme acces pixels hors limites";

@@ -5,6 +5,7 @@
 
 #include <korvane/image/alloc_plan.h>
 #include <korvane/image/bmp_header.h>
+#include <korvane/image/bmp_output.h>
 
 class ImageGris;
 
@@ -58,9 +59,14 @@ class ImageCouleur : public EnteteBmp {
 
   // The plain reader (no check of the signature or the depth: the file's rows are read as 24-bit ones) and the
   // writer. Unreadable, truncated or impossible files end the process with a "ReadBmp: ..." message; a file that
-  // cannot be created with "WriteBmp: Erreur d'ouverture de fichier...".
+  // cannot be created with "WriteBmp: Erreur d'ouverture de fichier...", bytes that cannot be written with
+  // "WriteBmp: Erreur d'ecriture du fichier "<path>" (<cause>)...". The written file replaces `path` only once
+  // complete: on a failure `path` is left as it was.
   void ReadBmp(const char* path);
   void WriteBmp(const char* path) const;
+  // Writes the same bytes, refused in the same way, into a file that replaces `path` only when the caller commits
+  // it (BmpOutput::Commit); dropped unwritten otherwise. Lets a caller put several files in place together.
+  korvane::BmpOutput StageBmp(const char* path) const;
 
   // ----- Label pairing against a reference map (criteria/regions)
   // This map is the reference: gives every region of `second` the reference label it overlaps most (greedy one

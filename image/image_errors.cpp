@@ -1,3 +1,5 @@
+#include <errno.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +32,17 @@ void ErreurMemoire(int64_t rowLength, int64_t rows) {
     std::snprintf(text, sizeof text, kMsgMemoire64, static_cast<long long>(rowLength), static_cast<long long>(rows));
   }
   Fail(FailureKind::Memory, FailureStream::Err, text);
+}
+
+void ErreurEcriture(const std::string& path, int error) {
+  std::string name = path;
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';  // the message stays one line
+  }
+  const char* cause = std::strerror(error != 0 ? error : EIO);
+  std::string text(static_cast<size_t>(std::snprintf(nullptr, 0, kMsgEcritureFichier, name.c_str(), cause)), '\0');
+  std::snprintf(&text[0], text.size() + 1, kMsgEcritureFichier, name.c_str(), cause);
+  Fail(FailureKind::File, FailureStream::Err, text + '\n');
 }
 
 }  // namespace korvane

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace korvane {
 
@@ -11,5 +12,9 @@ namespace korvane {
 // Writes "Pas assez de memoire pour (rowLength x rows)\n" on standard error and ends the process with status 1.
 // Values that fit in an int print exactly as the int format gives them; larger ones print in full.
 [[noreturn]] void ErreurMemoire(int64_t rowLength, int64_t rows);
+
+// Writes "WriteBmp: Erreur d'ecriture du fichier "<path>" (<cause>)..." and a newline on standard error and ends
+// the process with status 1: bytes of `path` could not be written; `error` is the errno value met.
+[[noreturn]] void ErreurEcriture(const std::string& path, int error);
 
 }  // namespace korvane

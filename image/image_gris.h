@@ -9,6 +9,7 @@
 
 #include <korvane/image/alloc_plan.h>
 #include <korvane/image/bmp_header.h>
+#include <korvane/image/bmp_output.h>
 
 class ImageCouleur;
 
@@ -69,9 +70,13 @@ class ImageGris : public EnteteBmp {
   // Replaces the image by the 8-bit BMP file at `path`; a file that cannot be read as one ends the process (or
   // throws, see base/failure.h) with a "ReadBmp: ..." message on standard error, status 1.
   void ReadBmp(const char* path);
-  // Writes the image as an 8-bit BMP file; returns 1. A file that cannot be created ends the process with
-  // "WriteBmp: Erreur d'ecriture de fichier...".
+  // Writes the image as an 8-bit BMP file; returns 1. The file replaces `path` only once complete: a file that
+  // cannot be created ends the process with "WriteBmp: Erreur d'ecriture de fichier...", bytes that cannot be
+  // written with "WriteBmp: Erreur d'ecriture du fichier "<path>" (<cause>)...", and `path` is left as it was.
   int WriteBmp(const char* path) const;
+  // Writes the same bytes, refused in the same way, into a file that replaces `path` only when the caller commits
+  // it (BmpOutput::Commit); dropped unwritten otherwise. Lets a caller put several files in place together.
+  korvane::BmpOutput StageBmp(const char* path) const;
   // The biBitCount field of a BMP file; only the bytes up to it are read. A file that cannot be opened, is not a
   // BMP file or ends before the field ends the process with the matching "ReadBmp: ..." message.
   static int ReadBmpBitCount(const char* path);
@@ -103,7 +108,7 @@ class ImageGris : public EnteteBmp {
   // ----- Region criteria and label tools (criteria/regions)
   // 8-connected regions of equal level, labelled 0, 1, 2 ... in scan order into `target` (at least this size);
   // write "./ImageTmp.bmp" and "toto.bmp" (24-bit) or "./RésultatTest.bmp" (8-bit, refusing more than 256
-  // regions).
+  // regions), both files put in place together once both are written (a failure leaves neither).
   void EtiqueterRegions(ImageCouleur& target) const;
   void EtiqueterRegions8Bits(ImageGris& target) const;
   // Region-count quality criterion of `segmentation` over this image's grey levels (lower is better); prints

@@ -1,7 +1,7 @@
 // Streamed writing of the padded label map of a segmentation, as a 24-bit BMP file.
 #pragma once
 
-#include <fstream>
+#include <korvane/image/bmp_output.h>
 
 class ImageGris;
 
@@ -13,9 +13,11 @@ namespace korvane {
 // of (w - 1) / 2 pixels around the segmentation holds label 0. Written one row at a time; only rows that cross the
 // segmentation differ from the blank row, so no W x H map is ever held in memory.
 //
-// The file is created by the constructor and checked by Finish, both on the calling thread, so that the failures
-// ("WriteBmp: Erreur d'ouverture de fichier...", status 1) are reported as the 24-bit writer reports them; Write
-// may run on another thread. The segmentation must outlive the writer.
+// The file is created by the constructor and put in place by Finish, both on the calling thread, so that the
+// failures are reported as the 24-bit writer reports them ("WriteBmp: Erreur d'ouverture de fichier..." when it
+// cannot be created, "WriteBmp: Erreur d'ecriture du fichier ..." when bytes are lost, status 1); Write may run on
+// another thread. Until Finish the bytes go to a temporary file, which a writer destroyed unfinished removes: the
+// file at `path` is replaced only by a complete map. The segmentation must outlive the writer.
 class LabelMapWriter {
  public:
   LabelMapWriter(const char* path, const ImageGris& segmentation, const int (&table)[256], int w);
@@ -23,11 +25,11 @@ class LabelMapWriter {
   // Writes the header and every row.
   void Write();
 
-  // Closes the file; a failed write ends the process (or throws) through the failure channel.
+  // Closes the file and puts it in place; a failed write ends the process (or throws) through the failure channel.
   void Finish();
 
  private:
-  std::ofstream out_;
+  BmpOutput out_;
   const ImageGris& segmentation_;
   int w_;
   char label_[256];

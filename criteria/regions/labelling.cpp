@@ -16,6 +16,7 @@
 #include <korvane/criteria/regions/labelling.h>
 #include <korvane/criteria/regions/region_errors.h>
 #include <korvane/criteria/regions/region_labels.h>
+#include <korvane/image/bmp_output.h>
 #include <korvane/image/image_couleur.h>
 #include <korvane/image/image_gris.h>
 
@@ -263,11 +264,14 @@ korvane::RegionLabels korvane::EtiqueterRegionsEtCarte(const ImageGris& source, 
     korvane::RefuserRegions("EtiqueterRegions: plus de 16777216 regions, etiquettes 24 bits impossibles...\n");
   }
 
+  // The two files are put in place together, once both are written: a failure leaves neither behind.
   EcrireEtiquettes(e, target, Identite);
-  target.WriteBmp("./ImageTmp.bmp");
+  korvane::BmpOutput provisional = target.StageBmp("./ImageTmp.bmp");
   Resoudre(e.classes, true, Identite);  // the large-label trace, between the two files
   EcrireEtiquettes(e, target, [&r](int k) { return r.racine[k]; });
-  target.WriteBmp("toto.bmp");
+  korvane::BmpOutput representatives = target.StageBmp("toto.bmp");
+  provisional.Commit();
+  representatives.Commit();
   EcrireEtiquettes(e, target, [&numero](int k) { return numero[k]; });
   return CarteFinale(std::move(e), numero, regions);
 }
@@ -287,11 +291,14 @@ void ImageGris::EtiqueterRegions8Bits(ImageGris& target) const {
     korvane::RefuserRegions("EtiqueterRegions8Bits: plus de 256 regions, etiquettes 8 bits impossibles...\n");
   }
 
+  // The two files are put in place together, once both are written: a failure leaves neither behind.
   EcrirePixelParPixel(e, target, Identite);  // SetPixel keeps the low byte
-  target.WriteBmp("./ImageTmp.bmp");
+  korvane::BmpOutput provisional = target.StageBmp("./ImageTmp.bmp");
   std::cout << "Nombre de regions : " << e.Nombre() - r.fusionnees << std::endl;
   EcrirePixelParPixel(e, target, [&numero](int k) { return numero[k]; });
-  target.WriteBmp("./R\xC3\xA9sultatTest.bmp");
+  korvane::BmpOutput labels = target.StageBmp("./R\xC3\xA9sultatTest.bmp");
+  provisional.Commit();
+  labels.Commit();
 }
 
 std::vector<int> korvane::ConnectedRegionLabels(const ImageGris& source, int& regionCount) {

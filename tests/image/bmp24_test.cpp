@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -167,8 +169,11 @@ TEST(Bmp24DeathTest, OpeningAndWritingFailures) {
   EXPECT_EXIT(ImageCouleur("absent.bmp"), testing::ExitedWithCode(1), ExactLine(korvane::kMsgOuverture));
   EXPECT_EXIT(img.ReadBmp("."), testing::ExitedWithCode(1), ExactLine(korvane::kMsgOuverture));
   EXPECT_EXIT(img.WriteBmp("no/such/dir/a.bmp"), testing::ExitedWithCode(1), ExactLine(korvane::kMsgEcriture24));
+  // A device that accepts the open but not the bytes: a failure of writing, not of opening.
   if (korvane_test::FileExists("/dev/full")) {
-    EXPECT_EXIT(img.WriteBmp("/dev/full"), testing::ExitedWithCode(1), ExactLine(korvane::kMsgEcriture24));
+    EXPECT_EXIT(img.WriteBmp("/dev/full"), testing::ExitedWithCode(1),
+                ExactLine("WriteBmp: Erreur d'ecriture du fichier \"/dev/full\" (" +
+                          std::string(std::strerror(ENOSPC)) + ")..."));
   }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string>
 
 #include "support/bmp_builder.h"
@@ -265,9 +267,12 @@ TEST(Bmp8DeathTest, WriteFailures) {
   const std::string re = ExactLine(korvane::kMsgEcriture8);
   EXPECT_EXIT(img.WriteBmp("no/such/dir/x.bmp"), testing::ExitedWithCode(1), re);
   EXPECT_EXIT(img.WriteBmp("."), testing::ExitedWithCode(1), re);
-  // A device that accepts the open but not the bytes: the failure is not reported as success.
+  // A device that accepts the open but not the bytes: the failure is not reported as success, and is reported as
+  // a failure of writing that names the file.
   if (korvane_test::FileExists("/dev/full")) {
-    EXPECT_EXIT(img.WriteBmp("/dev/full"), testing::ExitedWithCode(1), re);
+    EXPECT_EXIT(img.WriteBmp("/dev/full"), testing::ExitedWithCode(1),
+                ExactLine("WriteBmp: Erreur d'ecriture du fichier \"/dev/full\" (" +
+                          std::string(std::strerror(ENOSPC)) + ")..."));
   }
 }
 

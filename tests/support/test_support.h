@@ -3,6 +3,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <iostream>
@@ -48,6 +50,24 @@ uint64_t Bits(double v);
 
 // A double as the tool prints it: 20 significant digits ("%.20g").
 std::string Printed(double v);
+
+// A disk that fills up: while the object lives, files written by this process (and the processes it starts) may
+// not grow beyond `bytes` (RLIMIT_FSIZE), and SIGXFSZ is ignored, so that a write past the limit fails with EFBIG
+// instead of killing the process. Restores the limit and the signal's disposition on destruction.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(uint64_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  struct rlimit previousLimit_;
+  struct sigaction previousAction_;
+};
+
+// The names in the directory `path`, sorted (hidden ones included).
+std::vector<std::string> DirectoryNames(const std::string& path = ".");
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);

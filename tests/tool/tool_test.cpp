@@ -1,8 +1,10 @@
 // The command-line tool end to end: arguments, console texts, pause, exit statuses, "toto.bmp".
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -241,6 +243,47 @@ TEST(Tool, LabelMapThatCannotBeCreated) {
   ASSERT_TRUE(std::filesystem::create_directory("toto.bmp"));
   const ProcessResult result = RunTool({files.original, files.segmentation, "3"}, "", scratch.path());
   korvane_test::ExpectRefusal(result, "WriteBmp: Erreur d'ouverture de fichier...\n");
+}
+
+// A disk that fills up while "toto.bmp" is written (here a file size limit): a failure of writing that names the
+// file, and the older "toto.bmp" keeps its bytes; nothing else is left in the directory.
+TEST(Tool, LabelMapThatCannotBeWrittenWhole) {
+  ScratchDir scratch;
+  WriteFileBytes("toto.bmp", "old");
+  ProcessResult result;
+  {
+    const korvane_test::FileSizeLimit limit(100000);  // the map of camera.bmp with window 7 takes 806062 bytes
+    result = RunTool({ExamplePath("camera.bmp"), ExamplePath("camera_otsu2.bmp"), "7"}, "\n", scratch.path());
+  }
+  korvane_test::ExpectRefusal(
+      result, "WriteBmp: Erreur d'ecriture du fichier \"toto.bmp\" (" + std::string(std::strerror(EFBIG)) + ")...\n");
+  EXPECT_EQ(ReadFileBytes("toto.bmp"), "old");
+  EXPECT_EQ(korvane_test::DirectoryNames(), std::vector<std::string>{"toto.bmp"});
+}
+
+// "toto.bmp" replaces an older file whole, follows a symbolic link to the file it names (the link stays) and keeps
+// the permissions of the file it replaces.
+TEST(Tool, LabelMapReplacesTheFileItNames) {
+  ScratchDir scratch;
+  const std::vector<std::string> args = {ExamplePath("camera.bmp"), ExamplePath("camera_otsu2.bmp"), "7"};
+  ASSERT_EQ(RunTool(args, "\n", scratch.path()).exitStatus, 0);
+  const std::string map = ReadFileBytes("toto.bmp");
+  ASSERT_EQ(map.size(), 806062u);
+  std::filesystem::create_directory("maps");
+  std::filesystem::rename("toto.bmp", "maps/camera.bmp");
+  WriteFileBytes("maps/camera.bmp", "old");
+  std::filesystem::permissions("maps/camera.bmp", std::filesystem::perms::owner_read |
+                                                      std::filesystem::perms::owner_write |
+                                                      std::filesystem::perms::others_read);
+  std::filesystem::create_symlink("maps/camera.bmp", "toto.bmp");
+  ASSERT_EQ(RunTool(args, "\n", scratch.path()).exitStatus, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink("toto.bmp"));
+  EXPECT_EQ(ReadFileBytes("maps/camera.bmp"), map);
+  EXPECT_EQ(std::filesystem::status("maps/camera.bmp").permissions(), std::filesystem::perms::owner_read |
+                                                                          std::filesystem::perms::owner_write |
+                                                                          std::filesystem::perms::others_read);
+  EXPECT_EQ(korvane_test::DirectoryNames(), (std::vector<std::string>{"maps", "toto.bmp"}));
+  EXPECT_EQ(korvane_test::DirectoryNames("maps"), std::vector<std::string>{"camera.bmp"});
 }
 
 // ----- The bundled sample images: exact printed values (checked against the independent reference of

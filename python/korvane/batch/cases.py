@@ -68,7 +68,8 @@ def from_manifest(path: str, windows: Optional[Sequence[int]]) -> Tuple[List[Cas
     taken once per window of the list.
     """
     try:
-        with open(path, newline="", encoding="utf-8") as handle:
+        # utf-8-sig: a spreadsheet's "CSV UTF-8" starts with a byte-order mark, which is not part of the first name.
+        with open(path, newline="", encoding="utf-8-sig") as handle:
             reader = csv.DictReader(handle)
             header = [name.strip() for name in (reader.fieldnames or [])]
             rows = list(reader)

@@ -1,26 +1,30 @@
 """The korvane-batch command: evaluate a dataset into a results CSV, or turn a results CSV into a report.
 
 Exit status: 0 when every case of the results file is evaluated, 1 when any case failed, 2 when the run
-cannot start (bad arguments, unreadable manifest, results file of another shape), 130 when interrupted.
+cannot start (bad arguments, unreadable manifest, results file of another shape or in use, outputs that collide),
+3 when an output cannot be written (a full disk), 130 when interrupted.
 """
 
 import argparse
 import dataclasses
 import logging
+import math
 import os
 import signal
 import sys
 from typing import List, Optional, Sequence
 
 from . import cases as case_sources
-from .distributed_run import ClusterError
+from .distributed_run import ClusterError, check_address
 from .evaluate import Settings
 from .imagefiles import COLOUR_RULES
+from .local import WorkerStartError
 from .progress import progress_bar
 from .results import ResultsError, ResultsWriter
+from .safefiles import FileInUseError, SameFileError, WriteError, check_distinct
 
 PROG = "korvane-batch"
-EXIT_OK, EXIT_FAILED_CASES, EXIT_USAGE, EXIT_INTERRUPTED = 0, 1, 2, 130
+EXIT_OK, EXIT_FAILED_CASES, EXIT_USAGE, EXIT_WRITE_FAILED, EXIT_INTERRUPTED = 0, 1, 2, 3, 130
 
 
 class Interrupted(Exception):
@@ -60,8 +64,11 @@ def run_parser() -> argparse.ArgumentParser:
                          help="local worker processes (default: the number of cores)")
     running.add_argument("--scheduler", metavar="ADDRESS", default="",
                          help="run on a Dask distributed cluster, such as tcp://host:8786")
-    running.add_argument("--connect-timeout", metavar="SECONDS", type=float, default=30.0,
+    running.add_argument("--connect-timeout", metavar="SECONDS", type=_seconds, default=30.0,
                          help="how long to wait for the scheduler (default: 30)")
+    running.add_argument("--case-timeout", metavar="SECONDS", type=_seconds, default=None,
+                         help="time limit of one case, reading included: a case over it becomes a failing row "
+                              "and the batch goes on (default: none)")
     running.add_argument("--quiet", "-q", action="store_true", help="no progress bar and no summary line")
     running.add_argument("--colour-originals", choices=COLOUR_RULES, default="grey",
                          help="colour originals: convert to grey (ITU-R 601-2 luma, default) or refuse")
@@ -78,6 +85,21 @@ def _positive(text: str) -> int:
     return value
 
 
+def _seconds(text: str) -> float:
+    try:
+        value = float(text)
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"{text!r} is not a number of seconds") from None
+    if not (math.isfinite(value) and value > 0):
+        raise argparse.ArgumentTypeError(f"{text!r}: give a number of seconds above 0")
+    return value
+
+
+def _error(message) -> int:
+    print(f"{PROG}: error: {message}", file=sys.stderr)
+    return EXIT_USAGE
+
+
 def run_main(argv: Sequence[str]) -> int:
     parser = run_parser()
     args = parser.parse_args(argv)
@@ -86,17 +108,36 @@ def run_main(argv: Sequence[str]) -> int:
     if args.jobs is not None and args.scheduler:
         parser.error("--jobs runs locally, --scheduler on a cluster: give one of them")
     try:
+        if args.scheduler:
+            check_address(args.scheduler)
         cases, extra_names = _cases(parser, args)
+        _check_outputs(args, cases)
         results_dir = os.path.dirname(os.path.abspath(args.output))
         writer = ResultsWriter(args.output, extra_names, with_maps=bool(args.maps), regions_path=args.regions,
                                jsonl_path=args.jsonl, resume=args.resume, overwrite=args.overwrite)
-    except (case_sources.CaseError, ResultsError, OSError) as error:
+    except WriteError as error:
         print(f"{PROG}: error: {error}", file=sys.stderr)
-        return EXIT_USAGE
-    settings = Settings(colour=args.colour_originals, maps_dir=args.maps, results_dir=results_dir)
+        return EXIT_WRITE_FAILED
+    except (case_sources.CaseError, ResultsError, SameFileError, FileInUseError, ClusterError, OSError) as error:
+        return _error(error)
+    settings = Settings(colour=args.colour_originals, maps_dir=args.maps, results_dir=results_dir,
+                        case_timeout=args.case_timeout)
     with writer:
         todo = [case for case in cases if case.key() not in writer.done]
         return _run(args, writer, todo, settings, skipped=len(cases) - len(todo))
+
+
+def _check_outputs(args, cases) -> None:
+    """Refuses outputs that are one file (also through links), or an input: the manifest or a file of a case."""
+    outputs = [("-o", args.output), ("--regions", args.regions), ("--jsonl", args.jsonl)]
+    inputs = [("the manifest", args.manifest)]
+    for case in cases:
+        inputs.append(("the original of a case", case.original_path))
+        inputs.append(("the segmentation of a case", case.segmentation_path))
+    check_distinct(outputs, inputs)
+    if args.maps:
+        if os.path.exists(args.maps) and not os.path.isdir(args.maps):
+            raise SameFileError(f"--maps {args.maps} is a file, not a folder")
 
 
 def _cases(parser, args):
@@ -126,10 +167,16 @@ def _run(args, writer: ResultsWriter, todo: List, settings: Settings, skipped: i
         for outcome in outcomes:
             written += writer.write(outcome)
             bar.update(1)
-    except ClusterError as error:  # nothing was run
+    except (ClusterError, WorkerStartError) as error:  # nothing more can run
+        outcomes.close()
         bar.close()
-        print(f"{PROG}: error: {error}", file=sys.stderr)
-        return EXIT_USAGE
+        return _error(error)
+    except WriteError as error:
+        outcomes.close()
+        bar.close()
+        print(f"{PROG}: error: {error}; {len(writer.done)} cases recorded in {args.output}; free some space and "
+              "run again with --resume to go on", file=sys.stderr)
+        return EXIT_WRITE_FAILED
     except (KeyboardInterrupt, Interrupted):
         outcomes.close()
         bar.close()
@@ -182,8 +229,12 @@ def report_main(argv: Sequence[str]) -> int:
     args = parser.parse_args(argv)
     output = args.output or os.path.splitext(args.results)[0] + ".html"
     try:
+        check_distinct([("-o", output)], [("the results file", args.results)])
         cases, failing = write_report(args.results, output)
-    except (ReportError, OSError) as error:
+    except WriteError as error:
+        print(f"{PROG} report: error: {error}", file=sys.stderr)
+        return EXIT_WRITE_FAILED
+    except (ReportError, SameFileError, OSError) as error:
         print(f"{PROG} report: error: {error}", file=sys.stderr)
         return EXIT_USAGE
     print(f"{PROG} report: {output} ({cases} cases, {failing} failing)", file=sys.stderr)

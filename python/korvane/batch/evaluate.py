@@ -4,10 +4,11 @@ A failure of the case (unreadable file, sizes that do not match, a refusal of th
 with status "error" and the message, so that the batch records it and goes on.
 """
 
+import threading
 import time
 import traceback
 from dataclasses import dataclass, field
-from typing import List, Optional, Tuple
+from typing import Callable, List, Optional, Tuple
 
 from .cases import Case
 from .imagefiles import read_labels, read_original
@@ -26,6 +27,8 @@ class Settings:
     # Worker threads of each evaluation (0: the library's default). Local runs of several processes take 1, one
     # core per process; the value is the same whatever the count.
     threads: int = 0
+    # Seconds a case may take, reading and maps included (None: no limit); a case over it becomes a failing row.
+    case_timeout: Optional[float] = None
 
 
 @dataclass
@@ -96,3 +99,36 @@ def failed_outcome(case: Case, kind: str, message: str) -> Outcome:
     outcome = Outcome(case)
     _fail(outcome, kind, message)
     return outcome
+
+
+def timeout_message(seconds: float, ending: str) -> str:
+    return f"the case took longer than {seconds:g} s (--case-timeout); {ending}"
+
+
+def evaluate_within_limit(case: Case, settings: Settings,
+                          evaluate: Callable[[Case, Settings], Outcome] = evaluate_case) -> Outcome:
+    """evaluate(case, settings), or a failed outcome once settings.case_timeout has passed.
+
+    For workers that the batch cannot stop (a cluster's): the evaluation runs on a thread of its own, which is
+    left to end by itself when the limit passes (a thread cannot be stopped), so the worker goes on with other cases.
+    Local runs stop an overrunning worker process instead (local.run_local).
+    """
+    if not settings.case_timeout:
+        return evaluate(case, settings)
+    done: List[Outcome] = []
+    thread = threading.Thread(target=lambda: done.append(evaluate_case_safely(evaluate, case, settings)),
+                              name="korvane-batch case", daemon=True)
+    thread.start()
+    thread.join(settings.case_timeout)
+    if done:
+        return done[0]
+    return failed_outcome(case, "CaseTimeout", timeout_message(
+        settings.case_timeout, "its evaluation was abandoned and may go on in the background of its worker"))
+
+
+def evaluate_case_safely(evaluate: Callable[[Case, Settings], Outcome], case: Case, settings: Settings) -> Outcome:
+    """evaluate(case, settings), with an exception that escapes it (a stand-in's) as a failed outcome."""
+    try:
+        return evaluate(case, settings)
+    except Exception as error:
+        return failed_outcome(case, type(error).__name__, str(error))

@@ -10,6 +10,9 @@ colour or palette image each distinct colour is one label. JPEG segmentations ar
 leaves values that are not labels.
 """
 
+import os
+import stat
+
 import numpy as np
 
 TIFF_SUFFIXES = (".tif", ".tiff")
@@ -59,16 +62,38 @@ def _read(path: str) -> np.ndarray:
     """The file's pixels: (H, W) for one channel, (H, W, C) for colour."""
     if not path:
         raise ImageFileError("no file given")
-    if path.lower().endswith(TIFF_SUFFIXES):
-        return _read_tiff(path)
-    return _read_pillow(path)
+    with open_regular(path) as handle:
+        if path.lower().endswith(TIFF_SUFFIXES):
+            return _read_tiff(path, handle)
+        return _read_pillow(path, handle)
 
 
-def _read_tiff(path: str) -> np.ndarray:
+def open_regular(path: str):
+    """Opens a regular file for reading as a binary file object; refuses anything else (a named pipe, a device, a
+    folder), whose opening or reading may wait forever or never end. The type is that of the opened file itself
+    (opened without waiting), so a file swapped after a check cannot slip through."""
+    fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK | getattr(os, "O_CLOEXEC", 0))
+    try:
+        mode = os.fstat(fd).st_mode
+        if not stat.S_ISREG(mode):
+            kind = ("a named pipe" if stat.S_ISFIFO(mode) else "a folder" if stat.S_ISDIR(mode)
+                    else "a device" if stat.S_ISCHR(mode) or stat.S_ISBLK(mode)
+                    else "a socket" if stat.S_ISSOCK(mode) else "not a regular file")
+            raise ImageFileError(f"{path}: {kind}, refused: an image must be a regular file")
+        os.set_blocking(fd, True)
+        handle = os.fdopen(fd, "rb")
+    except BaseException:
+        os.close(fd)
+        raise
+    handle.raw.name = path  # the readers name the file by it (tifffile needs a text name)
+    return handle
+
+
+def _read_tiff(path: str, handle) -> np.ndarray:
     import tifffile
 
     try:
-        with tifffile.TiffFile(path) as tiff:
+        with tifffile.TiffFile(handle) as tiff:
             if not tiff.series or not tiff.pages:
                 raise ImageFileError(f"{path}: not a readable TIFF file (no image in it)")
             if len(tiff.series) > 1 or len(tiff.pages) > 1:
@@ -85,16 +110,18 @@ def _read_tiff(path: str) -> np.ndarray:
     return pixels
 
 
-def _read_pillow(path: str) -> np.ndarray:
+def _read_pillow(path: str, handle) -> np.ndarray:
     from PIL import Image, UnidentifiedImageError
 
     try:
-        with Image.open(path) as image:
+        with Image.open(handle) as image:
             if getattr(image, "n_frames", 1) > 1:
                 raise ImageFileError(f"{path}: holds several images; give one image per file")
             image.load()
             return _pillow_pixels(image)
-    except (UnidentifiedImageError, SyntaxError) as error:
+    except UnidentifiedImageError:
+        raise ImageFileError(f"{path}: not an image file that Pillow reads") from None
+    except SyntaxError as error:
         raise ImageFileError(f"{path}: not an image file that Pillow reads ({error})") from None
     except OSError as error:
         if error.errno is not None:

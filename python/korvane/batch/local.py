@@ -1,38 +1,50 @@
-"""Running cases on local worker processes, with recovery when a worker process dies.
+"""Running cases on local worker processes, each evaluating one case at a time, with recovery when a worker process
+dies or overruns the per-case time limit.
 
-When a worker dies (a crash inside a native library, the out-of-memory killer), every case that was in flight
-is run again, this time alone, so that the case that kills its worker is found and recorded as failing while
-the others get their results.
+Since every worker runs one case at a time (the next one waiting in its pipe), the batch knows which case each one
+is on. When a worker dies (a crash inside a
+native library, the out-of-memory killer), it is replaced and its case is run again alone, with no other case in
+flight: a case that died only because others took the memory gets its result, and a case that kills its worker
+again is recorded as failing. With a time limit (Settings.case_timeout), a worker still on its case when the limit
+passes (a file whose reading blocks, a case too large) is killed and replaced, and the case becomes a failing row.
 """
 
 import collections
 import multiprocessing
+import multiprocessing.connection
 import os
 import signal
 import threading
-from concurrent.futures import FIRST_COMPLETED, ProcessPoolExecutor, wait
-from concurrent.futures.process import BrokenProcessPool
-from typing import Callable, Iterable, Iterator
+import time
+from typing import Callable, Iterable, Iterator, List, Optional
 
 from .cases import Case
-from .evaluate import Outcome, Settings, evaluate_case, failed_outcome
-
-# Cases in flight per worker: enough to keep every worker busy, few enough to stop promptly.
-IN_FLIGHT_PER_JOB = 2
+from .evaluate import Outcome, Settings, evaluate_case, evaluate_case_safely, failed_outcome, timeout_message
 
 WORKER_DIED = "the worker process evaluating this case ended unexpectedly"
+WORKER_STOPPED = "its worker process was stopped"
+
+_READY = "ready"
 
 
-def _prepare_worker(batch_alive) -> None:
+def _worker_main(connection, batch_alive) -> None:
+    """A worker process: takes (evaluate, case, settings) and answers with the outcome, one case at a time."""
     # Ctrl-C reaches the whole process group; the main process alone decides how the run stops.
     signal.signal(signal.SIGINT, signal.SIG_IGN)
     threading.Thread(target=_end_with_batch, args=(batch_alive,), daemon=True).start()
+    connection.send(_READY)
+    while True:
+        try:
+            evaluate, case, settings = connection.recv()
+        except (EOFError, OSError):
+            return
+        connection.send(evaluate_case_safely(evaluate, case, settings))
 
 
 def _end_with_batch(batch_alive) -> None:
-    """Ends this worker once the batch process is gone (killed): nothing else would, since a worker holds both
-    ends of its own task queue and the fork server lives as long as its children. The batch holds the only
-    writing end of this pipe, so reading it returns when the batch ends."""
+    """Ends this worker once the batch process is gone (killed) even in the middle of a case, which could go on for
+    long (or forever, on a read that blocks). The batch holds the only writing end of this pipe, so reading it
+    returns when the batch ends."""
     try:
         batch_alive.recv_bytes()
     except (EOFError, OSError):
@@ -43,63 +55,137 @@ def _end_with_batch(batch_alive) -> None:
 # Modules that every worker needs, imported once in the fork server instead of once in every worker (Pillow and
 # the readers of its usual formats cost a worker about 0.1 s of its first case). A module missing here is imported
 # by the worker as usual.
-WORKER_PRELOAD = ["korvane.batch.evaluate", "PIL.Image", "PIL.BmpImagePlugin", "PIL.PngImagePlugin",
-                  "PIL.PpmImagePlugin", "PIL.JpegImagePlugin", "PIL.GifImagePlugin"]
+WORKER_PRELOAD = ["korvane.batch.local", "korvane.batch.evaluate", "PIL.Image", "PIL.BmpImagePlugin",
+                  "PIL.PngImagePlugin", "PIL.PpmImagePlugin", "PIL.JpegImagePlugin", "PIL.GifImagePlugin"]
 
 
-def _new_pool(jobs: int, batch_alive) -> ProcessPoolExecutor:
-    context = multiprocessing.get_context("forkserver")
-    context.set_forkserver_preload(WORKER_PRELOAD)
-    return ProcessPoolExecutor(max_workers=jobs, mp_context=context, initializer=_prepare_worker,
-                               initargs=(batch_alive,))
+class WorkerStartError(RuntimeError):
+    """A worker process ended before it could take a case: the run cannot go on locally."""
+
+
+# Cases handed to a worker at once: the next one waits in its pipe, so that the worker never waits for the batch
+# between two cases. Only the first is running; the others go back to the queue if the worker dies or is stopped.
+CASES_PER_WORKER = 2
+
+
+class _Worker:
+    def __init__(self, context, batch_alive):
+        self.connection, theirs = context.Pipe(duplex=True)
+        self.process = context.Process(target=_worker_main, args=(theirs, batch_alive), daemon=True,
+                                       name="korvane-batch worker")
+        self.process.start()
+        theirs.close()
+        self.ready = False
+        self.cases = collections.deque()  # (case, run alone), the first one running
+        self.deadline: Optional[float] = None  # of the running case
+
+    def give(self, evaluate, case: Case, settings: Settings, alone: bool) -> None:
+        self.connection.send((evaluate, case, settings))
+        self.cases.append((case, alone))
+        if len(self.cases) == 1:
+            self.start_clock(settings)
+
+    def start_clock(self, settings: Settings) -> None:
+        """The first case has started: from now on it has its time."""
+        limit = settings.case_timeout
+        self.deadline = time.monotonic() + limit if limit and self.cases else None
+
+    def stop(self) -> None:
+        if self.process.is_alive():
+            self.process.kill()
+        self.process.join(10)
+        self.connection.close()
 
 
 def run_local(cases: Iterable[Case], settings: Settings, jobs: int,
               evaluate: Callable[[Case, Settings], Outcome] = evaluate_case) -> Iterator[Outcome]:
     """Yields the outcome of every case, in the order in which they finish."""
+    context = multiprocessing.get_context("forkserver")
+    context.set_forkserver_preload(WORKER_PRELOAD)
     todo = collections.deque(cases)
-    suspects = collections.deque()  # cases that were in flight when a worker died
-    in_flight = {}  # future -> (case, run alone)
-    pool = None
-    batch_alive, batch_alive_writer = multiprocessing.Pipe(duplex=False)
+    suspects = collections.deque()  # cases whose worker died while others were in flight
+    workers: List[_Worker] = []
+    batch_alive, batch_alive_writer = context.Pipe(duplex=False)
     try:
-        while todo or suspects or in_flight:
-            if pool is None:
-                pool = _new_pool(jobs, batch_alive)
-            _submit(pool, evaluate, settings, todo, suspects, in_flight, jobs * IN_FLIGHT_PER_JOB)
-            finished, _ = wait(list(in_flight), return_when=FIRST_COMPLETED)
-            if any(_died(future) for future in finished):
-                # The pool is unusable: settle every case in flight, then start a new pool.
-                finished, _ = wait(list(in_flight))
-                pool.shutdown(wait=True, cancel_futures=True)
-                pool = None
-            for future in finished:
-                case, alone = in_flight.pop(future)
-                if not _died(future):
-                    yield future.result()
-                elif alone:
+        while todo or suspects or any(w.cases for w in workers):
+            busy = [w for w in workers if w.cases]
+            wanted = 1 if suspects else min(jobs, len(todo) + len(busy))
+            while len(workers) < wanted:
+                workers.append(_Worker(context, batch_alive))
+            _hand_out(workers, busy, todo, suspects, evaluate, settings)
+            deadlines = [w.deadline for w in workers if w.deadline is not None]
+            wait_for = max(0.0, min(deadlines) - time.monotonic()) if deadlines else None
+            handles = [h for w in workers for h in (w.connection, w.process.sentinel)]
+            ready = set(multiprocessing.connection.wait(handles, wait_for))
+            now = time.monotonic()
+            for worker in list(workers):
+                if worker.connection in ready:
+                    try:
+                        message = worker.connection.recv()
+                    except (EOFError, OSError):
+                        message = None
+                    if message == _READY:
+                        worker.ready = True
+                        continue
+                    if isinstance(message, Outcome):
+                        worker.cases.popleft()
+                        worker.start_clock(settings)
+                        yield message
+                        continue
+                elif worker.process.sentinel not in ready:
+                    if worker.deadline is not None and now >= worker.deadline:
+                        workers.remove(worker)
+                        worker.stop()
+                        case, _ = worker.cases.popleft()
+                        todo.extendleft(reversed([waiting for waiting, _ in worker.cases]))
+                        yield failed_outcome(case, "CaseTimeout",
+                                             timeout_message(settings.case_timeout, WORKER_STOPPED))
+                    continue
+                # The worker ended (or its pipe broke): replace it; settle its cases.
+                workers.remove(worker)
+                worker.stop()
+                if not worker.ready:
+                    raise WorkerStartError(f"a worker process could not start (exit status "
+                                           f"{worker.process.exitcode})")
+                if not worker.cases:
+                    continue
+                (case, alone), waiting = worker.cases[0], [c for c, _ in list(worker.cases)[1:]]
+                todo.extendleft(reversed(waiting))  # never started
+                if alone:
                     yield failed_outcome(case, "WorkerDied", WORKER_DIED)
                 else:
                     suspects.append(case)
     finally:
-        if pool is not None:
-            pool.shutdown(wait=False, cancel_futures=True)
+        for worker in workers:
+            if worker.process.is_alive():
+                worker.process.kill()
+        for worker in workers:
+            worker.stop()
         batch_alive_writer.close()
         batch_alive.close()
 
 
-def _died(future) -> bool:
-    return isinstance(future.exception(), BrokenProcessPool)
-
-
-def _submit(pool, evaluate, settings, todo, suspects, in_flight, limit) -> None:
-    if any(alone for _, alone in in_flight.values()):
+def _hand_out(workers, busy, todo, suspects, evaluate, settings) -> None:
+    """Gives cases to the workers: a suspect alone once nothing else is in flight, else the next cases, up to
+    CASES_PER_WORKER each, one more to each worker in turn."""
+    if any(alone for w in busy for _, alone in w.cases):
         return
+    ready = [w for w in workers if w.ready]
     if suspects:
-        if not in_flight:
-            case = suspects.popleft()
-            in_flight[pool.submit(evaluate, case, settings)] = (case, True)
+        if not busy and ready:
+            _give(ready[0], evaluate, suspects, settings, alone=True)
         return
-    while todo and len(in_flight) < limit:
-        case = todo.popleft()
-        in_flight[pool.submit(evaluate, case, settings)] = (case, False)
+    for depth in range(1, CASES_PER_WORKER + 1):
+        for worker in ready:
+            if not todo:
+                return
+            if len(worker.cases) < depth:
+                _give(worker, evaluate, todo, settings, alone=False)
+
+
+def _give(worker, evaluate, queue, settings, alone) -> None:
+    case = queue.popleft()
+    try:
+        worker.give(evaluate, case, settings, alone)
+    except (OSError, EOFError):  # the worker has just ended: the loop replaces it; the case waits for another
+        queue.appendleft(case)

@@ -2,15 +2,18 @@
 algorithm and window, a plot of the values, and the table of every case with links to its maps."""
 
 import base64
+import csv
 import html
 import io
 import math
 import os
 import statistics
+import urllib.parse
 from collections import defaultdict
 from typing import Dict, List, Tuple
 
 from .results import read_rows
+from .safefiles import replace_file
 
 GROUP_COLUMN = "algorithm"
 
@@ -31,7 +34,10 @@ class ReportError(ValueError):
 
 def write_report(results_path: str, output_path: str) -> Tuple[int, int]:
     """Writes the page; returns (cases, failing cases)."""
-    rows = read_rows(results_path)
+    try:
+        rows = read_rows(results_path)
+    except (UnicodeDecodeError, csv.Error):
+        rows = []
     if not rows or "value" not in rows[0] or "window" not in rows[0]:
         raise ReportError(f"{results_path} is not a results file of korvane-batch")
     header, body = rows[0], [dict(zip(rows[0], row)) for row in rows[1:]]
@@ -50,10 +56,7 @@ def write_report(results_path: str, output_path: str) -> Tuple[int, int]:
         "<h2>Cases</h2>",
         _case_table(header, body, base, target),
         "</body></html>", ""])
-    temporary = output_path + ".part"
-    with open(temporary, "w", encoding="utf-8") as handle:
-        handle.write(page)
-    os.replace(temporary, output_path)
+    replace_file(output_path, page)
     return len(body), failing
 
 
@@ -130,8 +133,8 @@ def _case_table(header: List[str], body: List[Dict[str, str]], base: str, target
         cells = []
         for name in header:
             text = row.get(name, "")
-            if name == "maps" and text:
-                link = os.path.relpath(os.path.join(base, text), target)
+            link = _file_link(text, base, target) if name == "maps" else None
+            if link:
                 cells.append(f'<td><a href="{html.escape(link)}">maps</a></td>')
             else:
                 kind = ' class="num"' if name in numeric else ""
@@ -140,3 +143,12 @@ def _case_table(header: List[str], body: List[Dict[str, str]], base: str, target
         lines.append(f"<tr{row_class}>" + "".join(cells) + "</tr>")
     lines.append("</table>")
     return "\n".join(lines)
+
+
+def _file_link(path: str, base: str, target: str) -> str:
+    """The link from the page's folder (target) to a file given relative to the results file's folder (base); ""
+    for anything else (an absolute path, an address). Every character that could make the link more than a file
+    path (":" of a scheme, "?", "#", "%") is percent-encoded, so the link never leaves the page's files."""
+    if not path or os.path.isabs(path) or "\\" in path or "\0" in path:
+        return ""
+    return urllib.parse.quote(os.path.relpath(os.path.join(base, path), target), safe="/")

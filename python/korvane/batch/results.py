@@ -5,22 +5,34 @@ appending, so that a run stopped at any moment (Ctrl-C, a kill, a crashed worker
 no half row. The results CSV is the record of what is done: a case's region rows and JSON line are written
 before its CSV row, and a resumed run first drops the region rows and JSON lines of cases that have no CSV row,
 so that nothing appears twice.
+
+A run holds the lock of its results file (safefiles.lock_for_run) from before it reads the file until it ends, so
+that two runs never record into one file. A file is only cut or rewritten once it is known to be a file of this
+tool with the columns of this run; anything else is refused untouched.
+
+The CSV files are standard CSV (RFC 4180): a cell holding a line break or a quote is quoted, so every name is
+written as it is and read back exactly. A text cell that a spreadsheet would take for a formula gets a leading
+apostrophe (spreadsheet_text), which reading removes again (plain_text).
 """
 
 import csv
 import io
 import json
 import os
+import re
+import stat
 from typing import Dict, Iterable, List, Optional, Sequence, Set, Tuple
 
 from .evaluate import REGION_FIELDS, Outcome
+from .safefiles import WriteError, lock_for_run, replace_file, write_all
 
 RESULT_FIELDS = ("value", "regions", "width", "height", "label_width", "label_height", "read_seconds", "seconds",
                  "status", "message")
 
 
 class ResultsError(ValueError):
-    """The results file cannot be used for this run (exists without --resume, other columns)."""
+    """The results file cannot be used for this run (exists without --resume, other columns, not a file of this
+    tool)."""
 
 
 def case_columns(extra_names: Sequence[str]) -> List[str]:
@@ -44,45 +56,172 @@ def format_value(value) -> str:
     return str(value)
 
 
+# The first characters with which a spreadsheet takes a cell for a formula (OWASP's list for CSV injection).
+FORMULA_STARTS = ("=", "+", "-", "@", "\t", "\r")
+# A plain number (also as this module writes floats: "-inf", "nan"): a spreadsheet reads it as the number.
+_NUMBER = re.compile(r"[+-]?(?:(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?|inf|nan)")
+
+
+def _looks_like_formula(text: str) -> bool:
+    """True for a text that, once its leading apostrophes are put aside, a spreadsheet could evaluate."""
+    bare = text.lstrip("'")
+    return bare[:1] in FORMULA_STARTS and not _NUMBER.fullmatch(bare)
+
+
+def spreadsheet_text(text: str) -> str:
+    """The text as a CSV cell that spreadsheets show as text: an apostrophe before a text that starts with =, +, -,
+    @, a tab or a carriage return (plain numbers aside), also when apostrophes already stand before such a start
+    (so that the rule can be undone without doubt); every other text unchanged."""
+    return "'" + text if _looks_like_formula(text) else text
+
+
+def plain_text(cell: str) -> str:
+    """Undoes spreadsheet_text: plain_text(spreadsheet_text(t)) == t for every text t."""
+    return cell[1:] if cell[:1] == "'" and _looks_like_formula(cell) else cell
+
+
 def csv_line(cells: Iterable) -> str:
-    """One CSV line; line breaks inside a cell become spaces so that a row is always exactly one line."""
+    """One CSV record ending with a line end: texts as spreadsheet-safe cells, numbers formatted, a cell with a line
+    break or a quote quoted (so a record may span several lines of the file, and still reads back whole)."""
+    texts = [spreadsheet_text(c) if isinstance(c, str) else format_value(c) for c in cells]
     buffer = io.StringIO()
-    csv.writer(buffer, lineterminator="\n").writerow(
-        [" ".join(str(c).splitlines()) if isinstance(c, str) else format_value(c) for c in cells])
+    # The csv module quotes a cell with a line feed, not one with a lone carriage return: quote every cell then.
+    quoting = csv.QUOTE_ALL if any("\r" in t for t in texts) else csv.QUOTE_MINIMAL
+    csv.writer(buffer, lineterminator="\n", quoting=quoting).writerow(texts)
     return buffer.getvalue()
 
 
-def check_output(path: str, header: Sequence[str], resume: bool, overwrite: bool) -> None:
-    """Refuses an output file that this run may not use: one that exists without --resume or --overwrite, or a
-    file to resume whose columns differ. Cuts an incomplete last line of a file to resume."""
+_QUOTE_OR_LINE_END = re.compile(rb'["\n]')
+
+
+def complete_length(data: bytes) -> int:
+    """The length of the complete records at the start of CSV data: up to the last line end outside quotes. What
+    follows is an incomplete record, the trace of a write that did not complete."""
+    end, quoted = 0, False
+    for match in _QUOTE_OR_LINE_END.finditer(data):
+        if match.group() == b'"':
+            quoted = not quoted
+        elif not quoted:
+            end = match.end()
+    return end
+
+
+def parse_records(text: str) -> List[List[str]]:
+    """The records of complete CSV text, each cell as it was before spreadsheet_text."""
+    return [[plain_text(cell) for cell in record] for record in csv.reader(io.StringIO(text, newline=""))]
+
+
+def _read_bytes(path: str) -> Optional[bytes]:
+    """The content of a regular file; None when there is none, or for a device or a pipe (whose reading may never
+    end: such an output is only written)."""
+    try:
+        if not stat.S_ISREG(os.stat(path).st_mode):
+            return None
+        with open(path, "rb") as handle:
+            return handle.read()
+    except FileNotFoundError:
+        return None
+
+
+def _decode(data: bytes, path: str) -> str:
+    try:
+        return data.decode("utf-8")
+    except UnicodeDecodeError:
+        raise ResultsError(f"{path} is not a file of korvane-batch (not UTF-8 text); it was left as it is") from None
+
+
+def check_output(path: str, header: Optional[Sequence[str]], resume: bool, overwrite: bool,
+                 case_names: Sequence[str] = ()) -> None:
+    """Refuses an output file that this run may not use: one that exists without --resume or --overwrite, or, with
+    --resume, one that is not a file of this tool with the columns of this run (header given: a CSV; None: JSON
+    lines, whose records must hold the case columns case_names). Reads only: nothing is changed here."""
     if not (os.path.exists(path) and os.path.getsize(path) > 0):
         return
     if not (resume or overwrite):
         raise ResultsError(f"{path} exists: add --resume to go on with it or --overwrite to replace it")
-    if resume:
-        _drop_incomplete_last_line(path)
-        found = _read_header(path) if header else None
-        if found is not None and found != list(header):
-            raise ResultsError(f"{path} has the columns {','.join(found)}, this run writes {','.join(header)}")
+    if not resume:
+        return
+    data = _read_bytes(path) or b""
+    if header is None:
+        _check_json_lines(path, data, case_names)
+    else:
+        _check_csv(path, data, header)
+
+
+def _check_csv(path: str, data: bytes, header: Sequence[str]) -> None:
+    text = _decode(data, path)
+    complete = data[:complete_length(data)].decode("utf-8")  # cut at a line end: still whole characters
+    if not complete:
+        # Not even a whole first line: only the start of this run's header (a write cut short) may be dropped.
+        if csv_line(header).startswith(text):
+            return
+        raise ResultsError(f"{path} is not a CSV file of korvane-batch (its first line is not a header); it was "
+                           "left as it is")
+    try:
+        records = csv.reader(io.StringIO(complete, newline=""))
+        found = [plain_text(cell) for cell in next(records)]
+    except (csv.Error, StopIteration):
+        found = None
+    if found != list(header):
+        shown = ",".join(found) if found is not None else "no readable header"
+        raise ResultsError(f"{path} has the columns {shown}, this run writes {','.join(header)}; it was left as "
+                           "it is")
+
+
+def _check_json_lines(path: str, data: bytes, case_names: Sequence[str]) -> None:
+    text = _decode(data, path)
+    lines = text.split("\n")
+    for number, line in enumerate(lines[:-1], 1):
+        try:
+            record = json.loads(line)
+        except ValueError:
+            record = None
+        if not isinstance(record, dict) or not all(name in record for name in case_names):
+            raise ResultsError(f"{path} is not a JSON lines file of korvane-batch with the columns of this run "
+                               f"(line {number}); it was left as it is")
+    tail = lines[-1]
+    start = '{"original": '
+    if tail and not (tail.startswith(start) or start.startswith(tail)):
+        raise ResultsError(f"{path} is not a JSON lines file of korvane-batch (its last line is not a record); it "
+                           "was left as it is")
 
 
 class LineFile:
-    """A text file that grows by whole lines: appended with single unbuffered writes."""
+    """A text file that grows by whole records, appended with single unbuffered writes. A write that fails is cut
+    back to where it started (no half record stays) and raised as WriteError."""
 
-    def __init__(self, path: str, header: Sequence[str], truncate: bool):
+    def __init__(self, path: str, lock: bool = False):
+        self.path = path
         folder = os.path.dirname(path)
         if folder:
             os.makedirs(folder, exist_ok=True)
-        flags = os.O_WRONLY | os.O_CREAT | os.O_APPEND | (os.O_TRUNC if truncate else 0)
-        self._fd = os.open(path, flags, 0o666)
-        if header and os.fstat(self._fd).st_size == 0:
+        self._fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o666)
+        if lock:
+            try:
+                lock_for_run(self._fd, path)
+            except BaseException:
+                self.close()
+                raise
+
+    def _size(self) -> Optional[int]:
+        """The size of a regular file; None for a device or a pipe (nothing to cut back there)."""
+        info = os.fstat(self._fd)
+        return info.st_size if stat.S_ISREG(info.st_mode) else None
+
+    def truncate(self) -> None:
+        if self._size():
+            try:
+                os.ftruncate(self._fd, 0)
+            except OSError as error:
+                raise WriteError(self.path, error) from None
+
+    def start(self, header: Sequence[str]) -> None:
+        """Writes the header into an empty file."""
+        if header and not self._size():
             self.write(csv_line(header))
 
     def write(self, text: str) -> None:
-        data = text.encode("utf-8")
-        while data:
-            written = os.write(self._fd, data)
-            data = data[written:]
+        write_all(self._fd, text.encode("utf-8"), self.path, undo_to=self._size())
 
     def close(self) -> None:
         if self._fd >= 0:
@@ -91,7 +230,8 @@ class LineFile:
 
 
 class ResultsWriter:
-    """Writes the outcomes of a run; knows which cases are already done."""
+    """Writes the outcomes of a run; knows which cases are already done. Holds the lock of the results file from
+    its creation to close(): raises safefiles.FileInUseError when another run holds it."""
 
     def __init__(self, path: str, extra_names: Sequence[str], *, with_maps: bool = False,
                  regions_path: str = "", jsonl_path: str = "", resume: bool = False, overwrite: bool = False):
@@ -99,30 +239,48 @@ class ResultsWriter:
         self.columns = result_columns(extra_names, with_maps)
         self.with_maps = with_maps
         key_width = len(case_columns(extra_names))
-        outputs = ((path, self.columns), (regions_path, region_columns(extra_names)), (jsonl_path, []))
-        for output, header in outputs:  # every refusal before any file is rewritten
-            if output:
-                check_output(output, header, resume, overwrite)
-        self.done: Dict[Tuple[str, ...], str] = load_done(path, key_width) if resume else {}
-        if resume:
-            for side in (regions_path, jsonl_path):
-                if side:
-                    keep_cases(side, set(self.done), key_width, side == jsonl_path, extra_names)
-        truncate = overwrite and not resume
-        self._files = []
-        self._regions = self._open(regions_path, region_columns(extra_names), truncate)
-        self._jsonl = self._open(jsonl_path, [], truncate)
-        self._results = self._open(path, self.columns, truncate)
+        names = case_columns(extra_names)
+        outputs = [(output, header) for output, header in ((path, self.columns),
+                                                           (regions_path, region_columns(extra_names)),
+                                                           (jsonl_path, None)) if output]
+        for output, header in outputs:  # every refusal before any file is created, cut or rewritten
+            check_output(output, header, resume, overwrite, names)
+        self.done: Dict[Tuple[str, ...], str] = {}
+        self._files: List[LineFile] = []
+        self._regions = self._jsonl = None
+        # The lock before anything is read for the run: from here on, what is read and changed is this run's alone.
+        self._results = self._open(path, lock=True)
+        try:
+            for output, header in outputs:  # again: another run may have written the files until now
+                check_output(output, header, resume, overwrite, names)
+            if resume:
+                _drop_incomplete_tail(path)
+                self.done = load_done(path, key_width)
+                for side in (regions_path, jsonl_path):
+                    if side:
+                        keep_cases(side, set(self.done), key_width, side == jsonl_path, extra_names)
+            self._regions = self._open(regions_path)
+            self._jsonl = self._open(jsonl_path)
+            if overwrite and not resume:
+                for line_file in self._files:
+                    line_file.truncate()
+            self._results.start(self.columns)
+            if self._regions is not None:
+                self._regions.start(region_columns(extra_names))
+        except BaseException:
+            self.close()
+            raise
 
-    def _open(self, path: str, header: Sequence[str], truncate: bool) -> Optional[LineFile]:
+    def _open(self, path: str, lock: bool = False) -> Optional[LineFile]:
         if not path:
             return None
-        line_file = LineFile(path, header, truncate)
+        line_file = LineFile(path, lock)
         self._files.append(line_file)
         return line_file
 
     def write(self, outcome: Outcome) -> bool:
-        """Records a finished case; returns False (and writes nothing) for a case already recorded."""
+        """Records a finished case; returns False (and writes nothing) for a case already recorded. Raises
+        WriteError when a file cannot be written (then the case is not recorded)."""
         case = outcome.case
         key = case.key()
         if key in self.done:
@@ -178,53 +336,47 @@ def load_done(path: str, key_width: int) -> Dict[Tuple[str, ...], str]:
 
 
 def read_rows(path: str) -> List[List[str]]:
-    """The complete rows of a CSV file, header first; a last line without its line end is left out."""
-    if not os.path.exists(path):
+    """The complete records of a CSV file of this tool, header first, every cell as it was before
+    spreadsheet_text; an incomplete last record is left out. Raises UnicodeDecodeError or csv.Error for a file
+    that is not CSV text."""
+    data = _read_bytes(path)
+    if not data:
         return []
-    with open(path, newline="", encoding="utf-8") as handle:
-        lines = handle.read().split("\n")
-    return list(csv.reader(lines[:-1]))  # after the last line end: nothing, or an incomplete line
+    return parse_records(data[:complete_length(data)].decode("utf-8"))
 
 
-def _read_header(path: str) -> Optional[List[str]]:
-    with open(path, newline="", encoding="utf-8") as handle:
-        first = handle.readline()
-    if not first.endswith("\n"):
-        return None
-    return next(csv.reader([first]))
-
-
-def _drop_incomplete_last_line(path: str) -> None:
-    """Cuts a last line that has no line end: the trace of a write that the system did not complete."""
-    with open(path, "rb+") as handle:
-        data = handle.read()
-        if data and not data.endswith(b"\n"):
-            handle.truncate(data.rfind(b"\n") + 1)
+def _drop_incomplete_tail(path: str) -> None:
+    """Cuts an incomplete last record: the trace of a write that the system did not complete."""
+    data = _read_bytes(path)
+    if data and complete_length(data) < len(data):
+        try:
+            os.truncate(path, complete_length(data))
+        except OSError as error:
+            raise WriteError(path, error) from None
 
 
 def keep_cases(path: str, keys: Set[Tuple[str, ...]], key_width: int, is_jsonl: bool,
                extra_names: Sequence[str]) -> None:
-    """Rewrites a side file (regions CSV or JSON lines) with only the lines of the given cases."""
-    if not os.path.exists(path):
+    """Rewrites a side file (regions CSV or JSON lines) with only the records of the given cases (and no incomplete
+    last record); leaves it untouched when it already holds just those."""
+    data = _read_bytes(path)
+    if not data:
         return
-    with open(path, newline="", encoding="utf-8") as handle:
-        lines = handle.read().split("\n")[:-1]
     kept = []
-    for number, line in enumerate(lines):
-        if is_jsonl:
+    if is_jsonl:
+        names = case_columns(extra_names)
+        for line in data.decode("utf-8").split("\n")[:-1]:
             try:
                 record = json.loads(line)
-                key = tuple(record.get(name, "") for name in case_columns(extra_names))
+                key = tuple(record.get(name, "") for name in names)
             except (ValueError, AttributeError):
                 continue
-        else:
-            if number == 0:
-                kept.append(line)
-                continue
-            key = tuple(next(csv.reader([line]))[:key_width])
-        if key in keys:
-            kept.append(line)
-    temporary = path + ".tmp"
-    with open(temporary, "w", newline="", encoding="utf-8") as handle:
-        handle.write("".join(line + "\n" for line in kept))
-    os.replace(temporary, path)
+            if key in keys:
+                kept.append(line + "\n")
+    else:
+        for number, record in enumerate(read_rows(path)):
+            if number == 0 or tuple(record[:key_width]) in keys:
+                kept.append(csv_line(record))
+    text = "".join(kept)
+    if text.encode("utf-8") != data:
+        replace_file(path, text)

@@ -71,3 +71,18 @@ def write_dataset(folder, originals=2, algorithms=("otsu2", "otsu3"), height=32,
 def read_csv(path):
     with open(path, newline="", encoding="utf-8") as handle:
         return list(csv.DictReader(handle))
+
+
+def batch_command_with(evaluate_name, *args):
+    """The command line of korvane-batch whose local workers evaluate with a stand-in of batch_doubles."""
+    code = f"import sys, batch_doubles; batch_doubles.main({evaluate_name!r}, sys.argv[1:])"
+    return [sys.executable, "-c", code, *map(str, args)]
+
+
+def run_in_process(capsys, *args):
+    """Runs korvane-batch in this process (paths relative to the working folder); returns (status, stderr)."""
+    from korvane.batch import cli
+
+    capsys.readouterr()
+    status = cli.main([str(a) for a in args])
+    return status, capsys.readouterr().err

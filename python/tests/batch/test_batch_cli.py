@@ -1,11 +1,12 @@
 """The command line itself: how it is reached and what it refuses before any case runs."""
 
+import shutil
 import subprocess
 import sys
 
 import pytest
 
-from batch_support import run_batch, subprocess_env, write_dataset  # noqa: F401 (fixture)
+from batch_support import read_csv, run_batch, subprocess_env, write_dataset  # noqa: F401 (fixture)
 
 
 def test_module_entry_needs_the_batch_word():
@@ -19,7 +20,7 @@ def test_help_lists_the_options(run_batch):
     done = run_batch("--help")
     assert done.returncode == 0
     for option in ("--manifest", "--originals", "--segmentations", "--windows", "--resume", "--regions", "--jsonl",
-                   "--maps", "--jobs", "--scheduler", "--quiet", "--colour-originals"):
+                   "--maps", "--jobs", "--scheduler", "--quiet", "--colour-originals", "--case-timeout"):
         assert option in done.stdout
 
 
@@ -53,3 +54,33 @@ def test_several_local_workers_evaluate_on_one_thread_each(monkeypatch, jobs, ca
     monkeypatch.setattr(local, "run_local", run_local)
     cli._runner(cli.run_parser().parse_args(["--jobs", str(jobs)]), [object()] * cases, Settings())
     assert started == {"jobs": min(jobs, cases), "threads": threads}
+
+
+@pytest.mark.parametrize("args, message", [
+    (["--connect-timeout", "nan"], "argument --connect-timeout: 'nan': give a number of seconds above 0"),
+    (["--connect-timeout", "-1"], "argument --connect-timeout: '-1': give a number of seconds above 0"),
+    (["--case-timeout", "0"], "argument --case-timeout: '0': give a number of seconds above 0"),
+    (["--case-timeout", "inf"], "argument --case-timeout: 'inf': give a number of seconds above 0"),
+    (["--case-timeout", "soon"], "argument --case-timeout: 'soon' is not a number of seconds"),
+    (["--scheduler", "tls://127.0.0.1:9"], "--scheduler tls://127.0.0.1:9: only tcp://HOST:PORT addresses are taken"),
+    (["--scheduler", "ucx://127.0.0.1:9"], "--scheduler ucx://127.0.0.1:9: only tcp://HOST:PORT addresses are taken"),
+    (["--scheduler", "tcp://127.0.0.1:notaport", "--connect-timeout", "1"],
+     "cannot reach the scheduler tcp://127.0.0.1:notaport: "),
+    (["report", "picture.png"], "korvane-batch report: error: picture.png is not a results file of korvane-batch"),
+])
+def test_refusals_are_one_clear_line(tmp_path, run_batch, args, message):
+    write_dataset(tmp_path / "data", originals=1)
+    shutil.copy(tmp_path / "data" / "img0.png", tmp_path / "picture.png")
+    source = [] if args[0] == "report" else ["--originals", "data", "--segmentations", "data", "-w", "3"]
+    done = run_batch(*source, *args)
+    assert done.returncode == 2 and done.stdout == ""
+    lines = [line for line in done.stderr.splitlines() if not line.startswith(("usage:", " "))]
+    assert len(lines) == 1 and message in lines[0], done.stderr
+
+
+def test_manifest_saved_with_a_byte_order_mark(tmp_path, run_batch):
+    write_dataset(tmp_path / "data", originals=1, algorithms=("a",))
+    (tmp_path / "cases.csv").write_text("original,segmentation\ndata/img0.png,data/img0_a.png\n", encoding="utf-8-sig")
+    done = run_batch("--manifest", "cases.csv", "-w", "3", "--quiet")
+    assert (done.returncode, done.stderr) == (0, "")
+    assert [row["original"] for row in read_csv(tmp_path / "results.csv")] == ["data/img0.png"]

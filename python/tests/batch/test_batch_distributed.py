@@ -90,3 +90,19 @@ def test_unreachable_scheduler_is_an_error_before_any_row(tmp_path, run_batch):
     assert done.returncode == 2
     assert done.stderr.startswith("korvane-batch: error: cannot reach the scheduler tcp://127.0.0.1:9: ")
     assert read_csv(tmp_path / "results.csv") == []
+
+
+def test_case_over_the_time_limit_on_a_cluster_is_a_failing_row(cluster):
+    import batch_doubles
+    from korvane.batch.cases import Case
+    from korvane.batch.distributed_run import run_distributed
+    from korvane.batch.evaluate import Settings
+
+    address, _ = cluster
+    cases = [Case("o", "held" if i == 1 else f"s{i}", "3") for i in range(4)]
+    outcomes = list(run_distributed(cases, Settings(case_timeout=1.0), address, 60, batch_doubles.hold_or_value))
+    by_name = {o.case.segmentation: o for o in outcomes}
+    assert sorted(by_name) == sorted(c.segmentation for c in cases) and len(outcomes) == 4
+    assert by_name["held"].message == ("CaseTimeout: the case took longer than 1 s (--case-timeout); its evaluation "
+                                       "was abandoned and may go on in the background of its worker")
+    assert all(o.status == "ok" for name, o in by_name.items() if name != "held")

@@ -8,7 +8,8 @@ import time
 
 import pytest
 
-from batch_support import batch_command, read_csv, subprocess_env, take_interrupts_by_default, write_dataset
+from batch_support import (batch_command, batch_command_with, read_csv, subprocess_env, take_interrupts_by_default,
+                           write_dataset)
 from korvane.batch.cases import Case
 from korvane.batch.evaluate import Settings
 from korvane.batch.local import WORKER_DIED, run_local
@@ -39,24 +40,26 @@ def assert_whole_rows(path, width):
 @pytest.mark.parametrize("how, status", [(signal.SIGKILL, -signal.SIGKILL), (signal.SIGINT, 130),
                                          (signal.SIGTERM, 130)])
 def test_stopped_run_keeps_whole_rows_and_resume_completes_it(tmp_path, how, status):
-    # Many small cases on one worker, listed in a manifest whose last segmentation is a named pipe while the run
-    # is stopped: the worker blocks there, so the run is still going when the signal comes, however loaded the
-    # machine is.
+    # Many small cases on one worker, listed in a manifest whose last segmentation is one that the worker never
+    # ends (a stand-in evaluation, as a read that blocks would): the run is still going when the signal comes,
+    # however loaded the machine is.
     algorithms = ("a", "b", "c", "d")
     names = write_dataset(tmp_path / "data", originals=6, algorithms=algorithms, height=96, width=128)
+    last = tmp_path / "data" / f"{names[-1]}_{algorithms[-1]}.png"
+    last.rename(tmp_path / "data" / f"held_{last.name}")
     with open(tmp_path / "cases.csv", "w", newline="") as handle:
         manifest = csv.writer(handle)
         manifest.writerow(["original", "segmentation", "algorithm"])
         for name in names:
             for algorithm in algorithms:
-                manifest.writerow([f"data/{name}.png", f"data/{name}_{algorithm}.png", algorithm])
-    held = tmp_path / "data" / f"{names[-1]}_{algorithms[-1]}.png"
-    held_bytes = held.read_bytes()
-    held.unlink()
-    os.mkfifo(held)
-    args = batch_command("--manifest", "cases.csv", "-w", "3,5,7,9,11,13,15", "--jobs", "1", "--regions", "reg.csv")
-    process = subprocess.Popen(args, cwd=tmp_path, env=subprocess_env(), stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE, text=True, preexec_fn=take_interrupts_by_default)
+                segmentation = f"{name}_{algorithm}.png"
+                if name == names[-1] and algorithm == algorithms[-1]:
+                    segmentation = "held_" + segmentation
+                manifest.writerow([f"data/{name}.png", f"data/{segmentation}", algorithm])
+    options = ("--manifest", "cases.csv", "-w", "3,5,7,9,11,13,15", "--jobs", "1", "--regions", "reg.csv")
+    process = subprocess.Popen(batch_command_with("hold_on_held", *options), cwd=tmp_path, env=subprocess_env(),
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                               preexec_fn=take_interrupts_by_default)
     try:
         wait_for_rows(tmp_path / "results.csv", 3, process)
         process.send_signal(how)
@@ -64,14 +67,12 @@ def test_stopped_run_keeps_whole_rows_and_resume_completes_it(tmp_path, how, sta
     finally:
         if process.poll() is None:
             process.kill()
-        held.unlink()
-        held.write_bytes(held_bytes)
     assert process.returncode == status
     if how != signal.SIGKILL:
         assert "interrupted;" in stderr and "run again with --resume to go on" in stderr
     kept = assert_whole_rows(tmp_path / "results.csv", 14)
     assert 3 <= len(kept) < 168
-    resumed = subprocess.run(args + ["--resume", "--quiet"], cwd=tmp_path, env=subprocess_env(),
+    resumed = subprocess.run(batch_command(*options, "--resume", "--quiet"), cwd=tmp_path, env=subprocess_env(),
                              capture_output=True, text=True, timeout=300)
     assert resumed.returncode == 0, resumed.stderr
     rows = assert_whole_rows(tmp_path / "results.csv", 14)

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -14,6 +16,7 @@
 #include "support/test_support.h"
 #include <korvane/criteria/regions/labelling.h>
 #include <korvane/criteria/regions/region_labels.h>
+#include <korvane/image/bmp_messages.h>
 
 using korvane_test::CaptureOut;
 using korvane_test::FileExists;
@@ -310,6 +313,54 @@ TEST(EtiqueterRegions8BitsDeath, SmallerTargetIsRefused) {
   EXPECT_EXIT(source.EtiqueterRegions8Bits(target), testing::ExitedWithCode(1),
               "^Probleme acces pixels hors limites\n$");
   EXPECT_FALSE(FileExists("ImageTmp.bmp"));
+}
+
+// Both files of a labelling are put in place together: when the second cannot be written (here a directory holds
+// its name), the first is not left behind either, in both failure modes, and an older "./ImageTmp.bmp" keeps its
+// bytes.
+struct SecondFileCase {
+  const char* name;
+  const char* secondFile;
+  const char* message;  // the writer's text for a file that cannot be created
+  const char* printed;  // on standard output before it
+  void (*run)(const ImageGris& source);
+};
+
+std::vector<SecondFileCase> SecondFileCases() {
+  return {
+      {"24-bit labelling", "toto.bmp", korvane::kMsgEcriture24, "",
+       [](const ImageGris& source) {
+         ImageCouleur target(source.GetLargeur(), source.GetHauteur());
+         source.EtiqueterRegions(target);
+       }},
+      {"8-bit labelling", kResultFile, korvane::kMsgEcriture8, "Nombre de regions : 2\n",
+       [](const ImageGris& source) {
+         ImageGris target(source.GetLargeur(), source.GetHauteur());
+         source.EtiqueterRegions8Bits(target);
+       }},
+  };
+}
+
+TEST(EtiqueterRegionsDeath, ASecondFileThatCannotBeWrittenLeavesNeither) {
+  const auto source = FromRows({{1, 0, 1}, {1, 0, 1}, {1, 1, 1}});
+  for (const SecondFileCase& c : SecondFileCases()) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    korvane_test::WriteFileBytes("ImageTmp.bmp", "old");
+    std::filesystem::create_directory(c.secondFile);
+    const std::vector<std::string> before = korvane_test::DirectoryNames();
+    std::optional<korvane::Failure> failure;
+    EXPECT_EQ(CaptureOut([&] { failure = korvane_test::FailureOf([&] { c.run(*source); }); }), c.printed);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->text(), std::string(c.message) + "\n");
+    EXPECT_EQ(korvane_test::DirectoryNames(), before);
+    EXPECT_EQ(korvane_test::ReadFileBytes("ImageTmp.bmp"), "old");
+    // The process end does not unwind the stack: the first file, still pending, is removed all the same.
+    EXPECT_EXIT_WITH_STDOUT(c.run(*source), 1,
+                            "^" + korvane_test::EscapeRegex(std::string(c.printed) + c.message + "\n") + "$");
+    EXPECT_EQ(korvane_test::DirectoryNames(), before);
+    EXPECT_EQ(korvane_test::ReadFileBytes("ImageTmp.bmp"), "old");
+  }
 }
 
 // 4097 x 4097 pixels, each unlike its eight neighbours (nine levels in 3 x 3 tiles): one region per pixel, more

@@ -1,0 +1,88 @@
+"""Names as they are: every character of a file name round-trips through the results (so --resume knows the case),
+cells that spreadsheets would evaluate are written as text, and the report links only to files."""
+
+import csv
+import html.parser
+import io
+import os
+import shutil
+import urllib.parse
+
+import pytest
+
+from batch_support import read_csv, run_in_process, write_dataset
+from korvane.batch.report import write_report
+from korvane.batch.results import csv_line, parse_records, plain_text, result_columns, spreadsheet_text
+
+ODD_NAMES = ["line\nbreak", "next\x85line", "para\u2028graph", "carriage\rreturn", "=1+2", "+cmd", "-2+3",
+             "@SUM(A1)", "\ttab", "'=quoted", "''=twice", "'plain", "-3.5", "-inf", "a,b \"c\"", ""]
+
+
+@pytest.mark.parametrize("text, cell", [("=1+2", "'=1+2"), ("+cmd", "'+cmd"), ("-2+3", "'-2+3"),
+                                        ("@SUM(A1)", "'@SUM(A1)"), ("\ttab", "'\ttab"), ("\rx", "'\rx"),
+                                        ("'=quoted", "''=quoted"), ("'plain", "'plain"), ("-3.5", "-3.5"),
+                                        ("+1e5", "+1e5"), ("-inf", "-inf"), ("plain", "plain"), ("", "")])
+def test_cells_that_spreadsheets_evaluate_get_an_apostrophe_that_reading_removes(text, cell):
+    assert spreadsheet_text(text) == cell
+    assert plain_text(cell) == text
+
+
+def test_every_name_round_trips_through_a_csv_record():
+    text = csv_line(ODD_NAMES) + csv_line(["after", 1.5, None, -0.25])
+    assert parse_records(text) == [ODD_NAMES, ["after", "1.5", "", "-0.25"]]
+
+
+def test_names_with_line_breaks_and_formula_starts_are_recorded_once(tmp_path, monkeypatch, capsys):
+    # Each run with --resume ran these cases again: their names were recorded with spaces for the line breaks.
+    write_dataset(tmp_path / "data", originals=1, algorithms=("a",))
+    monkeypatch.chdir(tmp_path)
+    stems = ["line\nbreak", "next\x85line", "para\u2028graph", "=1+2", "carriage\rreturn"]
+    for stem in stems:
+        shutil.copy("data/img0.png", f"data/{stem}.png")
+        shutil.copy("data/img0_a.png", f"data/{stem}_a.png")
+    manifest = io.StringIO()
+    writer = csv.writer(manifest, lineterminator="\n", quoting=csv.QUOTE_ALL)
+    writer.writerow(["original", "segmentation", "note"])
+    writer.writerows([(f"data/{stem}.png", f"data/{stem}_a.png", stem) for stem in stems])
+    writer.writerow(["data/img0.png", "data/img0_a.png", "@note"])
+    (tmp_path / "cases.csv").write_text(manifest.getvalue(), newline="")
+    args = ("--manifest", "cases.csv", "-w", "3", "--quiet", "--regions", "reg.csv", "--jsonl", "res.jsonl")
+    for _ in range(3):
+        assert run_in_process(capsys, *args, "--resume") == (0, "")
+    with open("results.csv", newline="", encoding="utf-8") as handle:
+        raw = list(csv.reader(handle))
+    assert raw[0] == result_columns(["note"], False)
+    assert sorted(row[2] for row in raw[1:]) == sorted(spreadsheet_text(s) for s in stems + ["@note"])
+    assert sorted(row[0] for row in raw[1:]) == sorted(f"data/{stem}.png" for stem in stems + ["img0"])
+    assert all(row[-2] == "ok" for row in raw[1:])
+    assert len(read_csv("reg.csv")) == sum(int(row[5]) for row in raw[1:])
+    assert len(open("res.jsonl").read().splitlines()) == len(stems) + 1
+
+
+class Links(html.parser.HTMLParser):
+    def __init__(self):
+        super().__init__()
+        self.hrefs = []
+
+    def handle_starttag(self, tag, attrs):
+        self.hrefs += [value for name, value in attrs if name in ("href", "src") and not value.startswith("data:")]
+
+
+def test_report_links_only_to_files_beside_the_results(tmp_path):
+    cells = ["javascript:alert(1)", "JavaScript:alert(1)", "https://example.invalid/x", "//example.invalid/x",
+             "/etc/passwd", "data:text/html,<script>alert(1)</script>", "maps/a b#c?.png", "\\\\host\\share"]
+    columns = result_columns([], True)
+    lines = [csv_line(columns)]
+    for number, cell in enumerate(cells):
+        lines.append(csv_line([f"o{number}.png", "s.png", "3", 0.5, 2, 4, 4, 4, 4, "0", "0", "ok", "", cell]))
+    (tmp_path / "r.csv").write_text("".join(lines))
+    write_report(str(tmp_path / "r.csv"), str(tmp_path / "r.html"))
+    links = Links()
+    links.feed((tmp_path / "r.html").read_text())
+    assert len(links.hrefs) == 5  # the relative ones, every character that could leave the files percent-encoded
+    for href in links.hrefs:
+        parts = urllib.parse.urlsplit(href)
+        assert (parts.scheme, parts.netloc, parts.query, parts.fragment) == ("", "", "", "") and href[:1] != "/"
+    assert "maps/a%20b%23c%3F.png" in links.hrefs
+    target = urllib.parse.unquote(links.hrefs[-1])
+    assert os.path.normpath(os.path.join(tmp_path, target)) == str(tmp_path / "maps" / "a b#c?.png")
