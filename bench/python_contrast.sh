@@ -2,6 +2,7 @@
 # korvane.contrast (Python) against the tool on generated inputs, side by side in one run.
 #
 # Usage: bench/python_contrast.sh [runs] [size] [window]        (defaults: 5 runs, 4096, w = 7)
+#        PYTHON_BUILD=<build dir> takes the Python module from another build (to compare two versions).
 # Environment: BENCH_DIR and BUILD_DIR as for bench/run.sh (the inputs are shared with it).
 #
 # Per segmentation (K = 2, 16, 256 grey levels), runs alternate between the tool, the I/O floor (reads the two
@@ -9,6 +10,8 @@
 # files with Pillow and times the korvane.contrast call alone. Printed: medians of the tool's wall time, of the tool
 # less the I/O floor, of the Python call, their ratio; peak resident memory of the tool and of the Python process
 # (interpreter, numpy and the decoded images included) and the Python process's growth during the call.
+# Then, per label type (uint8, int32, int64), the call's peak memory beyond the caller's arrays in bytes per
+# pixel (the resident memory the call adds at its highest, divided by the pixel count; medians).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${1:-5}"
@@ -23,7 +26,7 @@ cmake --build "$build" -j 2 --target korvane make_inputs io_floor _korvane >/dev
 tool="$PWD/$build/korvane"
 floor="$PWD/$build/bench/io_floor"
 script="$PWD/bench/python_contrast.py"
-export PYTHONPATH="$PWD/$build/python"
+export PYTHONPATH="$PWD/${PYTHON_BUILD:-$build}/python"
 mkdir -p "$bench/work"
 [ -f "$bench/seg_${n}_k256.bmp" ] || "$build/bench/make_inputs" "$bench" "$n" 2 16 256
 
@@ -58,4 +61,24 @@ for k in 2 16 256; do
     -v pg="$pyGrowth" -v s="$same" \
     'BEGIN { printf "%-5s %4s %3s | %8.3f %8.3f %8.3f %6.2f | %9.1f %9.1f %9.1f | %s\n",
              n, k, w, t, nt, p, (nt > 0 ? p / nt : 0), tp / 1024, pp / 1024, pg / 1024, s }'
+done
+
+echo
+printf '%-5s %4s %3s | %-6s %10s %10s | %s\n' size K w labels call_s B/px equal
+for k in 2 16 256; do
+  orig="$bench/original_${n}.bmp"
+  seg="$bench/seg_${n}_k${k}.bmp"
+  expected=$(cd "$bench/work" && /usr/bin/python3 "$script" "$orig" "$seg" "$w" uint8 | awk '{ print $4 }')
+  for dtype in uint8 int32 int64; do
+    times=() perPixel=() same=yes
+    for ((i = 0; i < runs; i++)); do
+      read -r p _ _ value bpp < <(cd "$bench/work" && /usr/bin/python3 "$script" "$orig" "$seg" "$w" "$dtype")
+      times+=("$p")
+      perPixel+=("$bpp")
+      [ "$value" = "$expected" ] || same=NO
+    done
+    tm=$(printf '%s\n' "${times[@]}" | median)
+    bm=$(printf '%s\n' "${perPixel[@]}" | median)
+    printf '%-5s %4s %3s | %-6s %10.3f %10.2f | %s\n' "$n" "$k" "$w" "$dtype" "$tm" "$bm" "$same"
+  done
 done

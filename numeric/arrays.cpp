@@ -43,7 +43,7 @@ void FreeShifted(T* handle, int nl) {
 template <typename T>
 T* AllocVector(int nl, int nh) {
   T* v = AllocShifted<T>(nl, nh, true);
-  if (v == nullptr) Erreur_Fatale(kVectorFailure);
+  if (v == nullptr) korvane::EchecAllocation(kVectorFailure);
   return v;
 }
 
@@ -176,7 +176,7 @@ namespace korvane {
 void EchecAllocationMatrice(const char* type, int step) {
   const std::string message =
       "allocation failure " + std::to_string(step) + " in Alloc_Matrice_" + std::string(type) + "().";
-  Erreur_Fatale(message.c_str());
+  EchecAllocation(message.c_str());
 }
 
 }  // namespace korvane

@@ -7,3 +7,11 @@
 // FailureMode::Throw gets a korvane::Failure instead, whose what() is `message` and whose kind is Memory for the
 // allocators' "allocation failure ..." messages, Argument for every other.
 [[noreturn]] void Erreur_Fatale(const char* message);
+
+namespace korvane {
+
+// Erreur_Fatale for an allocation that failed: the same three lines and status, and a thrown Failure of kind
+// Memory whatever the message's wording (the vector allocators' "allocation faillure in vector()" included).
+[[noreturn]] void EchecAllocation(const char* message);
+
+}  // namespace korvane

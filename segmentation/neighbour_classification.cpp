@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,14 +17,21 @@ constexpr int kScoreInitial = 10000;
 // Start of the search for the smallest best score.
 constexpr int kMeilleurInitial = 100000;
 
-// The k nearest class-mates of one member, by distance then insertion order.
+// The k nearest class-mates of one member, by distance then insertion order. Only the slots that a class-mate
+// can fill are kept: a member of a class of m members has at most m - 1 class-mates, and the slots beyond them
+// stay empty (kSlotVide), so a k larger than the class costs no memory.
 struct Voisinage {
   std::vector<double> distances;
   std::vector<int> positions;  // position b in the class list, -1 while the slot is empty
-  explicit Voisinage(int k) : distances(k, kSlotVide), positions(k, -1) {}
+  int64_t emptyBeyond;         // the k - distances.size() slots that are not kept, all empty
+  Voisinage(int k, int membres)
+      : distances(std::min(k, std::max(membres - 1, 0)), kSlotVide),
+        positions(distances.size(), -1),
+        emptyBeyond(int64_t{k} - static_cast<int64_t>(distances.size())) {}
   void Inserer(double d, int b) {
+    // With empty slots beyond those kept, the last slot is empty while a class-mate is still to come.
     const int k = static_cast<int>(distances.size());
-    if (!(d < distances[k - 1])) return;
+    if (k == 0 || !(d < distances[k - 1])) return;
     int slot = 0;
     while (distances[slot] < d) ++slot;
     for (int s = k - 1; s > slot; --s) {
@@ -32,6 +42,38 @@ struct Voisinage {
     positions[slot] = b;
   }
 };
+
+// sum + value + value + ... (`times` additions, each rounded in turn), in far fewer than `times` steps: within a
+// binade, where value is a whole number of the sum's units, every addition is exact, so their run is one exact
+// addition; only the additions that cross into the next binade round. value must be positive.
+double AddRepeatedly(double sum, double value, int64_t times) {
+  constexpr int64_t kBinadeUnits = int64_t{1} << 53;  // a binade holds 2^52 doubles, its units below 2^53
+  while (times > 0) {
+    if (!std::isfinite(sum)) return sum + value;  // infinities and NaN stay as they are
+    int exponent = 0;
+    std::frexp(sum, &exponent);  // sum in [2^(exponent-1), 2^exponent)
+    const double unit = std::ldexp(1.0, exponent - 53);
+    const double valueUnits = value / unit;  // exact: a power of two apart
+    if (sum <= 0.0 || std::fmod(value, unit) != 0.0 || valueUnits >= 0x1p53) {
+      sum += value;
+      --times;
+      continue;
+    }
+    // In units, exactly: the sum S and the value V; the largest n with S + n V still inside the binade.
+    const auto S = static_cast<int64_t>(sum / unit);
+    const auto V = static_cast<int64_t>(valueUnits);
+    const int64_t inside = (kBinadeUnits - 1 - S) / V;
+    if (inside < 1) {
+      sum += value;  // this addition crosses into the next binade and rounds
+      --times;
+      continue;
+    }
+    const int64_t run = std::min(times, inside);
+    sum += static_cast<double>(run) * value;  // exact: run V < 2^53 units, the result inside the binade
+    times -= run;
+  }
+  return sum;
+}
 
 }  // namespace
 
@@ -44,13 +86,14 @@ void Statistiques_Voisinage(int K, const int* counts, const int* const* lists, c
     voisinages.reserve(membres);
     for (int a = 0; a < membres; ++a) {
       const int j = lists[c][a];
-      Voisinage v(k);
+      Voisinage v(k, membres);
       for (int b = 0; b < membres; ++b) {
         if (b == a) continue;
         v.Inserer(Distance_Euclidienne(items[j].vecteur, items[lists[c][b]].vecteur, dim), b);
       }
       double somme = 0.0;
       for (const double d : v.distances) somme += d;
+      somme = AddRepeatedly(somme, kSlotVide, v.emptyBeyond);
       scale[c][j] = inverseK * somme;
       voisinages.push_back(std::move(v));
     }

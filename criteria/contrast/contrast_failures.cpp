@@ -15,4 +15,8 @@ void FailContrastTooManyRegions() {
   Fail(FailureKind::Argument, FailureStream::Err, "EvaluateContrast: plus de 2147483647 regions...\n");
 }
 
+void FailContrastLabelsChanged() {
+  Fail(FailureKind::Argument, FailureStream::Err, "EvaluateContrast: etiquettes modifiees pendant l'evaluation...\n");
+}
+
 }  // namespace korvane

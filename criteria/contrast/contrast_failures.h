@@ -15,4 +15,8 @@ namespace korvane {
 // "EvaluateContrast: plus de 2147483647 regions...\n": the renumbered labels are 32-bit.
 [[noreturn]] void FailContrastTooManyRegions();
 
+// "EvaluateContrast: etiquettes modifiees pendant l'evaluation...\n": a label read for the renumbering was not
+// among those counted before (another thread wrote into the caller's labels meanwhile).
+[[noreturn]] void FailContrastLabelsChanged();
+
 }  // namespace korvane

@@ -37,33 +37,48 @@ void FillPaddedLabels(const RankedLabels& ranked, int W, int H, int w, ContrastR
   report.paddedWidth = static_cast<int>(padded.width);
   report.paddedHeight = static_cast<int>(padded.height);
   report.paddedLabels.assign(static_cast<size_t>(padded.width) * static_cast<size_t>(padded.height), 0);
-  ColumnsToRows(ranked.columns.data(), W, H, report.paddedLabels.data(), static_cast<size_t>(padded.width), r, r);
+  ranked.Visit([&](const auto* columns) {
+    ColumnsToRows(columns, W, H, report.paddedLabels.data(), static_cast<size_t>(padded.width), r, r);
+  });
 }
 
-ContrastReport Evaluate(const uint8_t* grey, ptrdiff_t greyStride, const int64_t* labels, ptrdiff_t labelStride, int W,
-                        int H, int w, const ContrastOptions& options) {
+template <typename T>
+ContrastReport Evaluate(const uint8_t* grey, ptrdiff_t greyStride, const T* labels, ptrdiff_t labelStride, int W, int H,
+                        int w, const ContrastOptions& options) {
   const int threads = UsefulThreads(W, H, options.threads > 0 ? options.threads : DefaultThreadCount());
   const RankedLabels ranked = RankLabels(labels, labelStride, W, H, threads);
   const int K = ranked.count();
+  // The grey levels are read once, into the working map.
   LargeBuffer<uint8_t> greyColumns(static_cast<size_t>(W) * static_cast<size_t>(H));
   RowsToColumns(grey, greyStride, W, H, greyColumns.data(), threads, [](uint8_t g) { return g; });
-  const WindowContrasts contrasts =
-      ComputeWindowContrasts(ranked.columns.data(), greyColumns.data(), W, H, w, threads, K);
   ContrastReport report;
-  RegionScores scores;
-  report.value = KorvaneFromContrasts(contrasts, ranked.columns.data(), K, options.regions ? &scores : nullptr);
-  if (options.regions) report.regions = RegionTable(ranked, contrasts.regions, scores);
-  if (options.maps) FillMaps(contrasts, report);
+  ranked.Visit([&](const auto* columns) {
+    const WindowContrasts contrasts = ComputeWindowContrasts(columns, greyColumns.data(), W, H, w, threads, K);
+    RegionScores scores;
+    report.value = KorvaneFromContrasts(contrasts, columns, K, options.regions ? &scores : nullptr);
+    if (options.regions) report.regions = RegionTable(ranked, contrasts.regions, scores);
+    if (options.maps) FillMaps(contrasts, report);
+  });
   if (options.labelMap) FillPaddedLabels(ranked, W, H, w, report);
   return report;
 }
 
 }  // namespace
 
-ContrastReport EvaluateContrast(const uint8_t* grey, ptrdiff_t greyStride, const int64_t* labels, ptrdiff_t labelStride,
-                                int W, int H, int w, const ContrastOptions& options) {
-  return EvaluateWithinMemory(W, H, w,
-                              [&] { return Evaluate(grey, greyStride, labels, labelStride, W, H, w, options); });
-}
+#define KORVANE_EVALUATE_CONTRAST(T)                                                                                 \
+  ContrastReport EvaluateContrast(const uint8_t* grey, ptrdiff_t greyStride, const T* labels, ptrdiff_t labelStride, \
+                                  int W, int H, int w, const ContrastOptions& options) {                             \
+    return EvaluateWithinMemory(W, H, w,                                                                             \
+                                [&] { return Evaluate(grey, greyStride, labels, labelStride, W, H, w, options); });  \
+  }
+KORVANE_EVALUATE_CONTRAST(int8_t)
+KORVANE_EVALUATE_CONTRAST(uint8_t)
+KORVANE_EVALUATE_CONTRAST(int16_t)
+KORVANE_EVALUATE_CONTRAST(uint16_t)
+KORVANE_EVALUATE_CONTRAST(int32_t)
+KORVANE_EVALUATE_CONTRAST(uint32_t)
+KORVANE_EVALUATE_CONTRAST(int64_t)
+KORVANE_EVALUATE_CONTRAST(uint64_t)
+#undef KORVANE_EVALUATE_CONTRAST
 
 }  // namespace korvane

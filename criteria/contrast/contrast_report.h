@@ -38,16 +38,33 @@ struct ContrastReport {
 };
 
 // The criterion of the W x H segmentation `labels` over the W x H grey levels `grey` with window size w.
-// grey: row y at grey + y * greyStride. labels: row y at labels + y * labelStride (strides in elements). Labels
-// are renumbered by decreasing pixel count, ties to the lower label value (for 8-bit labels exactly the tool's
-// renumbering), and regions are summed in that order. No file written, no console output, no process-wide state
-// touched (not even std::cout's precision). Refusals go through the library's failure channel:
+// grey: row y at grey + y * greyStride. labels: row y at labels + y * labelStride (strides in elements), of any
+// integer type, read in place (never copied to a wider type). Labels are renumbered by decreasing pixel count,
+// ties to the lower label value (for 8-bit labels exactly the tool's renumbering), and regions are summed in that
+// order; every label type gives the same bits for the same values. The renumbered map takes 1, 2 or 4 bytes a
+// pixel as the region count needs. Each input is read in a few passes and never again once the working maps
+// hold it, so that another thread writing into the caller's arrays meanwhile changes at most the value (or ends
+// the call with the refusal below), never reads or writes out of bounds. No file written, no console output, no
+// process-wide state touched (not even std::cout's precision). Refusals go through the library's failure channel:
 // - W or H below 1: "CritereKorvane: segmentation vide...";
 // - w below 1: "Probleme acces pixels hors limites";
 // - a padded side beyond the int range, or tables that cannot be held: "Pas assez de memoire pour (%d x %d)"
 //   with the padded plane's row length and height;
-// - more than 2^31 - 1 distinct labels: "EvaluateContrast: plus de 2147483647 regions...".
-ContrastReport EvaluateContrast(const uint8_t* grey, ptrdiff_t greyStride, const int64_t* labels, ptrdiff_t labelStride,
-                                int W, int H, int w, const ContrastOptions& options = {});
+// - more than 2^31 - 1 distinct labels: "EvaluateContrast: plus de 2147483647 regions...";
+// - a label found in the renumbering pass that the counting pass did not see (the caller's labels changed
+//   during the call): "EvaluateContrast: etiquettes modifiees pendant l'evaluation...".
+// uint64 labels above the int64 range are ranked as unsigned values; ContrastRegion::label shows them wrapped.
+#define KORVANE_EVALUATE_CONTRAST(T)                                                                                 \
+  ContrastReport EvaluateContrast(const uint8_t* grey, ptrdiff_t greyStride, const T* labels, ptrdiff_t labelStride, \
+                                  int W, int H, int w, const ContrastOptions& options = {});
+KORVANE_EVALUATE_CONTRAST(int8_t)
+KORVANE_EVALUATE_CONTRAST(uint8_t)
+KORVANE_EVALUATE_CONTRAST(int16_t)
+KORVANE_EVALUATE_CONTRAST(uint16_t)
+KORVANE_EVALUATE_CONTRAST(int32_t)
+KORVANE_EVALUATE_CONTRAST(uint32_t)
+KORVANE_EVALUATE_CONTRAST(int64_t)
+KORVANE_EVALUATE_CONTRAST(uint64_t)
+#undef KORVANE_EVALUATE_CONTRAST
 
 }  // namespace korvane

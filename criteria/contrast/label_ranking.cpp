@@ -2,6 +2,7 @@
 #include <limits>
 #include <new>
 #include <numeric>
+#include <type_traits>
 
 #include <korvane/criteria/contrast/column_layout.h>
 #include <korvane/criteria/contrast/contrast_failures.h>
@@ -31,15 +32,23 @@ void CountLevels(const ImageGris& segmentation, int threads, int64_t (&counts)[2
 
 namespace {
 
-// Label ranges up to this many times the pixel count (and at least this small) are counted in a table indexed
-// by value; wider ones are sorted.
-constexpr uint64_t kDenseRangePerPixel = 2;
+// Label ranges up to the pixel count divided by this (and at least kDenseRangeFloor) are counted in a table
+// indexed by value, of 8 bytes an entry: at most 4 bytes a pixel. Wider ones go through a hash table.
+constexpr uint64_t kDensePixelsPerEntry = 2;
 constexpr uint64_t kDenseRangeFloor = uint64_t{1} << 16;
 
-template <typename Fn>
-void ForEachLabel(const int64_t* labels, ptrdiff_t stride, int W, int H, Fn fn) {
+// A label as an unsigned 64-bit key in the label type's own order shifted by a constant: for a >= b,
+// Key(a) - Key(b) (modulo 2^64) is a - b.
+template <typename T>
+uint64_t Key(T v) {
+  using Wide = std::conditional_t<std::is_signed<T>::value, int64_t, uint64_t>;
+  return static_cast<uint64_t>(static_cast<Wide>(v));
+}
+
+template <typename T, typename Fn>
+void ForEachLabel(const T* labels, ptrdiff_t stride, int W, int H, Fn fn) {
   for (int y = 0; y < H; ++y) {
-    const int64_t* row = labels + static_cast<ptrdiff_t>(y) * stride;
+    const T* row = labels + static_cast<ptrdiff_t>(y) * stride;
     for (int x = 0; x < W; ++x) fn(row[x]);
   }
 }
@@ -67,57 +76,90 @@ std::vector<int32_t> RanksOf(const Histogram& histogram, RankedLabels& ranked) {
   return rank;
 }
 
+// Writes the renumbered map into the narrowest buffer that holds ranked.count() labels. rankOf(v) gives the rank
+// of the value v, or a negative number for a value that was not counted (changed since): such a value ends the
+// evaluation before it is stored.
+template <typename T, typename RankOf>
+void WriteRanks(const T* labels, ptrdiff_t stride, int W, int H, int threads, RankOf rankOf, RankedLabels& ranked) {
+  const size_t pixels = static_cast<size_t>(W) * static_cast<size_t>(H);
+  auto fill = [&](auto& buffer) {
+    using Out = std::remove_pointer_t<decltype(buffer.data())>;
+    buffer = std::remove_reference_t<decltype(buffer)>(pixels);
+    RowsToColumns(labels, stride, W, H, buffer.data(), threads, [rankOf](T v) mutable {
+      const int64_t rank = rankOf(v);
+      if (rank < 0) FailContrastLabelsChanged();
+      return static_cast<Out>(rank);
+    });
+  };
+  if (ranked.count() <= 256) {
+    fill(ranked.bytes);
+  } else if (ranked.count() <= 65536) {
+    fill(ranked.shorts);
+  } else {
+    fill(ranked.ints);
+  }
+}
+
 // Values within [low, low + range): counted in a table indexed by value - low, which then maps to the rank.
-void RankDense(const int64_t* labels, ptrdiff_t stride, int W, int H, int threads, int64_t low, size_t range,
+template <typename T>
+void RankDense(const T* labels, ptrdiff_t stride, int W, int H, int threads, T low, size_t range,
                RankedLabels& ranked) {
+  const uint64_t base = Key(low);
   std::vector<int64_t> table(range, 0);
-  ForEachLabel(labels, stride, W, H,
-               [&](int64_t v) { ++table[static_cast<size_t>(static_cast<uint64_t>(v) - static_cast<uint64_t>(low))]; });
+  ForEachLabel(labels, stride, W, H, [&](T v) {
+    const uint64_t i = Key(v) - base;
+    if (i >= range) FailContrastLabelsChanged();
+    ++table[static_cast<size_t>(i)];
+  });
   Histogram histogram;
   for (size_t i = 0; i < range; ++i) {
     if (table[i] == 0) continue;
-    histogram.values.push_back(static_cast<int64_t>(static_cast<uint64_t>(low) + i));
+    histogram.values.push_back(static_cast<int64_t>(static_cast<T>(base + i)));
     histogram.counts.push_back(table[i]);
   }
   const std::vector<int32_t> rank = RanksOf(histogram, ranked);
-  for (size_t i = 0; i < rank.size(); ++i) {
-    table[static_cast<size_t>(static_cast<uint64_t>(histogram.values[i]) - static_cast<uint64_t>(low))] = rank[i];
-  }
-  RowsToColumns(labels, stride, W, H, ranked.columns.data(), threads, [&](int64_t v) {
-    return static_cast<int32_t>(table[static_cast<size_t>(static_cast<uint64_t>(v) - static_cast<uint64_t>(low))]);
-  });
+  // From here on the table maps a value to its rank, -1 for a value without pixels.
+  size_t next = 0;
+  for (size_t i = 0; i < range; ++i) table[i] = table[i] == 0 ? -1 : rank[next++];
+  WriteRanks(
+      labels, stride, W, H, threads,
+      [&table, base, range](T v) {
+        const uint64_t i = Key(v) - base;
+        return i < range ? table[static_cast<size_t>(i)] : int64_t{-1};
+      },
+      ranked);
 }
 
-// Open-addressing table from label value to a slot number, for values spread too widely for a table indexed by
-// value. Slots are numbered in order of first appearance.
+// Open-addressing table from a label key to a slot number, for values spread too widely for a table indexed by
+// value. Slots are numbered in order of first appearance. At most half full, so every search ends.
 class ValueSlots {
  public:
-  // Returns the slot of v, adding it when it is new.
-  size_t Insert(int64_t v) {
+  // Returns the slot of key, adding it when it is new.
+  size_t Insert(uint64_t key) {
     if (2 * (count_ + 1) > keys_.size()) Grow();
-    size_t i = Home(v);
-    while (used_[i] && keys_[i] != v) i = (i + 1) & mask_;
+    size_t i = Home(key);
+    while (used_[i] && keys_[i] != key) i = (i + 1) & mask_;
     if (!used_[i]) {
       used_[i] = 1;
-      keys_[i] = v;
+      keys_[i] = key;
       slots_[i] = count_++;
     }
     return slots_[i];
   }
-  // The slot of a value known to be present.
-  size_t Find(int64_t v) const {
-    size_t i = Home(v);
-    while (keys_[i] != v) i = (i + 1) & mask_;
-    return slots_[i];
+  // The slot of key, or -1 when it is absent.
+  int64_t Find(uint64_t key) const {
+    if (keys_.empty()) return -1;
+    for (size_t i = Home(key); used_[i]; i = (i + 1) & mask_) {
+      if (keys_[i] == key) return static_cast<int64_t>(slots_[i]);
+    }
+    return -1;
   }
   size_t size() const { return count_; }
 
  private:
-  size_t Home(int64_t v) const {
-    return static_cast<size_t>((static_cast<uint64_t>(v) * 0x9E3779B97F4A7C15ULL) >> 17) & mask_;
-  }
+  size_t Home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> 17) & mask_; }
   void Grow() {
-    const std::vector<int64_t> keys = std::move(keys_);
+    const std::vector<uint64_t> keys = std::move(keys_);
     const std::vector<uint8_t> used = std::move(used_);
     const std::vector<size_t> slots = std::move(slots_);
     const size_t capacity = std::max<size_t>(1024, 2 * keys.size());
@@ -135,7 +177,7 @@ class ValueSlots {
     }
   }
 
-  std::vector<int64_t> keys_;
+  std::vector<uint64_t> keys_;
   std::vector<uint8_t> used_;
   std::vector<size_t> slots_;
   size_t mask_ = 0;
@@ -144,19 +186,21 @@ class ValueSlots {
 
 // Values spread too widely for a table indexed by value: counted through a hash table (runs of equal values
 // looked up once), the distinct values sorted, and every pixel mapped through the table to its rank.
-void RankSparse(const int64_t* labels, ptrdiff_t stride, int W, int H, int threads, RankedLabels& ranked) {
+template <typename T>
+void RankSparse(const T* labels, ptrdiff_t stride, int W, int H, int threads, RankedLabels& ranked) {
   ValueSlots slots;
   std::vector<int64_t> slotCounts;
-  std::vector<int64_t> slotValues;
+  std::vector<T> slotValues;
   for (int y = 0; y < H; ++y) {
-    const int64_t* row = labels + static_cast<ptrdiff_t>(y) * stride;
+    const T* row = labels + static_cast<ptrdiff_t>(y) * stride;
     for (int x = 0; x < W;) {
+      const T v = row[x];
       int end = x + 1;
-      while (end < W && row[end] == row[x]) ++end;
-      const size_t slot = slots.Insert(row[x]);
+      while (end < W && row[end] == v) ++end;
+      const size_t slot = slots.Insert(Key(v));
       if (slot == slotCounts.size()) {
         slotCounts.push_back(0);
-        slotValues.push_back(row[x]);
+        slotValues.push_back(v);
       }
       slotCounts[slot] += end - x;
       x = end;
@@ -168,44 +212,63 @@ void RankSparse(const int64_t* labels, ptrdiff_t stride, int W, int H, int threa
   std::sort(byValue.begin(), byValue.end(), [&](size_t a, size_t b) { return slotValues[a] < slotValues[b]; });
   Histogram histogram;
   for (size_t slot : byValue) {
-    histogram.values.push_back(slotValues[slot]);
+    histogram.values.push_back(static_cast<int64_t>(slotValues[slot]));
     histogram.counts.push_back(slotCounts[slot]);
   }
   const std::vector<int32_t> rank = RanksOf(histogram, ranked);
   std::vector<int32_t> slotRank(slots.size());
   for (size_t i = 0; i < byValue.size(); ++i) slotRank[byValue[i]] = rank[i];
   // Down a column, neighbours mostly share their label: the last one found is tried first.
-  RowsToColumns(labels, stride, W, H, ranked.columns.data(), threads,
-                [&, last = int64_t{0}, lastRank = int32_t{-1}](int64_t v) mutable {
-                  if (lastRank < 0 || v != last) {
-                    last = v;
-                    lastRank = slotRank[slots.Find(v)];
-                  }
-                  return lastRank;
-                });
+  WriteRanks(
+      labels, stride, W, H, threads,
+      [&slots, &slotRank, last = T{0}, lastRank = int64_t{-1}](T v) mutable {
+        if (lastRank < 0 || v != last) {
+          const int64_t slot = slots.Find(Key(v));
+          if (slot < 0) return int64_t{-1};
+          last = v;
+          lastRank = slotRank[static_cast<size_t>(slot)];
+        }
+        return lastRank;
+      },
+      ranked);
 }
 
 }  // namespace
 
-RankedLabels RankLabels(const int64_t* labels, ptrdiff_t stride, int W, int H, int threads) {
+template <typename T>
+RankedLabels RankLabels(const T* labels, ptrdiff_t stride, int W, int H, int threads) {
   RankedLabels ranked;
-  const uint64_t pixels = static_cast<uint64_t>(W) * static_cast<uint64_t>(H);
-  ranked.columns = LargeBuffer<int32_t>(static_cast<size_t>(pixels));
-  int64_t low = std::numeric_limits<int64_t>::max();
-  int64_t high = std::numeric_limits<int64_t>::min();
-  ForEachLabel(labels, stride, W, H, [&](int64_t v) {
-    low = std::min(low, v);
-    high = std::max(high, v);
-  });
-  // high - low in unsigned arithmetic: exact even across the whole int64 range.
-  const uint64_t spread = static_cast<uint64_t>(high) - static_cast<uint64_t>(low);
-  const uint64_t denseLimit = std::max(kDenseRangeFloor, kDenseRangePerPixel * pixels);
-  if (spread < denseLimit) {
-    RankDense(labels, stride, W, H, threads, low, static_cast<size_t>(spread) + 1, ranked);
+  if constexpr (sizeof(T) <= 2) {
+    // Every value of the type has its entry.
+    RankDense(labels, stride, W, H, threads, std::numeric_limits<T>::min(), size_t{1} << (8 * sizeof(T)), ranked);
   } else {
-    RankSparse(labels, stride, W, H, threads, ranked);
+    T low = std::numeric_limits<T>::max();
+    T high = std::numeric_limits<T>::min();
+    ForEachLabel(labels, stride, W, H, [&](T v) {
+      low = std::min(low, v);
+      high = std::max(high, v);
+    });
+    // In unsigned arithmetic: exact even across the whole 64-bit range.
+    const uint64_t spread = Key(high) - Key(low);
+    const uint64_t pixels = static_cast<uint64_t>(W) * static_cast<uint64_t>(H);
+    if (spread < std::max(kDenseRangeFloor, pixels / kDensePixelsPerEntry)) {
+      RankDense(labels, stride, W, H, threads, low, static_cast<size_t>(spread) + 1, ranked);
+    } else {
+      RankSparse(labels, stride, W, H, threads, ranked);
+    }
   }
   return ranked;
 }
+
+#define KORVANE_RANK_LABELS(T) template RankedLabels RankLabels<T>(const T*, ptrdiff_t, int, int, int);
+KORVANE_RANK_LABELS(int8_t)
+KORVANE_RANK_LABELS(uint8_t)
+KORVANE_RANK_LABELS(int16_t)
+KORVANE_RANK_LABELS(uint16_t)
+KORVANE_RANK_LABELS(int32_t)
+KORVANE_RANK_LABELS(uint32_t)
+KORVANE_RANK_LABELS(int64_t)
+KORVANE_RANK_LABELS(uint64_t)
+#undef KORVANE_RANK_LABELS
 
 }  // namespace korvane

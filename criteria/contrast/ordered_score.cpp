@@ -96,6 +96,10 @@ double KorvaneFromContrasts(const WindowContrasts& contrasts, const uint8_t* lab
   return OrderedScore(contrasts, labels, K, scores);
 }
 
+double KorvaneFromContrasts(const WindowContrasts& contrasts, const uint16_t* labels, int K, RegionScores* scores) {
+  return OrderedScore(contrasts, labels, K, scores);
+}
+
 double KorvaneFromContrasts(const WindowContrasts& contrasts, const int32_t* labels, int K, RegionScores* scores) {
   return OrderedScore(contrasts, labels, K, scores);
 }

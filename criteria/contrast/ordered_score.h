@@ -23,6 +23,8 @@ struct RegionScores {
 // size-weighted mean of the region scores; fills `scores` when it is not null.
 double KorvaneFromContrasts(const WindowContrasts& contrasts, const uint8_t* labels, int K,
                             RegionScores* scores = nullptr);
+double KorvaneFromContrasts(const WindowContrasts& contrasts, const uint16_t* labels, int K,
+                            RegionScores* scores = nullptr);
 double KorvaneFromContrasts(const WindowContrasts& contrasts, const int32_t* labels, int K,
                             RegionScores* scores = nullptr);
 

@@ -270,6 +270,7 @@ void ContrastsByRegion(const L* labels, const uint8_t* grey, int W, int H, int w
 }  // namespace
 
 std::vector<RegionBox> RegionBoxes(const uint8_t* labels, int W, int H, int K) { return BoxesOf(labels, W, H, K); }
+std::vector<RegionBox> RegionBoxes(const uint16_t* labels, int W, int H, int K) { return BoxesOf(labels, W, H, K); }
 std::vector<RegionBox> RegionBoxes(const int32_t* labels, int W, int H, int K) { return BoxesOf(labels, W, H, K); }
 
 namespace {
@@ -321,11 +322,20 @@ bool RegionWindowsPay(const std::vector<RegionBox>& boxes, const uint8_t* labels
   return Pays(boxes, labels, W, H, w);
 }
 
+bool RegionWindowsPay(const std::vector<RegionBox>& boxes, const uint16_t* labels, int W, int H, int w) {
+  return Pays(boxes, labels, W, H, w);
+}
+
 bool RegionWindowsPay(const std::vector<RegionBox>& boxes, const int32_t* labels, int W, int H, int w) {
   return Pays(boxes, labels, W, H, w);
 }
 
 void RegionWindowContrasts(const uint8_t* labels, const uint8_t* grey, int W, int H, int w,
+                           const std::vector<RegionBox>& boxes, int threads, WindowContrasts& out) {
+  ContrastsByRegion(labels, grey, W, H, w, boxes, threads, out);
+}
+
+void RegionWindowContrasts(const uint16_t* labels, const uint8_t* grey, int W, int H, int w,
                            const std::vector<RegionBox>& boxes, int threads, WindowContrasts& out) {
   ContrastsByRegion(labels, grey, W, H, w, boxes, threads, out);
 }

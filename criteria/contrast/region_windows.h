@@ -22,6 +22,7 @@ struct RegionBox {
 // The boxes of the labels 0..K-1 of a column-major W x H label map, one per region and tile of the image that
 // it meets (tiles keep the boxes of regions spread over the image small).
 std::vector<RegionBox> RegionBoxes(const uint8_t* labels, int W, int H, int K);
+std::vector<RegionBox> RegionBoxes(const uint16_t* labels, int W, int H, int K);
 std::vector<RegionBox> RegionBoxes(const int32_t* labels, int W, int H, int K);
 
 // Whether the region by region analysis is expected to cost less than the line analysis for window w: a window
@@ -29,11 +30,14 @@ std::vector<RegionBox> RegionBoxes(const int32_t* labels, int W, int H, int K);
 // labels change so often that most windows hold several regions (fragmented segmentations). The labels are the
 // column-major W x H map the boxes were taken from.
 bool RegionWindowsPay(const std::vector<RegionBox>& boxes, const uint8_t* labels, int W, int H, int w);
+bool RegionWindowsPay(const std::vector<RegionBox>& boxes, const uint16_t* labels, int W, int H, int w);
 bool RegionWindowsPay(const std::vector<RegionBox>& boxes, const int32_t* labels, int W, int H, int w);
 
 // Sets out.internal and out.external of every pixel from the column-major labels and grey levels, region by
 // region over `threads` threads. The tallies and interior bits of `out` are left as they are.
 void RegionWindowContrasts(const uint8_t* labels, const uint8_t* grey, int W, int H, int w,
+                           const std::vector<RegionBox>& boxes, int threads, WindowContrasts& out);
+void RegionWindowContrasts(const uint16_t* labels, const uint8_t* grey, int W, int H, int w,
                            const std::vector<RegionBox>& boxes, int threads, WindowContrasts& out);
 void RegionWindowContrasts(const int32_t* labels, const uint8_t* grey, int W, int H, int w,
                            const std::vector<RegionBox>& boxes, int threads, WindowContrasts& out);

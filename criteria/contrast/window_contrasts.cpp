@@ -340,6 +340,11 @@ WindowContrasts ComputeWindowContrasts(const uint8_t* labels, const uint8_t* gre
   return WindowContrastsOf(labels, grey, W, H, w, threads, K, strategy);
 }
 
+WindowContrasts ComputeWindowContrasts(const uint16_t* labels, const uint8_t* grey, int W, int H, int w, int threads,
+                                       int K, WindowStrategy strategy) {
+  return WindowContrastsOf(labels, grey, W, H, w, threads, K, strategy);
+}
+
 WindowContrasts ComputeWindowContrasts(const int32_t* labels, const uint8_t* grey, int W, int H, int w, int threads,
                                        int K, WindowStrategy strategy) {
   return WindowContrastsOf(labels, grey, W, H, w, threads, K, strategy);

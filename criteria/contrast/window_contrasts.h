@@ -55,6 +55,8 @@ struct WindowContrasts {
 enum class WindowStrategy { kAuto, kLines, kRegions };
 WindowContrasts ComputeWindowContrasts(const uint8_t* labels, const uint8_t* grey, int W, int H, int w, int threads,
                                        int K = 256, WindowStrategy strategy = WindowStrategy::kAuto);
+WindowContrasts ComputeWindowContrasts(const uint16_t* labels, const uint8_t* grey, int W, int H, int w, int threads,
+                                       int K, WindowStrategy strategy = WindowStrategy::kAuto);
 WindowContrasts ComputeWindowContrasts(const int32_t* labels, const uint8_t* grey, int W, int H, int w, int threads,
                                        int K, WindowStrategy strategy = WindowStrategy::kAuto);
 

@@ -60,9 +60,16 @@ double FiniteDouble(py::handle value, const char* name) {
   return v;
 }
 
-py::array CheckedArray2D(py::handle object, const char* name) {
+py::array CheckedArray(py::handle object, const char* name) {
   if (!py::isinstance<py::array>(object)) throw py::type_error(Named(name, "a numpy array is expected"));
-  auto array = py::reinterpret_borrow<py::array>(object);
+  const py::object masked = py::module_::import("numpy.ma").attr("MaskedArray");
+  if (py::isinstance(object, masked))
+    throw py::type_error(Named(name, "a masked array is refused (its mask would be ignored): pass .filled(value)"));
+  return py::reinterpret_borrow<py::array>(object);
+}
+
+py::array CheckedArray2D(py::handle object, const char* name) {
+  py::array array = CheckedArray(object, name);
   if (array.ndim() != 2)
     throw py::value_error(Named(name, "a 2-D array is expected, got " + std::to_string(array.ndim()) + " dimensions"));
   if (array.shape(0) > INT_MAX || array.shape(1) > INT_MAX)
@@ -70,11 +77,16 @@ py::array CheckedArray2D(py::handle object, const char* name) {
   return array;
 }
 
+py::array ContiguousCopy(const py::array& array, const py::dtype& dtype) {
+  // numpy raises MemoryError for storage it cannot allocate (pybind11's ensure() would swallow it).
+  return py::module_::import("numpy").attr("ascontiguousarray")(array, dtype);
+}
+
 ByteRows ReadByteRows(py::handle object, const char* name) {
   py::array array = CheckedArray2D(object, name);
-  if (!array.dtype().is(py::dtype::of<uint8_t>())) throw py::type_error(Named(name, "a uint8 array is expected"));
-  if (array.shape(1) > 1 && array.strides(1) != 1)
-    array = py::array_t<uint8_t, py::array::c_style | py::array::forcecast>::ensure(array);
+  if (array.dtype().num() != py::dtype::of<uint8_t>().num())
+    throw py::type_error(Named(name, "a uint8 array is expected"));
+  if (array.shape(1) > 1 && array.strides(1) != 1) array = ContiguousCopy(array, py::dtype::of<uint8_t>());
   ByteRows rows;
   rows.height = static_cast<int>(array.shape(0));
   rows.width = static_cast<int>(array.shape(1));
@@ -88,22 +100,27 @@ LabelRows ReadLabelRows(py::handle object, const char* name) {
   py::array array = CheckedArray2D(object, name);
   const char kind = array.dtype().kind();
   if (kind != 'i' && kind != 'u') throw py::type_error(Named(name, "an integer array is expected"));
-  if (kind == 'u' && array.itemsize() == 8 && array.size() > 0) {
-    // uint64 values above the int64 range would change order once read as int64.
+  const auto itemsize = static_cast<py::ssize_t>(array.itemsize());
+  if (itemsize != 1 && itemsize != 2 && itemsize != 4 && itemsize != 8)
+    throw py::type_error(Named(name, "an integer array is expected"));
+  // Read in place as the machine's integer type of that kind and size; otherwise copied into it.
+  const char order = array.dtype().byteorder();
+  const bool usable = (order == '=' || order == '|') && (array.shape(1) <= 1 || array.strides(1) == itemsize) &&
+                      array.strides(0) % itemsize == 0 && reinterpret_cast<uintptr_t>(array.data()) % itemsize == 0;
+  if (!usable) array = ContiguousCopy(array, py::dtype(std::string(1, kind) + std::to_string(itemsize)));
+  if (kind == 'u' && itemsize == 8 && array.size() > 0) {
+    // uint64 values above the int64 range cannot be reported as the int64 labels of the region table.
     const py::object largest = array.attr("max")();
     if (largest.cast<unsigned long long>() > static_cast<unsigned long long>(std::numeric_limits<int64_t>::max()))
       throw py::value_error(Named(name, "label beyond the int64 range"));
   }
-  const bool usable = array.dtype().is(py::dtype::of<int64_t>()) &&
-                      (array.shape(1) <= 1 || array.strides(1) == static_cast<py::ssize_t>(sizeof(int64_t))) &&
-                      array.strides(0) % static_cast<py::ssize_t>(sizeof(int64_t)) == 0;
-  if (!usable) array = py::array_t<int64_t, py::array::c_style | py::array::forcecast>::ensure(array);
-  if (!array) throw py::error_already_set();
   LabelRows rows;
+  rows.kind = kind;
+  rows.itemsize = static_cast<int>(itemsize);
   rows.height = static_cast<int>(array.shape(0));
   rows.width = static_cast<int>(array.shape(1));
-  rows.stride = array.strides(0) / static_cast<py::ssize_t>(sizeof(int64_t));
-  rows.data = static_cast<const int64_t*>(array.data());
+  rows.stride = array.strides(0) / itemsize;
+  rows.data = array.data();
   rows.keep = std::move(array);
   return rows;
 }
@@ -112,8 +129,8 @@ py::array_t<double, py::array::c_style> ReadFiniteMatrix(py::handle object, cons
   py::array array = CheckedArray2D(object, name);
   const char kind = array.dtype().kind();
   if (kind != 'f' && kind != 'i' && kind != 'u') throw py::type_error(Named(name, "a real-valued array is expected"));
-  auto values = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(array);
-  if (!values) throw py::error_already_set();
+  const auto values =
+      py::reinterpret_borrow<py::array_t<double, py::array::c_style>>(ContiguousCopy(array, py::dtype::of<double>()));
   const double* data = values.data();
   for (py::ssize_t i = 0; i < values.size(); ++i) {
     if (!std::isfinite(data[i])) throw py::value_error(Named(name, "NaN or infinite value"));

@@ -44,9 +44,16 @@ int SaturatedInt(py::handle value, const char* name);
 // A finite float argument: TypeError for a non-number, ValueError for NaN or an infinity.
 double FiniteDouble(py::handle value, const char* name);
 
+// A numpy array: TypeError for something else, and for a masked array (numpy.ma), whose mask the library would
+// not see: every function takes the same rule, the caller fills or drops the mask first.
+py::array CheckedArray(py::handle object, const char* name);
+
 // A 2-D numpy array checked for its element kind; rows and columns within the int range; ValueError for a wrong
 // dimension count or size, TypeError for something else than an array or for a wrong element type.
 py::array CheckedArray2D(py::handle object, const char* name);
+
+// A C-contiguous copy of `array` with the elements of `dtype`; MemoryError (numpy's) when it cannot be allocated.
+py::array ContiguousCopy(const py::array& array, const py::dtype& dtype);
 
 // Row-major bytes of a 2-D uint8 array: the array itself when its columns are adjacent, otherwise a copy.
 struct ByteRows {
@@ -61,14 +68,42 @@ ByteRows ReadByteRows(py::handle object, const char* name);
 // The rows as the core's view.
 inline GreyView ViewOf(const ByteRows& rows) { return GreyView{rows.data, rows.width, rows.height, rows.stride}; }
 
-// A 2-D array of any integer type as row-major int64 values (copied unless it already is one). ValueError for
-// uint64 values beyond the int64 range.
+// A 2-D array of any integer type, read in place in its own element type (copied, in the same type, only when
+// its columns are not adjacent or its byte order is not the machine's). ValueError for uint64 values beyond the
+// int64 range.
 struct LabelRows {
   py::array keep;
-  const int64_t* data = nullptr;
+  const void* data = nullptr;
+  char kind = 'i';  // 'i' signed, 'u' unsigned
+  int itemsize = 8;
   ptrdiff_t stride = 0;  // elements from a row to the next
   int width = 0;
   int height = 0;
+  // fn(rows) with the rows as a pointer to their element type (int8_t ... uint64_t).
+  template <class Fn>
+  decltype(auto) Visit(Fn&& fn) const {
+    const bool isSigned = kind == 'i';
+    switch (itemsize) {
+      case 1:
+        return isSigned ? fn(static_cast<const int8_t*>(data)) : fn(static_cast<const uint8_t*>(data));
+      case 2:
+        return isSigned ? fn(static_cast<const int16_t*>(data)) : fn(static_cast<const uint16_t*>(data));
+      case 4:
+        return isSigned ? fn(static_cast<const int32_t*>(data)) : fn(static_cast<const uint32_t*>(data));
+      default:
+        return isSigned ? fn(static_cast<const int64_t*>(data)) : fn(static_cast<const uint64_t*>(data));
+    }
+  }
+  // fn(x, y, value) for every element, each read once, as an int64 value.
+  template <class Fn>
+  void ForEach(Fn&& fn) const {
+    Visit([&](const auto* rows) {
+      for (int y = 0; y < height; ++y) {
+        const auto* row = rows + static_cast<ptrdiff_t>(y) * stride;
+        for (int x = 0; x < width; ++x) fn(x, y, static_cast<int64_t>(row[x]));
+      }
+    });
+  }
 };
 LabelRows ReadLabelRows(py::handle object, const char* name);
 

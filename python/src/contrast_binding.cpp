@@ -1,12 +1,16 @@
 // korvane.contrast and the data of korvane.contrast_report: the contrast criterion on numpy arrays.
-#include <type_traits>
-
 #include "python/src/binding_support.h"
 #include "python/src/bindings.h"
 #include <korvane/criteria/contrast/contrast.h>
 
 namespace korvane::python {
 namespace {
+
+struct ContrastInputs {
+  ByteRows grey;
+  LabelRows labels;
+  int window = 0;
+};
 
 // The number of worker threads of one evaluation: 0 for the library's default, a count otherwise. Every count gives
 // the same value to the last bit; a process that runs one evaluation per core wants 1.
@@ -16,42 +20,53 @@ int ThreadCount(py::handle threads) {
   return count;
 }
 
-GreyView Grey(const ByteRows& rows) { return GreyView{rows.data, rows.width, rows.height, rows.stride}; }
-
-template <typename Rows>
-auto Labels(const Rows& rows) {
-  return ImageView<std::remove_const_t<std::remove_pointer_t<decltype(rows.data)>>>{rows.data, rows.width, rows.height,
-                                                                                    rows.stride};
+// The segmentation is evaluated over the top-left part of the image, as the tool does; a segmentation larger than
+// the image is refused with the tool's message. The labels are read in place in their own integer type.
+ContrastInputs ReadInputs(py::handle image, py::handle labels, py::handle window) {
+  ContrastInputs in{ReadByteRows(image, "image"), ReadLabelRows(labels, "labels"), SaturatedInt(window, "window")};
+  if (in.labels.width > in.grey.width || in.labels.height > in.grey.height)
+    throw py::value_error("Probleme acces pixels hors limites");
+  return in;
 }
 
-// One core call, korvane::Contrast, which takes the 8-bit route whenever the labels fit a byte: uint8 labels are
-// passed as they are, every other integer type as 64-bit values.
+// The labels as a view of their own element type.
+template <typename Label>
+ImageView<Label> ViewOfLabels(const LabelRows& rows, const Label* data) {
+  return ImageView<Label>{data, rows.width, rows.height, rows.stride};
+}
+
+// The evaluation with the GIL released: one core call, korvane::ContrastDetails, on the labels in their own type.
+// Labels of 8 bits, or of any type whose values make at most 256 regions, take an 8-bit working map (the tool's own
+// computation); the value is the same for every label type.
+ContrastReport Evaluate(const ContrastInputs& in, const ContrastOptions& options) {
+  return Released([&] {
+    return in.labels.Visit([&](const auto* labels) {
+      return ContrastDetails(ViewOf(in.grey), ViewOfLabels(in.labels, labels), in.window, options);
+    });
+  });
+}
+
 double Contrast(py::handle image, py::handle labels, py::handle window, py::handle threads) {
-  const ByteRows grey = ReadByteRows(image, "image");
-  const py::array array = CheckedArray2D(labels, "labels");
+  const ContrastInputs in = ReadInputs(image, labels, window);
   const int threadCount = ThreadCount(threads);
-  const int w = SaturatedInt(window, "window");
-  if (array.dtype().is(py::dtype::of<uint8_t>())) {
-    const ByteRows bytes = ReadByteRows(array, "labels");
-    return Released([&] { return korvane::Contrast(Grey(grey), Labels(bytes), w, threadCount); });
-  }
-  const LabelRows rows = ReadLabelRows(array, "labels");
-  return Released([&] { return korvane::Contrast(Grey(grey), Labels(rows), w, threadCount); });
+  return Released([&] {
+    return in.labels.Visit([&](const auto* rows) {
+      return korvane::Contrast(ViewOf(in.grey), ViewOfLabels(in.labels, rows), in.window, threadCount);
+    });
+  });
 }
 
 // (value, (label, pixels, boundary, max_grey, internal, external, score) column arrays, internal map, external
 // map, padded label map), the maps None unless asked for.
 py::tuple ContrastReportData(py::handle image, py::handle labels, py::handle window, bool maps, bool labelMap,
                              py::handle threads) {
-  const ByteRows grey = ReadByteRows(image, "image");
-  const LabelRows rows = ReadLabelRows(labels, "labels");
-  const int w = SaturatedInt(window, "window");
+  const ContrastInputs in = ReadInputs(image, labels, window);
   ContrastOptions options;
   options.threads = ThreadCount(threads);
   options.regions = true;
   options.maps = maps;
   options.labelMap = labelMap;
-  ContrastReport report = Released([&] { return ContrastDetails(Grey(grey), Labels(rows), w, options); });
+  ContrastReport report = Evaluate(in, options);
   const size_t K = report.regions.size();
   std::vector<int64_t> label(K), pixels(K), boundary(K);
   std::vector<int32_t> maxGrey(K);
@@ -71,8 +86,8 @@ py::tuple ContrastReportData(py::handle image, py::handle labels, py::handle win
       py::make_tuple(ToArray(std::move(label), {n}), ToArray(std::move(pixels), {n}), ToArray(std::move(boundary), {n}),
                      ToArray(std::move(maxGrey), {n}), ToArray(std::move(internal), {n}),
                      ToArray(std::move(external), {n}), ToArray(std::move(score), {n}));
-  const py::ssize_t H = rows.height;
-  const py::ssize_t W = rows.width;
+  const py::ssize_t H = in.labels.height;
+  const py::ssize_t W = in.labels.width;
   py::object internalMap = py::none(), externalMap = py::none(), padded = py::none();
   if (maps) {
     internalMap = ToArray(std::move(report.internalMap), {H, W});
@@ -96,11 +111,14 @@ Per region j: CI_j = sum of the largest |g(q) - g(p)| over the window cells q of
 (V_j the region's largest grey level), over its A_j pixels, / A_j; CE_j = the same towards other regions over its
 B_j boundary pixels, / B_j; C_j = 1 - CI_j / CE_j when 0 < CI_j < CE_j, CE_j when CI_j = 0, else 0. Returns
 sum(A_j C_j) / (W H), regions summed by decreasing pixel count (ties to the lower label): the tool's value to
-the last bit. Labels that all lie in 0..255 take the tool's 8-bit computation (C++: korvane::Contrast).
+the last bit. The labels are read in place in their own integer type (no wider copy); the renumbered map takes 1, 2
+or 4 bytes a pixel as the region count needs, so labels of at most 256 values take the tool's 8-bit computation
+(C++: korvane::Contrast).
 threads (keyword): worker threads of the evaluation, 0 for the library's default (that of the tool); the value is
 the same to the last bit for every count (1 suits a process per core). Writes no file, prints nothing. Raises
 ValueError (empty segmentation, window below 1, labels larger than the image, threads below 0), TypeError (wrong
-array types, a threads or window that is not an int), MemoryError (a window too large to hold).)doc");
+array types, a masked array, a threads or window that is not an int), MemoryError (a window or image too large to
+hold).)doc");
   m.def("_contrast_report_data", &ContrastReportData, py::arg("image"), py::arg("labels"), py::arg("window"),
         py::arg("maps"), py::arg("label_map"), py::arg("threads"),
         "Raw data of korvane.contrast_report (C++: korvane::ContrastDetails).");

@@ -43,12 +43,26 @@ py::tuple WindowCooccurrence(py::handle labelImage, py::handle classImage, py::h
                                               {kNombreAttributsCooc}));
 }
 
+// Whether some pixel of `classes` has the class c.
+bool HasClass(const ByteRows& classes, int c) {
+  for (int y = 0; y < classes.height; ++y) {
+    const uint8_t* row = classes.data + y * classes.stride;
+    for (int x = 0; x < classes.width; ++x) {
+      if (row[x] == c) return true;
+    }
+  }
+  return false;
+}
+
 bool UniformityTest(py::handle image, py::handle classImage, py::handle classNumber) {
   const ByteRows grey = ReadByteRows(image, "image");
   const ByteRows classes = ReadByteRows(classImage, "class_image");
   if (grey.width != classes.width || grey.height != classes.height)
     throw py::value_error("class_image: the shape of image is expected");
   const int c = SaturatedInt(classNumber, "class_number");
+  // The C++ operation answers a class without pixels with a bare "erreur": named here instead.
+  if (c < 0 || c > 255 || !HasClass(classes, c))
+    throw py::value_error("class_number: no pixel of class_image has the class " + std::to_string(c));
   return Released([&] { return IsUniformClass(ViewOf(grey), ViewOf(classes), c); });
 }
 
@@ -110,7 +124,8 @@ Returns (pair_count, attributes): the number of pairs and the 14 attributes of t
         R"doc(Uniformity test of a class (C++: korvane::IsUniformClass).
 
 image, class_image: 2-D uint8 of the same shape. True when the class is uniform (absolute correlation of its
-pooled four-direction co-occurrence matrix below 0.1), False when textured. ValueError for a class without pixels.)doc");
+pooled four-direction co-occurrence matrix below 0.1), False when textured. ValueError for a class without pixels
+("class_number: no pixel of class_image has the class <c>").)doc");
   m.def("_global_criterion", &GlobalCriterion, py::arg("image"), py::arg("label_image"), py::arg("class_image"),
         py::arg("window"), py::arg("homogeneity_mode"),
         "Raw data of korvane.global_criterion (C++: korvane::GlobalCriterion).");

@@ -34,15 +34,14 @@ double Overlap(py::handle labels, py::handle other) {
   return Released([&] { return LabelOverlap(ViewOf(first), ViewOf(second)); });
 }
 
-// Labels must lie in 0..16777215 (the labels a 24-bit label map holds).
-void CheckMapLabels(const LabelRows& rows, const char* name) {
-  for (int y = 0; y < rows.height; ++y) {
-    const int64_t* row = rows.data + y * rows.stride;
-    for (int x = 0; x < rows.width; ++x) {
-      if (row[x] < 0 || row[x] > kLargestColourLabel)
-        throw py::value_error(std::string(name) + ": labels must lie in 0..16777215");
-    }
-  }
+// The labels as row-major int64 values; they must lie in 0..16777215 (the labels a 24-bit label map holds).
+std::vector<int64_t> MapLabels(const LabelRows& rows, const char* name) {
+  std::vector<int64_t> values(static_cast<size_t>(rows.width) * static_cast<size_t>(rows.height));
+  rows.ForEach([&](int x, int y, int64_t v) {
+    if (v < 0 || v > kLargestColourLabel) throw py::value_error(std::string(name) + ": labels must lie in 0..16777215");
+    values[static_cast<size_t>(y) * static_cast<size_t>(rows.width) + static_cast<size_t>(x)] = v;
+  });
+  return values;
 }
 
 py::array_t<int32_t> PairLabels(py::handle reference, py::handle labels) {
@@ -50,10 +49,10 @@ py::array_t<int32_t> PairLabels(py::handle reference, py::handle labels) {
   const LabelRows secondRows = ReadLabelRows(labels, "labels");
   if (refRows.width != secondRows.width || refRows.height != secondRows.height)
     throw py::value_error("labels: the two maps must have the same shape");
-  CheckMapLabels(refRows, "reference");
-  CheckMapLabels(secondRows, "labels");
-  const ImageView<int64_t> ref{refRows.data, refRows.width, refRows.height, refRows.stride};
-  const ImageView<int64_t> second{secondRows.data, secondRows.width, secondRows.height, secondRows.stride};
+  const std::vector<int64_t> refLabels = MapLabels(refRows, "reference");
+  const std::vector<int64_t> secondLabels = MapLabels(secondRows, "labels");
+  const ImageView<int64_t> ref{refLabels.data(), refRows.width, refRows.height, refRows.width};
+  const ImageView<int64_t> second{secondLabels.data(), secondRows.width, secondRows.height, secondRows.width};
   std::vector<int32_t> out = Released([&] { return PairedLabels(ref, second); });
   return ToArray(std::move(out), {refRows.height, refRows.width});
 }

@@ -16,19 +16,17 @@ namespace {
 
 // A 1-D integer array as ints; ValueError for values outside the int range.
 std::vector<int> ReadInts(py::handle object, const char* name) {
-  if (!py::isinstance<py::array>(object)) throw py::type_error(std::string(name) + ": a numpy array is expected");
-  auto array = py::reinterpret_borrow<py::array>(object);
+  const py::array array = CheckedArray(object, name);
   if (array.ndim() != 1) throw py::value_error(std::string(name) + ": a 1-D array is expected");
   const char kind = array.dtype().kind();
   if (kind != 'i' && kind != 'u') throw py::type_error(std::string(name) + ": an integer array is expected");
   const py::array reshaped = array.attr("reshape")(1, -1);
   const LabelRows rows = ReadLabelRows(reshaped, name);
   std::vector<int> values(static_cast<size_t>(rows.width));
-  for (int i = 0; i < rows.width; ++i) {
-    if (rows.data[i] < INT32_MIN || rows.data[i] > INT32_MAX)
-      throw py::value_error(std::string(name) + ": value beyond the int range");
-    values[i] = static_cast<int>(rows.data[i]);
-  }
+  rows.ForEach([&](int i, int, int64_t v) {
+    if (v < INT32_MIN || v > INT32_MAX) throw py::value_error(std::string(name) + ": value beyond the int range");
+    values[static_cast<size_t>(i)] = static_cast<int>(v);
+  });
   return values;
 }
 
@@ -100,13 +98,10 @@ py::array_t<int> Relaxation(py::handle labels, py::handle features, py::handle d
   if (values.shape(0) != N) throw py::value_error("features: one row per pixel (labels.size rows) is expected");
   if (values.shape(1) > INT32_MAX) throw py::value_error("features: too many columns");
   std::vector<int> out(static_cast<size_t>(N));
-  for (int y = 0; y < H; ++y) {
-    for (int x = 0; x < W; ++x) {
-      const int64_t v = rows.data[y * rows.stride + x];
-      if (v < 1 || v > K) throw py::value_error("labels: classes 1..len(dims) are expected");
-      out[static_cast<size_t>(y) * W + x] = static_cast<int>(v);
-    }
-  }
+  rows.ForEach([&](int x, int y, int64_t v) {
+    if (v < 1 || v > K) throw py::value_error("labels: classes 1..len(dims) are expected");
+    out[static_cast<size_t>(y) * W + x] = static_cast<int>(v);
+  });
   const int Dmax = static_cast<int>(values.shape(1));
   std::vector<int> relaxed = Released([&] { return RelaxLabels(std::move(out), W, H, values.data(), Dmax, D, it); });
   return ToArray(std::move(relaxed), {H, W});

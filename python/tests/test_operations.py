@@ -128,8 +128,11 @@ class TestCooccurrence:
         assert korvane.uniformity_test(ramp, classes, 0) is False
         noise = np.random.default_rng(1).integers(100, 110, size=(64, 64), dtype=U8)
         assert korvane.uniformity_test(noise, np.zeros((64, 64), U8), 0) is True
-        with pytest.raises(ValueError, match="erreur"):
-            korvane.uniformity_test(ramp, classes, 3)
+        for absent in (3, -1, 256, 2**40):
+            with pytest.raises(ValueError) as raised:
+                korvane.uniformity_test(ramp, classes, absent)
+            expected = f"class_number: no pixel of class_image has the class {min(absent, 2**31 - 1)}"
+            assert str(raised.value) == expected
 
 
 class TestGlobalCriterion:

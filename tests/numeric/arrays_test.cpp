@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <vector>
 
 #include "support/exit_guard.h"
@@ -231,6 +232,25 @@ TEST(EchecAllocationMatrice, ReachesAThrowingCallerAsAMemoryFailure) {
   ASSERT_TRUE(failure.has_value()) << "returned";
   EXPECT_STREQ(failure->what(), "allocation failure 2 in Alloc_Matrice_Float().");
   EXPECT_EQ(failure->kind(), korvane::FailureKind::Memory);
+}
+
+// Every allocator's failure is a memory failure for a throwing caller, whatever the wording of its message.
+TEST(AllocationFailure, ReachesAThrowingCallerAsAMemoryFailure) {
+  struct Case {
+    std::function<void()> allocate;
+    const char* message;
+  };
+  const Case cases[] = {
+      {[] { Alloc_Vecteur_Int(0, INT_MAX); }, "allocation faillure in vector()"},
+      {[] { Alloc_Vecteur_Double(5, 2); }, "allocation faillure in vector()"},
+      {[] { Alloc_Matrice_Int(1, 1, 0, INT_MAX); }, "allocation failure 2 in Alloc_Matrice_Int()."},
+  };
+  for (const Case& c : cases) {
+    const auto failure = korvane_test::FailureOf(c.allocate);
+    ASSERT_TRUE(failure.has_value()) << c.message;
+    EXPECT_STREQ(failure->what(), c.message);
+    EXPECT_EQ(failure->kind(), korvane::FailureKind::Memory) << c.message;
+  }
 }
 
 }  // namespace

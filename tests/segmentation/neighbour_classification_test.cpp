@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "support/exit_guard.h"
@@ -119,6 +121,37 @@ TEST(ClassementVoisinageDeathTest, ItemClassOutsideRangeIsRefused) {
   EXPECT_EXIT_WITH_STDOUT(
       Classement_Voisinage(2, 1, items.data(), 1, 2, classes.data(), items.data(), 1, result.data()), 1,
       "Classement_Voisinage : classe de l'element 1 hors de 1\\.\\.2 : 3");
+}
+
+}  // namespace
+
+namespace {
+
+// A k beyond the class leaves slots of 10000 that count in the scale as added one by one, in order after the
+// class-mates' distances; the slots are not stored, so any k is cheap, and the bits are those of the plain sum.
+TEST(StatistiquesVoisinage, KBeyondTheClassGivesThePlainSumOfEmptySlots) {
+  const std::vector<double> valeurs = {0.1, 1.7, 3.3, 0.45};
+  const auto items = Elements(valeurs);
+  korvane::VecteurInt counts(1, 1);
+  counts[1] = 4;
+  korvane::MatriceInt lists(1, 1, 0, 3);
+  for (int j = 0; j < 4; ++j) lists[1][j] = j;
+  korvane::MatriceDouble scale(1, 1, 0, 3);
+  korvane::MatriceDouble variability(1, 1, 0, 3);
+  for (const int k : {3, 4, 5, 1000, 1 << 20, 20000000}) {
+    Statistiques_Voisinage(1, counts.get(), lists.get(), items.data(), 4, scale.get(), variability.get(), k, 1);
+    for (int j = 0; j < 4; ++j) {
+      std::vector<double> distances;
+      for (int b = 0; b < 4; ++b) {
+        if (b != j) distances.push_back(std::abs(valeurs[j] - valeurs[b]));
+      }
+      std::sort(distances.begin(), distances.end());
+      double sum = 0.0;
+      for (const double d : distances) sum += d;
+      for (int empty = 3; empty < k; ++empty) sum += 10000.0;
+      EXPECT_EQ(scale[1][j], (1.0 / k) * sum) << "k = " << k << ", item " << j;
+    }
+  }
 }
 
 }  // namespace

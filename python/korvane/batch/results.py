@@ -196,7 +196,7 @@ class LineFile:
         if folder:
             os.makedirs(folder, exist_ok=True)
         self._fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o666)
-        if lock:
+        if lock and self._size() is not None:  # a device (/dev/null) is no record of a run: several may share it
             try:
                 lock_for_run(self._fd, path)
             except BaseException:

@@ -53,7 +53,7 @@ TEST(Contrast, EveryLabelTypeGivesTheValueOfTheReport) {
     EXPECT_EQ(ContrastAs<int32_t>(s, w), expected) << w;
     EXPECT_EQ(ContrastAs<int64_t>(s, w), expected) << w;
     EXPECT_EQ(ContrastAs<uint64_t>(s, w), expected) << w;
-    // Labels beyond a byte take the 64-bit route; the ranking, and so the value, stay the same.
+    // Labels beyond a byte take a wider working map; the ranking, and so the value, stay the same.
     EXPECT_EQ(ContrastAs<int32_t>(s, w, 100000), expected) << w;
     EXPECT_EQ(ContrastAs<int64_t>(s, w, -(int64_t{1} << 40)), expected) << w;
   }
@@ -89,9 +89,6 @@ std::string RefusalOf(Call call) {
 
 TEST(Contrast, AWorkerThreadCatchesTheRefusalWithoutSettingAMode) {
   const Scene small = RandomScene(3, 3, 2, 1);
-  const Scene large = RandomScene(400, 300, 40, 2);  // large enough for the library's own worker threads
-  std::vector<uint64_t> huge(large.labels.begin(), large.labels.end());
-  huge[12345] = ~uint64_t{0};
   auto window = std::async(std::launch::async, [&] {
     return RefusalOf([&] {
       korvane::Contrast(GreyView{small.grey.data(), 3, 3, 3}, ImageView<int64_t>{small.labels.data(), 3, 3, 3}, 0);
@@ -107,16 +104,9 @@ TEST(Contrast, AWorkerThreadCatchesTheRefusalWithoutSettingAMode) {
       korvane::Contrast(GreyView{small.grey.data(), 2, 3, 3}, ImageView<int64_t>{small.labels.data(), 3, 3, 3}, 3);
     });
   });
-  auto beyond = std::async(std::launch::async, [&] {
-    return RefusalOf([&] {
-      korvane::Contrast(GreyView{large.grey.data(), 400, 300, 400}, ImageView<uint64_t>{huge.data(), 400, 300, 400}, 7,
-                        2);
-    });
-  });
   EXPECT_EQ(window.get(), "Probleme acces pixels hors limites");
   EXPECT_EQ(empty.get(), "CritereKorvane: segmentation vide...");
   EXPECT_EQ(outside.get(), "Probleme acces pixels hors limites");
-  EXPECT_EQ(beyond.get(), "Contrast: label beyond the int64 range");
   // The caller's own thread keeps the original surface's default.
   EXPECT_EQ(korvane::CurrentFailureMode(), korvane::FailureMode::EndProcess);
 }

@@ -103,6 +103,53 @@ TEST(EvaluateContrast, ManyRegionsMatchTheStraightforwardReference) {
   }
 }
 
+// The labels of `c` stored as T, shifted by `offset` (which keeps their order).
+template <typename T>
+std::vector<T> Typed(const Case& c, int64_t offset) {
+  std::vector<T> out;
+  for (const int64_t l : c.labels) out.push_back(static_cast<T>(l + offset));
+  return out;
+}
+
+// Every label type, read in place, gives the report of int64 labels to the last bit, over maps of a few regions
+// (8-bit working map), a few hundred (16-bit) and beyond 65536 (32-bit).
+TEST(EvaluateContrast, EveryLabelTypeGivesTheSameBits) {
+  std::mt19937 random(77);
+  ContrastOptions all;
+  all.regions = all.maps = all.labelMap = true;
+  for (const int regions : {5, 120, 700, 70000}) {
+    const int W = regions > 1000 ? 300 : 37;
+    const int H = regions > 1000 ? 260 : 29;
+    Case c = RandomCase(random, W, H, regions, 0, false);
+    if (regions > 1000) {
+      for (size_t i = 0; i < c.labels.size(); ++i) c.labels[i] = static_cast<int64_t>(i * 7919 % c.labels.size());
+    }
+    SCOPED_TRACE(testing::Message() << regions << " regions");
+    const ContrastReport expected = Evaluate(c, 5, all);
+    auto expectSame = [&](const auto& labels, int64_t offset) {
+      const ContrastReport got = EvaluateContrast(c.grey.data(), c.W, labels.data(), c.W, c.W, c.H, 5, all);
+      EXPECT_EQ(Bits(got.value), Bits(expected.value)) << sizeof(labels[0]) << " bytes";
+      EXPECT_EQ(got.internalMap, expected.internalMap);
+      EXPECT_EQ(got.externalMap, expected.externalMap);
+      EXPECT_EQ(got.paddedLabels, expected.paddedLabels);
+      ASSERT_EQ(got.regions.size(), expected.regions.size());
+      for (size_t j = 0; j < got.regions.size(); ++j) {
+        EXPECT_EQ(got.regions[j].label, expected.regions[j].label + offset);
+        EXPECT_EQ(got.regions[j].pixels, expected.regions[j].pixels);
+        EXPECT_EQ(Bits(got.regions[j].score), Bits(expected.regions[j].score));
+      }
+    };
+    if (regions <= 128) expectSame(Typed<int8_t>(c, -64), -64);
+    if (regions <= 256) expectSame(Typed<uint8_t>(c, 0), 0);
+    if (regions <= 32768) expectSame(Typed<int16_t>(c, -1000), -1000);
+    if (regions <= 65536) expectSame(Typed<uint16_t>(c, 0), 0);
+    expectSame(Typed<int32_t>(c, INT32_MIN), INT32_MIN);
+    expectSame(Typed<uint32_t>(c, 3), 3);
+    expectSame(Typed<int64_t>(c, INT64_MIN), INT64_MIN);
+    expectSame(Typed<uint64_t>(c, 1), 1);
+  }
+}
+
 TEST(EvaluateContrast, ExtremeLabelValuesAndTiesGoToTheLowerValue) {
   // Three values of 4 pixels each over the whole int64 range: ties, so the order is by value.
   Case c{4, 3, {}, {}};
