@@ -29,6 +29,8 @@ from ._korvane import (
     window_cooccurrence,
 )
 
+__version__: str = _korvane.__version__
+
 __all__ = [
     "ContrastReport",
     "GlobalCriterion",

@@ -4,6 +4,7 @@ from typing import Optional, Sequence
 import numpy as np
 import numpy.typing as npt
 
+__version__: str
 REGION_DTYPE: np.dtype
 GLOBAL_CLASS_DTYPE: np.dtype
 

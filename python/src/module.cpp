@@ -4,6 +4,8 @@
 
 PYBIND11_MODULE(_korvane, m) {
   m.doc() = "Segmentation evaluation on numpy arrays (the korvane library).";
+  // The library's version (cmake/KorvaneVersion.cmake), so that a result can name the code that computed it.
+  m.attr("__version__") = KORVANE_MODULE_VERSION;
   korvane::python::RegisterFailureTranslator();
   korvane::python::BindContrast(m);
   korvane::python::BindRegions(m);

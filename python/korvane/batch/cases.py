@@ -32,6 +32,8 @@ class Case:
     segmentation_path: str = field(default="", compare=False)
     # Set when the case is known to be unusable before any file is read (no original for a segmentation).
     problem: str = field(default="", compare=False)
+    # The reference segmentation, when one is given (its text is the extra column "truth").
+    truth_path: str = field(default="", compare=False)
 
     def key(self) -> Tuple[str, ...]:
         """The identity of the case in a results file: its columns in output order."""
@@ -94,7 +96,8 @@ def from_manifest(path: str, windows: Optional[Sequence[int]]) -> Tuple[List[Cas
         row_windows = [row.get("window", "")] if has_window else [str(w) for w in windows]
         for window in row_windows:
             cases.append(Case(row["original"], row["segmentation"], window, extra,
-                              _resolve(base, row["original"]), _resolve(base, row["segmentation"])))
+                              _resolve(base, row["original"]), _resolve(base, row["segmentation"]),
+                              truth_path=_resolve(base, row.get("truth", ""))))
     return cases, extra_names
 
 
@@ -104,17 +107,22 @@ def from_folders(originals: str, segmentations: str, windows: Sequence[int]) -> 
     The segmentation ``NAME_ALGO.ext`` belongs to the original ``NAME.ext`` (any extension); when several
     originals match, the longest name wins (``coins_big_slic`` goes to ``coins_big`` before ``coins``). When
     both folders are the same, a file that pairs with another file of the folder is a segmentation, every
-    other file an original. A segmentation without an original becomes a failing case, so that it is not lost.
+    other file an original; a file that is both (``coins_crop.png`` beside ``coins.png`` and
+    ``coins_crop_slic.png``) is not guessed: the cases that involve it fail with the reason. A segmentation
+    without an original becomes a failing case, so that it is not lost.
     """
     if not windows:
         raise CaseError("give the windows with -w")
-    original_files = _image_files(originals)
-    segmentation_files = _image_files(segmentations)
+    original_files = image_files(originals)
+    segmentation_files = image_files(segmentations)
     stems = {os.path.splitext(name)[0]: name for name in reversed(original_files)}
+    ambiguous: Dict[str, str] = {}  # stem -> why it is both an original and a segmentation
     if os.path.realpath(originals) == os.path.realpath(segmentations):
         # One folder: the files that pair with another file are the segmentations, the rest the originals.
+        every_stem = dict(stems)
         segmentation_files = [n for n in segmentation_files if _owner(os.path.splitext(n)[0], stems)]
         stems = {s: n for s, n in stems.items() if n not in segmentation_files}
+        ambiguous = _both_roles(segmentation_files, every_stem)
     pairs = [(name, _owner(os.path.splitext(name)[0], stems)) for name in segmentation_files]
     cases = []
     for seg_name, owner in sorted(pairs):
@@ -122,6 +130,9 @@ def from_folders(originals: str, segmentations: str, windows: Sequence[int]) -> 
         algorithm = seg_stem[len(owner) + 1:] if owner else ""
         original_name = stems.get(owner, "") if owner else ""
         problem = "" if original_name else f"no original in {originals} for the segmentation {seg_name}"
+        if ambiguous:
+            reason = ambiguous.get(seg_stem) or ambiguous.get(_owner(seg_stem, every_stem) or "", "")
+            problem = reason or problem
         for window in windows:
             original = os.path.join(originals, original_name) if original_name else ""
             segmentation = os.path.join(segmentations, seg_name)
@@ -132,6 +143,20 @@ def from_folders(originals: str, segmentations: str, windows: Sequence[int]) -> 
     return cases, ["algorithm"]
 
 
+def _both_roles(segmentation_files: List[str], every_stem: Dict[str, str]) -> Dict[str, str]:
+    """The segmentations of a shared folder that other files pair with too, each with the reason to report."""
+    found = {}
+    for name in segmentation_files:
+        stem = os.path.splitext(name)[0]
+        children = sorted(n for s, n in every_stem.items() if s.startswith(stem + "_"))
+        if children:
+            parent = every_stem[_owner(stem, every_stem)]
+            found[stem] = (f"{name} could be an original ({children[0]} pairs with it) or a segmentation of "
+                           f"{parent}: not guessed; give a manifest, or originals and segmentations in separate "
+                           "folders")
+    return found
+
+
 def _owner(stem: str, stems: Dict[str, str]) -> Optional[str]:
     best = None
     for candidate in stems:
@@ -140,7 +165,8 @@ def _owner(stem: str, stems: Dict[str, str]) -> Optional[str]:
     return best
 
 
-def _image_files(folder: str) -> List[str]:
+def image_files(folder: str) -> List[str]:
+    """The image files of a folder (by suffix), sorted; CaseError when it cannot be listed."""
     try:
         names = os.listdir(folder)
     except OSError as error:

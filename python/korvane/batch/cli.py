@@ -22,6 +22,7 @@ from .local import WorkerStartError
 from .progress import progress_bar
 from .results import ResultsError, ResultsWriter
 from .safefiles import FileInUseError, SameFileError, WriteError, check_distinct
+from .truth import attach_folder_truths
 
 PROG = "korvane-batch"
 EXIT_OK, EXIT_FAILED_CASES, EXIT_USAGE, EXIT_WRITE_FAILED, EXIT_INTERRUPTED = 0, 1, 2, 3, 130
@@ -35,6 +36,10 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
     argv = list(sys.argv[1:] if argv is None else argv)
     if argv and argv[0] == "report":
         return report_main(argv[1:])
+    if argv and argv[0] == "verify":
+        from .verify import verify_main
+
+        return verify_main(argv[1:])
     if argv and argv[0] == "run":
         argv = argv[1:]
     return run_main(argv)
@@ -43,13 +48,17 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
 def run_parser() -> argparse.ArgumentParser:
     parser = argparse.ArgumentParser(
         prog=PROG, description="Evaluate the contrast criterion over a dataset into a results CSV. "
-        f"'{PROG} report RESULTS.csv' writes the HTML report of a results file.")
+        f"'{PROG} report RESULTS.csv' writes the HTML report of a results file; "
+        f"'{PROG} verify RESULTS.csv' evaluates its cases again and compares every value.")
     source = parser.add_argument_group("cases (a manifest, or two folders)")
     source.add_argument("--manifest", metavar="CSV",
                         help="CSV with the columns original, segmentation, window (optional) and free columns")
     source.add_argument("--originals", metavar="DIR", help="folder of the original images")
     source.add_argument("--segmentations", metavar="DIR",
                         help="folder of the segmentations: NAME_ALGO.ext belongs to the original NAME.ext")
+    source.add_argument("--truths", metavar="DIR",
+                        help="folder of reference segmentations: NAME.ext or NAME_ANY.ext is the truth of NAME.ext "
+                        "(a manifest gives them in a truth column)")
     source.add_argument("-w", "--windows", metavar="LIST", help="window sizes, such as 3,7,15")
     output = parser.add_argument_group("output")
     output.add_argument("-o", "--output", metavar="CSV", default="results.csv",
@@ -144,10 +153,15 @@ def _cases(parser, args):
     windows = case_sources.parse_windows(args.windows) if args.windows else None
     if args.manifest and (args.originals or args.segmentations):
         parser.error("give either --manifest or --originals with --segmentations")
+    if args.manifest and args.truths:
+        parser.error("a manifest gives its truths in a truth column: --truths is for folders")
     if args.manifest:
         cases, extra_names = case_sources.from_manifest(args.manifest, windows)
     elif args.originals and args.segmentations:
         cases, extra_names = case_sources.from_folders(args.originals, args.segmentations, windows)
+        if args.truths:
+            cases = attach_folder_truths(cases, args.truths, args.segmentations)
+            extra_names = [*extra_names, "truth"]
     else:
         parser.error("give the cases: --manifest CSV, or --originals DIR with --segmentations DIR")
     seen, unique = set(), []

@@ -8,10 +8,13 @@ import threading
 import time
 import traceback
 from dataclasses import dataclass, field
-from typing import Callable, List, Optional, Tuple
+from typing import Callable, Dict, List, Optional, Tuple
 
 from .cases import Case
+from .flags import warnings
 from .imagefiles import read_labels, read_original
+from .provenance import PROVENANCE_FIELDS, TRUTH_PROVENANCE_FIELDS, file_sha256, package_version
+from .truth import region_overlaps, truth_scores
 
 REGION_FIELDS = ("label", "pixels", "boundary", "max_grey", "internal", "external", "score")
 
@@ -45,6 +48,10 @@ class Outcome:
     read_seconds: float = 0.0
     seconds: float = 0.0
     maps: str = ""
+    # The warnings, the truth's scores and the inputs' digests, by results column (flags, truth, provenance).
+    columns: Dict[str, object] = field(default_factory=dict)
+    # Per region, in the order of `regions`: the truth label that covers most of it and the share it covers.
+    region_truth: List[Tuple] = field(default_factory=list)
 
 
 def evaluate_case(case: Case, settings: Settings) -> Outcome:
@@ -68,9 +75,16 @@ def _run(case: Case, settings: Settings, outcome: Outcome) -> None:
         window = int(case.window)
     except ValueError:
         raise ValueError(f"window {case.window!r} is not an integer") from None
+    outcome.columns["version"] = package_version()
     start = time.perf_counter()
+    outcome.columns["original_sha256"] = file_sha256(case.original_path) if case.original_path else ""
+    outcome.columns["segmentation_sha256"] = file_sha256(case.segmentation_path) if case.segmentation_path else ""
     image = read_original(case.original_path, settings.colour)
     labels = read_labels(case.segmentation_path)
+    truth = None
+    if case.truth_path:
+        outcome.columns["truth_sha256"] = file_sha256(case.truth_path)
+        truth = read_labels(case.truth_path)
     outcome.read_seconds = time.perf_counter() - start
     outcome.height, outcome.width = image.shape
     outcome.label_height, outcome.label_width = labels.shape
@@ -81,6 +95,10 @@ def _run(case: Case, settings: Settings, outcome: Outcome) -> None:
     outcome.seconds = time.perf_counter() - start
     outcome.value = float(report.value)
     outcome.regions = [tuple(row.item()) for row in report.regions]
+    outcome.columns.update(warnings(image, labels, window, report.regions))
+    if truth is not None:
+        outcome.columns.update(truth_scores(truth, labels))
+        outcome.region_truth = region_overlaps(truth, labels, report.regions["label"])
     if want_maps:
         from .maps import save_maps
 
@@ -92,6 +110,9 @@ def _fail(outcome: Outcome, kind: str, message: str) -> None:
     outcome.message = f"{kind}: {' '.join(message.split())}"
     outcome.value = None
     outcome.regions = []
+    outcome.region_truth = []
+    # What was learnt about the case stays (version, digests); its scores go with the failure.
+    outcome.columns = {k: v for k, v in outcome.columns.items() if k in PROVENANCE_FIELDS + TRUTH_PROVENANCE_FIELDS}
 
 
 def failed_outcome(case: Case, kind: str, message: str) -> Outcome:

@@ -1,13 +1,16 @@
 """Reading originals and segmentations through Pillow and tifffile, with the rules that turn them into arrays.
 
 Originals become 2-D uint8 grey levels. A grey original stored with more bits is taken when every value fits
-in 0..255 (nothing is rescaled). A colour original whose channels are all equal is that grey image; any other
-colour original is converted with Pillow's ITU-R 601-2 luma rule (L = R * 299/1000 + G * 587/1000 +
-B * 114/1000), or refused when the caller asks for it. Alpha is ignored.
+in 0..255 (nothing is rescaled); a 16-bit file with larger values is refused as 16-bit. In a palette original the
+indices are the grey levels and the palette is ignored, as the korvane tool reads an 8-bit BMP. A colour original
+whose channels are all equal is that grey image; any other colour original is converted with Pillow's ITU-R 601-2
+luma rule (L = R * 299/1000 + G * 587/1000 + B * 114/1000), or refused when the caller asks for it. Alpha is
+ignored.
 
 Segmentations become 2-D integer label arrays: grey levels (8, 16 or 32 bits) are labels as they stand; in a
-colour or palette image each distinct colour is one label. JPEG segmentations are refused: lossy compression
-leaves values that are not labels.
+colour or palette image each distinct colour is one label, the integer that packs its channels (8-bit RGB:
+R * 65536 + G * 256 + B; with alpha: R * 2^24 + G * 2^16 + B * 2^8 + A; 16-bit channels: 16 bits each). JPEG
+segmentations are refused: lossy compression leaves values that are not labels.
 """
 
 import os
@@ -26,7 +29,7 @@ class ImageFileError(ValueError):
 
 def read_original(path: str, colour: str = "grey") -> np.ndarray:
     """Returns the original as a 2-D uint8 array; raises ImageFileError or OSError with the reason."""
-    pixels = _read(path)
+    pixels = _read(path, palette_indices=True)
     if pixels.ndim == 3:
         pixels = _colour_to_grey(path, pixels, colour)
     _require_2d(path, pixels)
@@ -58,14 +61,15 @@ def read_labels(path: str) -> np.ndarray:
     return pixels
 
 
-def _read(path: str) -> np.ndarray:
-    """The file's pixels: (H, W) for one channel, (H, W, C) for colour."""
+def _read(path: str, palette_indices: bool = False) -> np.ndarray:
+    """The file's pixels: (H, W) for one channel, (H, W, C) for colour; a palette image gives its indices when
+    palette_indices is set, its colours otherwise."""
     if not path:
         raise ImageFileError("no file given")
     with open_regular(path) as handle:
         if path.lower().endswith(TIFF_SUFFIXES):
             return _read_tiff(path, handle)
-        return _read_pillow(path, handle)
+        return _read_pillow(path, handle, palette_indices)
 
 
 def open_regular(path: str):
@@ -110,7 +114,7 @@ def _read_tiff(path: str, handle) -> np.ndarray:
     return pixels
 
 
-def _read_pillow(path: str, handle) -> np.ndarray:
+def _read_pillow(path: str, handle, palette_indices: bool = False) -> np.ndarray:
     from PIL import Image, UnidentifiedImageError
 
     try:
@@ -118,7 +122,7 @@ def _read_pillow(path: str, handle) -> np.ndarray:
             if getattr(image, "n_frames", 1) > 1:
                 raise ImageFileError(f"{path}: holds several images; give one image per file")
             image.load()
-            return _pillow_pixels(image)
+            return _pillow_pixels(image, palette_indices)
     except UnidentifiedImageError:
         raise ImageFileError(f"{path}: not an image file that Pillow reads") from None
     except SyntaxError as error:
@@ -133,8 +137,16 @@ def _read_pillow(path: str, handle) -> np.ndarray:
         raise ImageFileError(f"{path}: damaged image file ({error})") from None
 
 
-def _pillow_pixels(image) -> np.ndarray:
+def _pillow_pixels(image, palette_indices: bool = False) -> np.ndarray:
     mode = image.mode
+    if mode in ("P", "PA") and palette_indices:
+        return np.asarray(image)[..., 0] if mode == "PA" else np.asarray(image)
+    if mode == "I":
+        # Pillow opens 16-bit grey PNG and PGM files as 32-bit integers: give them back their 16 bits.
+        pixels = np.asarray(image)
+        if pixels.size and pixels.min() >= 0 and pixels.max() <= 0xFFFF:
+            return pixels.astype(np.uint16)
+        return pixels
     if mode in ("P", "PA"):
         image = image.convert("RGBA" if "transparency" in image.info or mode == "PA" else "RGB")
     elif mode in ("CMYK", "YCbCr", "LAB", "HSV"):
@@ -161,19 +173,26 @@ def _colour_to_grey(path: str, pixels: np.ndarray, colour: str) -> np.ndarray:
     return np.asarray(Image.fromarray(np.ascontiguousarray(colour_part), "RGB").convert("L"))
 
 
+def packed_colours(pixels: np.ndarray) -> np.ndarray:
+    """The label of each colour of an (H, W, C) uint8 or uint16 image of at most 4 channels: its channels packed
+    into one integer, first channel highest (8-bit RGB: R * 65536 + G * 256 + B). int64 when it fits, else
+    uint64 (four 16-bit channels)."""
+    height, width, channels = pixels.shape
+    bits = pixels.dtype.itemsize * 8
+    packed = np.zeros((height, width), dtype=np.uint64)
+    for c in range(channels):
+        packed = (packed << np.uint64(bits)) | pixels[:, :, c].astype(np.uint64)
+    return packed.astype(np.int64) if bits * channels < 64 else packed
+
+
 def _colours_to_labels(pixels: np.ndarray) -> np.ndarray:
-    """Each distinct colour (alpha included) becomes one label, numbered in increasing colour order."""
+    """Each distinct colour (alpha included) becomes one label: its packed value (packed_colours), or for other
+    sample types its rank in increasing colour order."""
     height, width, channels = pixels.shape
     if pixels.dtype in (np.uint8, np.uint16) and channels <= 4:
-        # One integer per colour, so that a plain sort finds the distinct colours.
-        bits = pixels.dtype.itemsize * 8
-        packed = np.zeros((height, width), dtype=np.uint64)
-        for c in range(channels):
-            packed = (packed << np.uint64(bits)) | pixels[:, :, c].astype(np.uint64)
-        _, inverse = np.unique(packed, return_inverse=True)
-    else:
-        flat = np.ascontiguousarray(pixels).reshape(height * width, channels)
-        _, inverse = np.unique(flat, axis=0, return_inverse=True)
+        return packed_colours(pixels)
+    flat = np.ascontiguousarray(pixels).reshape(height * width, channels)
+    _, inverse = np.unique(flat, axis=0, return_inverse=True)
     return inverse.reshape(height, width).astype(np.int32)
 
 

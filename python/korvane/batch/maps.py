@@ -50,13 +50,16 @@ def save_maps(case: Case, report, window: int, maps_dir: str, results_dir: str) 
     axes = figure.subplots(1, 3)
     # Fixed margins: a layout engine would take longer than the drawing.
     figure.subplots_adjust(left=0.01, right=0.97, bottom=0.03, top=0.88, wspace=0.12)
-    panels = ((report.internal_map, "internal contrast", "magma"),
-              (report.external_map, "external contrast", "magma"),
-              (scores, "region score", "viridis"))
-    for ax, (data, title, colours) in zip(axes, panels):
-        shown = ax.imshow(data, cmap=colours, interpolation="nearest")
-        figure.colorbar(shown, ax=ax, fraction=0.046, pad=0.03)
-        ax.set_title(title)
+    # One scale for every case of a run, so that maps side by side compare: grey-level differences 0..255, region
+    # scores 0..1 (a score above 1, a dark region with strong edges, takes the top colour).
+    panels = ((report.internal_map, "internal contrast", "magma", 255, "largest grey difference, own region"),
+              (report.external_map, "external contrast", "magma", 255, "largest grey difference, other regions"),
+              (scores, "region score", "viridis", 1, "region score C_j"))
+    for ax, (data, title, colours, top, label) in zip(axes, panels):
+        shown = ax.imshow(data, cmap=colours, interpolation="nearest", vmin=0, vmax=top)
+        bar = figure.colorbar(shown, ax=ax, fraction=0.046, pad=0.03, extend="max" if top == 1 else "neither")
+        bar.set_label(label, fontsize=10)
+        ax.set_title(title, fontsize=12)
         ax.set_axis_off()
     edges = np.ma.masked_where(~region_boundaries(labels), np.ones(labels.shape))
     axes[2].imshow(edges, cmap="gray_r", vmin=0, vmax=1, interpolation="nearest")

@@ -12,6 +12,8 @@ import urllib.parse
 from collections import defaultdict
 from typing import Dict, List, Tuple
 
+from . import page_table
+from .decide import agreement_section, ranking_section
 from .results import read_rows
 from .safefiles import replace_file
 
@@ -25,7 +27,9 @@ th { background: #e8eef6; }
 tr.error td { background: #fbe3e3; }
 td.num { text-align: right; font-family: monospace; }
 img.plot { max-width: 100%; border: 1px solid #ddd; }
-"""
+h3 { margin-bottom: 0.3em; }
+details { margin: 0.5em 0 1em; }
+""" + page_table.STYLE
 
 
 class ReportError(ValueError):
@@ -52,9 +56,13 @@ def write_report(results_path: str, output_path: str) -> Tuple[int, int]:
         f"<h1>Contrast criterion: {html.escape(os.path.basename(results_path))}</h1>",
         f"<p>{len(body)} cases, {len(body) - failing} evaluated, {failing} failing.</p>",
         _summary_table(groups),
+        agreement_section(body),
+        ranking_section(body),
         _plot(groups),
         "<h2>Cases</h2>",
+        page_table.filter_bar(header, body),
         _case_table(header, body, base, target),
+        f"<script>{page_table.SCRIPT}</script>",
         "</body></html>", ""])
     replace_file(output_path, page)
     return len(body), failing
@@ -127,8 +135,12 @@ def _plot(groups) -> str:
 
 def _case_table(header: List[str], body: List[Dict[str, str]], base: str, target: str) -> str:
     numeric = {"window", "value", "regions", "width", "height", "label_width", "label_height", "read_seconds",
-               "seconds"}
-    lines = ["<table><tr>" + "".join(f"<th>{html.escape(name)}</th>" for name in header) + "</tr>"]
+               "seconds", "small_share", "region_quality", "are", "are_precision", "are_recall", "vi_split",
+               "vi_merge"}
+    number_class = ' class="num"'
+    heads = "".join(f'<th data-name="{html.escape(name)}"{number_class if name in numeric else ""}>'
+                    f"{html.escape(name)}</th>" for name in header)
+    lines = [f'<div class="table-wrap"><table class="cases" id="cases"><thead><tr>{heads}</tr></thead><tbody>']
     for row in body:
         cells = []
         for name in header:
@@ -137,11 +149,10 @@ def _case_table(header: List[str], body: List[Dict[str, str]], base: str, target
             if link:
                 cells.append(f'<td><a href="{html.escape(link)}">maps</a></td>')
             else:
-                kind = ' class="num"' if name in numeric else ""
-                cells.append(f"<td{kind}>{html.escape(text)}</td>")
+                cells.append(page_table.cell(name, text, name in numeric))
         row_class = "" if row.get("status") == "ok" else ' class="error"'
         lines.append(f"<tr{row_class}>" + "".join(cells) + "</tr>")
-    lines.append("</table>")
+    lines.append("</tbody></table></div>")
     return "\n".join(lines)
 
 

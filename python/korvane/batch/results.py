@@ -24,10 +24,17 @@ import stat
 from typing import Dict, Iterable, List, Optional, Sequence, Set, Tuple
 
 from .evaluate import REGION_FIELDS, Outcome
+from .flags import WARNING_FIELDS
+from .provenance import PROVENANCE_FIELDS, TRUTH_PROVENANCE_FIELDS
 from .safefiles import WriteError, lock_for_run, replace_file, write_all
+from .truth import REGION_TRUTH_FIELDS, TRUTH_FIELDS
 
 RESULT_FIELDS = ("value", "regions", "width", "height", "label_width", "label_height", "read_seconds", "seconds",
                  "status", "message")
+# Columns computed by the worker (Outcome.columns), written after the value and the region count.
+SCORE_FIELDS = WARNING_FIELDS
+# A run has truths when its cases have the column "truth" (a manifest's column or --truths).
+TRUTH_COLUMN = "truth"
 
 
 class ResultsError(ValueError):
@@ -39,12 +46,23 @@ def case_columns(extra_names: Sequence[str]) -> List[str]:
     return ["original", "segmentation", *extra_names, "window"]
 
 
+def computed_columns(extra_names: Sequence[str]) -> List[str]:
+    """The columns that Outcome.columns fills: the warnings, the truth's scores, the version and digests."""
+    truth = TRUTH_COLUMN in extra_names
+    return (list(WARNING_FIELDS) + (list(TRUTH_FIELDS) if truth else []) + list(PROVENANCE_FIELDS)
+            + (list(TRUTH_PROVENANCE_FIELDS) if truth else []))
+
+
 def result_columns(extra_names: Sequence[str], with_maps: bool) -> List[str]:
-    return case_columns(extra_names) + list(RESULT_FIELDS) + (["maps"] if with_maps else [])
+    truth = TRUTH_COLUMN in extra_names
+    return (case_columns(extra_names) + ["value", "regions", *WARNING_FIELDS, *(TRUTH_FIELDS if truth else ())]
+            + list(RESULT_FIELDS[2:]) + list(PROVENANCE_FIELDS) + list(TRUTH_PROVENANCE_FIELDS if truth else ())
+            + (["maps"] if with_maps else []))
 
 
 def region_columns(extra_names: Sequence[str]) -> List[str]:
-    return case_columns(extra_names) + list(REGION_FIELDS)
+    truth = TRUTH_COLUMN in extra_names
+    return case_columns(extra_names) + list(REGION_FIELDS) + list(REGION_TRUTH_FIELDS if truth else ())
 
 
 def format_value(value) -> str:
@@ -163,6 +181,10 @@ def _check_csv(path: str, data: bytes, header: Sequence[str]) -> None:
     except (csv.Error, StopIteration):
         found = None
     if found != list(header):
+        if found is not None and "value" in found and "version" not in found:
+            raise ResultsError(f"{path} was written by an older korvane-batch (no version, digests or warnings): "
+                               "give a new results file, or --overwrite to evaluate every case again; it was left "
+                               "as it is")
         shown = ",".join(found) if found is not None else "no readable header"
         raise ResultsError(f"{path} has the columns {shown}, this run writes {','.join(header)}; it was left as "
                            "it is")
@@ -238,6 +260,7 @@ class ResultsWriter:
         self.extra_names = list(extra_names)
         self.columns = result_columns(extra_names, with_maps)
         self.with_maps = with_maps
+        self.with_truth = TRUTH_COLUMN in extra_names
         key_width = len(case_columns(extra_names))
         names = case_columns(extra_names)
         outputs = [(output, header) for output, header in ((path, self.columns),
@@ -287,13 +310,17 @@ class ResultsWriter:
             return False
         columns = list(key)
         if self._regions is not None and outcome.regions:
-            self._regions.write("".join(csv_line(columns + list(region)) for region in outcome.regions))
+            truth = outcome.region_truth if self.with_truth else [()] * len(outcome.regions)
+            self._regions.write("".join(csv_line(columns + list(region) + list(extra))
+                                        for region, extra in zip(outcome.regions, truth)))
         if self._jsonl is not None:
             self._jsonl.write(json.dumps(outcome_record(outcome)) + "\n")
+        computed = [outcome.columns.get(name) for name in computed_columns(self.extra_names)]
+        scores = len(WARNING_FIELDS) + (len(TRUTH_FIELDS) if self.with_truth else 0)
         cells = columns + [outcome.value, len(outcome.regions) if outcome.status == "ok" else None,
-                           outcome.width, outcome.height, outcome.label_width, outcome.label_height,
-                           f"{outcome.read_seconds:.6f}", f"{outcome.seconds:.6f}", outcome.status,
-                           outcome.message]
+                           *computed[:scores], outcome.width, outcome.height, outcome.label_width,
+                           outcome.label_height, f"{outcome.read_seconds:.6f}", f"{outcome.seconds:.6f}",
+                           outcome.status, outcome.message, *computed[scores:]]
         if self.with_maps:
             cells.append(outcome.maps)
         self._results.write(csv_line(cells))
@@ -318,9 +345,13 @@ def outcome_record(outcome: Outcome) -> dict:
                   width=outcome.width, height=outcome.height, label_width=outcome.label_width,
                   label_height=outcome.label_height, read_seconds=outcome.read_seconds, seconds=outcome.seconds,
                   status=outcome.status, message=outcome.message)
+    # JSON has no NaN (scikit-image's precision and recall of a degenerate case): null instead.
+    record.update({k: None if isinstance(v, float) and v != v else v for k, v in outcome.columns.items()})
     if outcome.maps:
         record["maps"] = outcome.maps
-    record["region_table"] = [dict(zip(REGION_FIELDS, region)) for region in outcome.regions]
+    truth = outcome.region_truth or [()] * len(outcome.regions)
+    record["region_table"] = [dict(zip(REGION_FIELDS + REGION_TRUTH_FIELDS, region + tuple(extra)))
+                              for region, extra in zip(outcome.regions, truth)]
     return record
 
 

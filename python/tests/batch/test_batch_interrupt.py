@@ -13,6 +13,7 @@ from batch_support import (batch_command, batch_command_with, read_csv, subproce
 from korvane.batch.cases import Case
 from korvane.batch.evaluate import Settings
 from korvane.batch.local import WORKER_DIED, run_local
+from korvane.batch.results import result_columns
 
 import batch_doubles
 
@@ -70,12 +71,12 @@ def test_stopped_run_keeps_whole_rows_and_resume_completes_it(tmp_path, how, sta
     assert process.returncode == status
     if how != signal.SIGKILL:
         assert "interrupted;" in stderr and "run again with --resume to go on" in stderr
-    kept = assert_whole_rows(tmp_path / "results.csv", 14)
+    kept = assert_whole_rows(tmp_path / "results.csv", len(result_columns(["algorithm"], False)))
     assert 3 <= len(kept) < 168
     resumed = subprocess.run(batch_command(*options, "--resume", "--quiet"), cwd=tmp_path, env=subprocess_env(),
                              capture_output=True, text=True, timeout=300)
     assert resumed.returncode == 0, resumed.stderr
-    rows = assert_whole_rows(tmp_path / "results.csv", 14)
+    rows = assert_whole_rows(tmp_path / "results.csv", len(result_columns(["algorithm"], False)))
     assert rows[:len(kept)] == kept
     keys = [(r[1], r[3]) for r in rows]
     assert len(keys) == len(set(keys)) == 6 * 4 * 7

@@ -54,7 +54,8 @@ def test_names_with_line_breaks_and_formula_starts_are_recorded_once(tmp_path, m
     assert raw[0] == result_columns(["note"], False)
     assert sorted(row[2] for row in raw[1:]) == sorted(spreadsheet_text(s) for s in stems + ["@note"])
     assert sorted(row[0] for row in raw[1:]) == sorted(f"data/{stem}.png" for stem in stems + ["img0"])
-    assert all(row[-2] == "ok" for row in raw[1:])
+    status = raw[0].index("status")
+    assert all(row[status] == "ok" for row in raw[1:])
     assert len(read_csv("reg.csv")) == sum(int(row[5]) for row in raw[1:])
     assert len(open("res.jsonl").read().splitlines()) == len(stems) + 1
 
@@ -74,7 +75,9 @@ def test_report_links_only_to_files_beside_the_results(tmp_path):
     columns = result_columns([], True)
     lines = [csv_line(columns)]
     for number, cell in enumerate(cells):
-        lines.append(csv_line([f"o{number}.png", "s.png", "3", 0.5, 2, 4, 4, 4, 4, "0", "0", "ok", "", cell]))
+        row = {"original": f"o{number}.png", "segmentation": "s.png", "window": "3", "value": 0.5, "regions": 2,
+               "width": 4, "height": 4, "label_width": 4, "label_height": 4, "status": "ok", "maps": cell}
+        lines.append(csv_line([row.get(name, "") for name in columns]))
     (tmp_path / "r.csv").write_text("".join(lines))
     write_report(str(tmp_path / "r.csv"), str(tmp_path / "r.html"))
     links = Links()

@@ -1,0 +1,245 @@
+"""The parts of the report that decide between algorithms: the paired ranking per image and the agreement of the
+contrast value with the truth.
+
+Algorithms are compared on the same image and window only (a paired comparison): the images differ far more
+from one another than the algorithms do, so a pooled plot hides which algorithm wins where.
+"""
+
+import base64
+import html
+import io
+import math
+from collections import defaultdict
+from typing import Dict, List, Optional, Sequence, Tuple
+
+IMAGE_COLUMN = "original"
+GROUP_COLUMN = "algorithm"
+
+
+class Score:
+    """A column of the results that ranks the algorithms, and which way is better."""
+
+    def __init__(self, column: str, title: str, higher_is_better: bool):
+        self.column, self.title, self.higher_is_better = column, title, higher_is_better
+
+
+CONTRAST = Score("value", "contrast criterion (higher is better)", True)
+SCORES = (CONTRAST, Score("region_quality", "region-count quality (lower is better)", False),
+          Score("are", "adapted Rand error against the truth (lower is better)", False),
+          Score("vi", "variation of information against the truth (lower is better)", False))
+TRUTH_SCORES = SCORES[2:]
+
+FONT = {"axes.titlesize": 12, "axes.labelsize": 11, "xtick.labelsize": 10, "ytick.labelsize": 10,
+        "legend.fontsize": 10}
+
+
+def number(row: Dict[str, str], column: str) -> Optional[float]:
+    """A score of an evaluated row; "vi" is the sum of the two conditional entropies. None when absent."""
+    if row.get("status") != "ok":
+        return None
+    try:
+        if column == "vi":
+            value = float(row["vi_split"]) + float(row["vi_merge"])
+        else:
+            value = float(row[column])
+    except (KeyError, ValueError):
+        return None
+    return value if math.isfinite(value) else None
+
+
+def _window(row: Dict[str, str]) -> Optional[int]:
+    try:
+        return int(row.get("window", ""))
+    except ValueError:
+        return None
+
+
+def paired(body: List[Dict[str, str]], score: Score) -> Dict[Tuple[str, int], List[Tuple[str, float]]]:
+    """Per (image, window): the algorithms and their values, best first (ties keep the algorithm order)."""
+    groups: Dict[Tuple[str, int], Dict[str, float]] = defaultdict(dict)
+    for row in body:
+        value, window = number(row, score.column), _window(row)
+        if value is None or window is None:
+            continue
+        groups[(row.get(IMAGE_COLUMN, ""), window)][row.get(GROUP_COLUMN) or row.get("segmentation", "")] = value
+    ranked = {}
+    for key, values in groups.items():
+        order = sorted(values.items(), key=lambda item: (-item[1] if score.higher_is_better else item[1], item[0]))
+        ranked[key] = order
+    return dict(sorted(ranked.items()))
+
+
+def ranks(order: List[Tuple[str, float]]) -> Dict[str, float]:
+    """Ranks 1..n of a best-first list; equal values share the mean of their ranks."""
+    result, start = {}, 0
+    while start < len(order):
+        end = start
+        while end + 1 < len(order) and order[end + 1][1] == order[start][1]:
+            end += 1
+        for index in range(start, end + 1):
+            result[order[index][0]] = (start + end) / 2 + 1
+        start = end + 1
+    return result
+
+
+def short(value: float) -> str:
+    return format(value, ".4g")
+
+
+def ranking_section(body: List[Dict[str, str]]) -> str:
+    """Per score present in the results: wins and mean rank per algorithm and window, then the order on each image."""
+    parts = ['<h2 id="ranking">Paired ranking: which algorithm wins on each image</h2>',
+             "<p>Algorithms are compared only with one another on the same image and window. Wins: the images on "
+             "which the algorithm ranks first (a tie counts for each). Mean rank: 1 is best.</p>"]
+    any_score = False
+    for score in SCORES:
+        ranked = paired(body, score)
+        if not any(len(order) > 1 for order in ranked.values()):
+            continue
+        any_score = True
+        parts.append(f"<h3>{html.escape(score.title)}</h3>")
+        parts.append(_wins_table(ranked))
+        parts.append(_order_table(ranked))
+    if not any_score:
+        parts.append("<p>No image has two evaluated algorithms to compare.</p>")
+    plot = paired_plot(body)
+    if plot:
+        parts.append(plot)
+    return "\n".join(parts)
+
+
+def _wins_table(ranked) -> str:
+    windows = sorted({window for _, window in ranked})
+    algorithms = sorted({name for order in ranked.values() for name, _ in order})
+    wins = defaultdict(int)
+    rank_sum, rank_count = defaultdict(float), defaultdict(int)
+    for (image, window), order in ranked.items():
+        if len(order) < 2:
+            continue
+        rank_of = ranks(order)
+        for name, rank in rank_of.items():
+            rank_sum[(name, window)] += rank
+            rank_count[(name, window)] += 1
+            if rank_of[name] == min(rank_of.values()):
+                wins[(name, window)] += 1
+    head = "".join(f"<th>window {w}: wins</th><th>mean rank</th>" for w in windows)
+    lines = [f'<table class="wins"><thead><tr><th>algorithm</th>{head}</tr></thead><tbody>']
+    for name in algorithms:
+        cells = []
+        for window in windows:
+            count = rank_count[(name, window)]
+            mean = f"{rank_sum[(name, window)] / count:.2f}" if count else ""
+            cells.append(f'<td class="num">{wins[(name, window)]} of {count}</td><td class="num">{mean}</td>')
+        lines.append(f"<tr><td>{html.escape(name)}</td>{''.join(cells)}</tr>")
+    lines.append("</tbody></table>")
+    return "\n".join(lines)
+
+
+def _order_table(ranked) -> str:
+    windows = sorted({window for _, window in ranked})
+    images = sorted({image for image, _ in ranked})
+    head = "".join(f"<th>window {w}</th>" for w in windows)
+    lines = [f'<details><summary>Order on each image</summary><table class="order"><thead><tr><th>image</th>{head}'
+             "</tr></thead><tbody>"]
+    for image in images:
+        cells = []
+        for window in windows:
+            order = ranked.get((image, window), [])
+            text = " &gt; ".join(f"{html.escape(name)} <small>{short(value)}</small>" for name, value in order)
+            cells.append(f"<td>{text}</td>")
+        lines.append(f"<tr><td>{html.escape(image)}</td>{''.join(cells)}</tr>")
+    lines.append("</tbody></table></details>")
+    return "\n".join(lines)
+
+
+def _figure(width: float, height: float):
+    import matplotlib
+
+    matplotlib.use("Agg")
+    from matplotlib.figure import Figure
+
+    matplotlib.rcParams.update(FONT)
+    return Figure(figsize=(width, height), dpi=96, layout="constrained")
+
+
+def _inline(figure, alt: str, element_id: str) -> str:
+    buffer = io.BytesIO()
+    figure.savefig(buffer, format="png")
+    data = base64.b64encode(buffer.getvalue()).decode("ascii")
+    return f'<img class="plot" id="{element_id}" alt="{html.escape(alt)}" src="data:image/png;base64,{data}">'
+
+
+def paired_plot(body: List[Dict[str, str]]) -> str:
+    """One panel per window: each image is a line joining the contrast values of its algorithms."""
+    ranked = paired(body, CONTRAST)
+    windows = sorted({window for _, window in ranked})
+    algorithms = sorted({name for order in ranked.values() for name, _ in order})
+    if not windows or len(algorithms) < 2:
+        return ""
+    figure = _figure(min(16.0, 2.0 + 3.2 * len(windows)), 4.2)
+    axes = figure.subplots(1, len(windows), sharey=True, squeeze=False)[0]
+    position = {name: index for index, name in enumerate(algorithms)}
+    for ax, window in zip(axes, windows):
+        for (image, w), order in ranked.items():
+            if w != window:
+                continue
+            points = sorted((position[name], value) for name, value in order)
+            ax.plot([p for p, _ in points], [v for _, v in points], marker="o", markersize=4, linewidth=1,
+                    alpha=0.6)
+        ax.set_xticks(range(len(algorithms)), algorithms, rotation=45 if len(algorithms) > 3 else 0,
+                      ha="right" if len(algorithms) > 3 else "center")
+        ax.set_title(f"window {window}")
+        ax.grid(axis="y", alpha=0.3)
+    axes[0].set_ylabel("contrast criterion")
+    figure.suptitle("Contrast value per algorithm, one line per image", fontsize=12)
+    return _inline(figure, "contrast value per algorithm, one line per image", "paired-plot")
+
+
+def agreement_section(body: List[Dict[str, str]]) -> str:
+    """With truths: Spearman's rank correlation of the contrast value with each truth score, per window and over
+    every case, and a scatter plot."""
+    if not any(number(row, "are") is not None for row in body):
+        return ""
+    from scipy.stats import spearmanr
+
+    windows = sorted({w for w in map(_window, body) if w is not None})
+    lines = ['<h2 id="agreement">Agreement with the truth</h2>',
+             "<p>Spearman's rank correlation between the contrast value and each truth score, sign turned so that "
+             "+1 means the contrast ranks the cases as the truth does (higher contrast, lower error) and values "
+             "near 0 or below mean that it does not. Cases with a truth only.</p>",
+             '<table class="agreement"><thead><tr><th>truth score</th>'
+             + "".join(f"<th>window {w}</th>" for w in windows) + "<th>every window</th></tr></thead><tbody>"]
+    for score in TRUTH_SCORES:
+        cells = []
+        for window in [*windows, None]:
+            pairs = [(number(row, "value"), number(row, score.column)) for row in body
+                     if window is None or _window(row) == window]
+            pairs = [(a, b) for a, b in pairs if a is not None and b is not None]
+            rho = float(spearmanr([a for a, _ in pairs], [-b for _, b in pairs])[0]) if len(pairs) > 2 else math.nan
+            text = "" if math.isnan(rho) else f"{rho:+.2f}"
+            cells.append(f'<td class="num">{text} <small>({len(pairs)} cases)</small></td>')
+        lines.append(f"<tr><td>{html.escape(score.title)}</td>{''.join(cells)}</tr>")
+    lines.append("</tbody></table>")
+    lines.append(agreement_plot(body, windows))
+    return "\n".join(lines)
+
+
+def agreement_plot(body: List[Dict[str, str]], windows: Sequence[int]) -> str:
+    import matplotlib
+
+    figure = _figure(11.0, 4.4)
+    axes = figure.subplots(1, len(TRUTH_SCORES))
+    colours = matplotlib.colormaps["tab10"]
+    for ax, score in zip(axes, TRUTH_SCORES):
+        for index, window in enumerate(windows):
+            points = [(number(row, score.column), number(row, "value")) for row in body if _window(row) == window]
+            points = [(a, b) for a, b in points if a is not None and b is not None]
+            if points:
+                ax.scatter([a for a, _ in points], [b for _, b in points], s=18, alpha=0.7,
+                           color=colours(index % 10), label=f"window {window}")
+        ax.set_xlabel(score.title.split(" (")[0])
+        ax.set_ylabel("contrast criterion")
+        ax.grid(alpha=0.3)
+    axes[0].legend()
+    figure.suptitle("Contrast value against the truth's scores (good cases: top left)", fontsize=12)
+    return _inline(figure, "contrast value against the truth scores", "agreement-plot")

@@ -1,0 +1,128 @@
+"""korvane-batch verify: evaluates the cases of a results file again and compares every recorded value.
+
+A value is compared as the exact double that its 20 significant digits write, so a change in the last bit is
+found. The inputs are read again and their SHA-256 digests compared with the recorded ones, so that a changed
+file is named as the cause rather than left to look like a fault of the computation.
+
+Exit status: 0 when every checked case gives the recorded values from unchanged inputs, 1 when any differs, 2 when
+the file cannot be checked (not a results file, bad arguments).
+"""
+
+import argparse
+import os
+import random
+import sys
+from typing import Dict, List, Optional, Sequence, Tuple
+
+from .cases import Case
+from .evaluate import Outcome, Settings, evaluate_case
+from .flags import WARNING_FIELDS
+from .provenance import PROVENANCE_FIELDS, TRUTH_PROVENANCE_FIELDS
+from .results import format_value, read_rows
+from .truth import TRUTH_FIELDS
+
+PROG = "korvane-batch verify"
+DIGEST_FIELDS = PROVENANCE_FIELDS[1:] + TRUTH_PROVENANCE_FIELDS
+# The recorded columns that a new evaluation must give again, text for text.
+CHECKED_FIELDS = ("status", "value", "regions", *WARNING_FIELDS, *TRUTH_FIELDS, "width", "height", "label_width",
+                  "label_height")
+
+
+class VerifyError(ValueError):
+    """The results file cannot be checked."""
+
+
+def verify_parser() -> argparse.ArgumentParser:
+    parser = argparse.ArgumentParser(
+        prog=PROG, description="Evaluate the cases of a results CSV again and report every value that differs "
+        "(to the last bit) and every input file whose SHA-256 digest changed.")
+    parser.add_argument("results", metavar="RESULTS.csv")
+    parser.add_argument("--sample", metavar="N", type=int, default=0,
+                        help="check N cases drawn at random instead of every evaluated case")
+    parser.add_argument("--seed", type=int, default=None, help="seed of the draw (default: a new one, printed)")
+    parser.add_argument("--base", metavar="DIR", default=".",
+                        help="folder that relative input paths start from: the folder the batch ran in, or the "
+                        "manifest's folder (default: the current folder)")
+    return parser
+
+
+def verify_main(argv: Sequence[str]) -> int:
+    parser = verify_parser()
+    args = parser.parse_args(argv)
+    if args.sample < 0:
+        parser.error("--sample takes 0 (every case) or more")
+    try:
+        header, rows = _load(args.results)
+    except (VerifyError, OSError, UnicodeDecodeError) as error:
+        print(f"{PROG}: error: {error}", file=sys.stderr)
+        return 2
+    # Failing rows record no value to check.
+    chosen = [number for number, row in enumerate(rows) if row["status"] == "ok"]
+    failing = len(rows) - len(chosen)
+    seed_note = ""
+    if args.sample and args.sample < len(chosen):
+        seed = args.seed if args.seed is not None else random.SystemRandom().randrange(1 << 31)
+        seed_note = f" (sample of {len(chosen)}, --seed {seed})"
+        chosen = sorted(random.Random(seed).sample(chosen, args.sample))
+    differing = 0
+    for number in chosen:
+        problems = check_row(header, rows[number], args.base)
+        if problems:
+            differing += 1
+            label = ", ".join(rows[number][name] for name in ("original", "segmentation", "window"))
+            for problem in problems:
+                print(f"row {number + 2} ({label}): {problem}")
+    failing_note = f"; {failing} failing cases not checked" if failing else ""
+    print(f"{PROG}: {len(chosen)} cases checked{seed_note}, {differing} differing{failing_note}", file=sys.stderr)
+    return 1 if differing else 0
+
+
+def _load(path: str) -> Tuple[List[str], List[Dict[str, str]]]:
+    rows = read_rows(path)
+    if not rows or not {"original", "segmentation", "window", "value", "status"} <= set(rows[0]):
+        raise VerifyError(f"{path} is not a results file of korvane-batch")
+    header = rows[0]
+    if "version" not in header:
+        raise VerifyError(f"{path} was written by an older korvane-batch: it records no version and no digests")
+    return header, [dict(zip(header, row)) for row in rows[1:] if len(row) == len(header)]
+
+
+def case_of_row(header: List[str], row: Dict[str, str], base: str) -> Case:
+    """The case that a results row records, with its paths resolved from ``base``."""
+    extra_names = header[header.index("segmentation") + 1:header.index("window")]
+    extra = tuple((name, row[name]) for name in extra_names)
+    truth = row.get("truth", "") if "truth" in extra_names else ""
+    return Case(row["original"], row["segmentation"], row["window"], extra, _resolve(base, row["original"]),
+                _resolve(base, row["segmentation"]), truth_path=_resolve(base, truth))
+
+
+def check_row(header: List[str], row: Dict[str, str], base: str, outcome: Optional[Outcome] = None) -> List[str]:
+    """The differences between a recorded row and a new evaluation of its case (none: an empty list)."""
+    case = case_of_row(header, row, base)
+    if outcome is None:
+        outcome = evaluate_case(case, Settings())
+    problems = []
+    for name in DIGEST_FIELDS:
+        if name in row and row[name] and outcome.columns.get(name) not in (None, row[name]):
+            problems.append(f"{name[:-len('_sha256')]} file changed: SHA-256 recorded {row[name]}, "
+                            f"now {outcome.columns[name]}")
+    recomputed = {"status": outcome.status, "value": outcome.value,
+                  "regions": len(outcome.regions) if outcome.status == "ok" else None, "width": outcome.width,
+                  "height": outcome.height, "label_width": outcome.label_width,
+                  "label_height": outcome.label_height, **outcome.columns}
+    for name in CHECKED_FIELDS:
+        if name not in row:
+            continue
+        now = format_value(recomputed.get(name))
+        if now != row[name]:
+            problems.append(f"{name}: recorded {row[name] or '(empty)'}, recomputed {now or '(empty)'}")
+    if outcome.status != "ok" and row["status"] == "ok":
+        problems.append(f"now fails: {outcome.message}")
+    version = outcome.columns.get("version")
+    if problems and version and row.get("version") and version != row["version"]:
+        problems.append(f"recorded with version {row['version']}, checked with {version}")
+    return problems
+
+
+def _resolve(base: str, path: str) -> str:
+    return path if not path or os.path.isabs(path) else os.path.join(base, path)
