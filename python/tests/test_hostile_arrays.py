@@ -35,9 +35,12 @@ from numpy.lib.stride_tricks import as_strided
 import korvane
 
 def limit(extra):
+    # Only the soft limit: a setup that calls limit twice may need to move it up again, which a hard limit forbids.
     with open("/proc/self/status") as status:
         size = next(int(line.split()[1]) * 1024 for line in status if line.startswith("VmSize:"))
-    resource.setrlimit(resource.RLIMIT_AS, (size + extra, size + extra))
+    hard = resource.getrlimit(resource.RLIMIT_AS)[1]
+    soft = size + extra if hard == resource.RLIM_INFINITY else min(size + extra, hard)
+    resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
 
 def outcome(call):
     try:
