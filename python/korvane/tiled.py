@@ -88,25 +88,58 @@ def contrast_tiled(
     scheduler: Scheduler | None = None,
     threads: int = 0,
 ) -> float:
-    """The contrast criterion (korvane.contrast) of an image read block by block, equal to it to the last bit (C++:
-    the steps of korvane::EvaluateContrastTiled, criteria/contrast/tiled_contrast.h).
+    """The contrast criterion of an image read block by block, equal to `contrast` to the last bit.
 
-    image: 2-D array-like of uint8 grey levels; labels: 2-D array-like of integer labels, at most the image's size
-    (the top-left part of the image is evaluated, as korvane.contrast does). Any object with a shape and 2-D
-    slicing (array[y0:y1, x0:x1] giving something numpy.asarray turns into an array) will do: a numpy array or
-    memmap, a zarr or Dask array, tifffile.imread(path, aszarr=True) opened with zarr.open. window: the window
-    size w, 1 or more. tile: side of the blocks read (plus the halo the window needs); at most a strip of `tile`
-    columns of the full height is held at once (7 bytes a pixel), with the blocks in flight. scheduler: None runs
-    the blocks on a pool of `threads` threads (0: korvane.default_threads()); otherwise any object with
-    submit(fn, *args), such as a concurrent.futures executor or a dask.distributed Client, which then reads and
-    evaluates the blocks (its workers must be able to read the arrays: on a cluster, pass arrays that pickle
-    cheaply, such as zarr arrays). Every tile size, scheduler and thread count gives the same value.
+    C++: the steps of ``korvane::EvaluateContrastTiled`` (criteria/contrast/tiled_contrast.h). Each block is read
+    three times: once for the census of the labels, once for the interior pixels' sums and once for the boundary
+    pixels' sums (the sums of a region run over all its interior pixels first). At most a strip of `tile` columns of
+    the full height is held at once (7 bytes a pixel), with the blocks in flight.
 
-    Each block is read three times: once for the census of the labels, once for the interior pixels' sums and once
-    for the boundary pixels' sums (the sums of a region run over all its interior pixels first).
+    Parameters
+    ----------
+    image : array-like, 2-D, uint8
+        Grey levels. Any object with a ``shape`` and 2-D slicing (``array[y0:y1, x0:x1]`` giving something
+        ``numpy.asarray`` turns into an array): a numpy array or memmap, a zarr or Dask array,
+        ``tifffile.imread(path, aszarr=True)`` opened with ``zarr.open``.
+    labels : array-like, 2-D, integer
+        Region labels, at most the image's size (the top-left part of the image is evaluated, as `contrast` does).
+    window : int
+        The window size w, 1 or more.
+    tile : int, optional
+        Side of the blocks read (plus the halo the window needs), 1 or more.
+    scheduler : object with ``submit(fn, *args)``, optional
+        Where the blocks are read and evaluated: a ``concurrent.futures`` executor or a ``dask.distributed.Client``
+        (its workers must be able to read the arrays: on a cluster, pass arrays that pickle cheaply, such as zarr
+        arrays). None runs them on a pool of `threads` threads.
+    threads : int, optional
+        Threads of the pool when `scheduler` is None; 0 (the default) takes ``default_threads()``.
 
-    Refusals as for korvane.contrast (ValueError for a window below 1, labels larger than the image); TypeError for
-    arrays that are not 2-D or whose blocks are not uint8 grey levels and integer labels.
+    Returns
+    -------
+    float
+        The criterion; every tile size, scheduler and thread count gives the same value.
+
+    Raises
+    ------
+    ValueError
+        A window below 1, an empty segmentation, labels larger than the image (the messages of `contrast`).
+    TypeError
+        Arrays that are not 2-D, or blocks that are not uint8 grey levels and integer labels.
+
+    See Also
+    --------
+    contrast : the same value for arrays held in memory.
+
+    Examples
+    --------
+    >>> import numpy as np
+    >>> import korvane
+    >>> image = np.array([[90, 100, 110, 190, 200, 210]] * 4, dtype=np.uint8)
+    >>> labels = (image > 150).astype(np.uint8)
+    >>> korvane.contrast_tiled(image, labels, 3, tile=2)
+    0.6875
+    >>> korvane.contrast_tiled(image, labels, 3, tile=2) == korvane.contrast(image, labels, 3)
+    True
     """
     window = _check_int(window, "window", 1)
     tile = _check_int(tile, "tile", 1)

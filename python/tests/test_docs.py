@@ -27,16 +27,17 @@ def test_every_docstring_example_runs():
     finder = doctest.DocTestFinder()
     runner = doctest.DocTestRunner(optionflags=doctest.NORMALIZE_WHITESPACE)
     tests = [test for test in finder.find(korvane, "korvane") if test.examples]
+    tests += [test for test in finder.find(korvane.tiled, "korvane.tiled") if test.examples]
     with np.printoptions(legacy=False):
         for test in tests:
             runner.run(test)
     results = runner.summarize(verbose=False)
     assert results.failed == 0
     documented = {test.name.split(".")[-1] for test in tests}
-    assert set(FUNCTIONS) <= documented, sorted(set(FUNCTIONS) - documented)
+    assert set(FUNCTIONS) | {"contrast_tiled"} <= documented, sorted(set(FUNCTIONS) - documented)
 
 
-@pytest.mark.parametrize("name", FUNCTIONS)
+@pytest.mark.parametrize("name", FUNCTIONS + ["contrast_tiled"])
 def test_functions_have_numpydoc_sections(name):
     doc = inspect.getdoc(getattr(korvane, name))
     for section in ("Parameters", "Returns", "Raises", "Examples"):
@@ -72,7 +73,7 @@ def stub_parameters(node):
     ]
 
 
-@pytest.mark.parametrize("name", FUNCTIONS)
+@pytest.mark.parametrize("name", FUNCTIONS + ["contrast_tiled"])
 def test_the_stub_has_the_signature_of_every_function(name):
     stub = stub_functions()
     assert name in stub, f"{name} missing from __init__.pyi"
