@@ -47,17 +47,7 @@ T* AllocVector(int nl, int nh) {
   return v;
 }
 
-template <typename T>
-T** AllocMatrix(int nrl, int nrh, int ncl, int nch, bool zeroed, const char* type) {
-  T** m = AllocShifted<T*>(nrl, nrh, true);
-  if (m == nullptr) korvane::EchecAllocationMatrice(type, 1);
-  for (int i = nrl; i <= nrh; ++i) {
-    m[i] = AllocShifted<T>(ncl, nch, zeroed);
-    if (m[i] == nullptr) korvane::EchecAllocationMatrice(type, 2);
-  }
-  return m;
-}
-
+// The pointer tables are allocated zeroed, so these also free a structure whose allocation stopped half-way.
 template <typename T>
 void FreeMatrix(T** m, int nrl, int nrh, int ncl) {
   if (m == nullptr) return;
@@ -66,30 +56,51 @@ void FreeMatrix(T** m, int nrl, int nrh, int ncl) {
 }
 
 template <typename T>
+void FreeArray3(T*** t, int nrl, int nrh, int ncl, int nch, int ndl) {
+  if (t == nullptr) return;
+  for (int i = nrh; i >= nrl; --i) {
+    if (t[i] == nullptr) continue;
+    for (int j = nch; j >= ncl; --j) FreeShifted(t[i][j], ndl);
+  }
+  for (int i = nrh; i >= nrl; --i) FreeShifted(t[i], ncl);
+  FreeShifted(t, nrl);
+}
+
+template <typename T>
+T** AllocMatrix(int nrl, int nrh, int ncl, int nch, bool zeroed, const char* type) {
+  T** m = AllocShifted<T*>(nrl, nrh, true);
+  if (m == nullptr) korvane::EchecAllocationMatrice(type, 1);
+  for (int i = nrl; i <= nrh; ++i) {
+    m[i] = AllocShifted<T>(ncl, nch, zeroed);
+    if (m[i] == nullptr) {
+      FreeMatrix(m, nrl, nrh, ncl);  // a throwing caller would lose the rows already made
+      korvane::EchecAllocationMatrice(type, 2);
+    }
+  }
+  return m;
+}
+
+template <typename T>
 T*** AllocArray3(int nrl, int nrh, int ncl, int nch, int ndl, int ndh, const char* type) {
   T*** t = AllocShifted<T**>(nrl, nrh, true);
   if (t == nullptr) korvane::EchecAllocationMatrice(type, 1);
   for (int i = nrl; i <= nrh; ++i) {
     t[i] = AllocShifted<T*>(ncl, nch, true);
-    if (t[i] == nullptr) korvane::EchecAllocationMatrice(type, 2);
+    if (t[i] == nullptr) {
+      FreeArray3(t, nrl, nrh, ncl, nch, ndl);
+      korvane::EchecAllocationMatrice(type, 2);
+    }
   }
   for (int i = nrl; i <= nrh; ++i) {
     for (int j = ncl; j <= nch; ++j) {
       t[i][j] = AllocShifted<T>(ndl, ndh, true);
-      if (t[i][j] == nullptr) korvane::EchecAllocationMatrice(type, 3);
+      if (t[i][j] == nullptr) {
+        FreeArray3(t, nrl, nrh, ncl, nch, ndl);
+        korvane::EchecAllocationMatrice(type, 3);
+      }
     }
   }
   return t;
-}
-
-template <typename T>
-void FreeArray3(T*** t, int nrl, int nrh, int ncl, int nch, int ndl) {
-  if (t == nullptr) return;
-  for (int i = nrh; i >= nrl; --i) {
-    for (int j = nch; j >= ncl; --j) FreeShifted(t[i][j], ndl);
-  }
-  for (int i = nrh; i >= nrl; --i) FreeShifted(t[i], ncl);
-  FreeShifted(t, nrl);
 }
 
 template <std::size_t N>
