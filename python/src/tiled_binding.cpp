@@ -18,9 +18,10 @@ using RankArrays = std::tuple<py::array_t<int64_t>, py::array_t<int32_t>, py::ar
 
 template <class T>
 std::vector<T> VectorOf(py::handle object, const char* name) {
-  const auto array = py::array_t<T, py::array::c_style | py::array::forcecast>::ensure(object);
-  if (!array || array.ndim() != 1) throw py::value_error(std::string(name) + ": a 1-D array is expected");
-  return std::vector<T>(array.data(), array.data() + array.size());
+  const py::array array = ContiguousCopy(CheckedArray(object, name), py::dtype::of<T>());
+  if (array.ndim() != 1) throw py::value_error(std::string(name) + ": a 1-D array is expected");
+  const T* data = static_cast<const T*>(array.data());
+  return std::vector<T>(data, data + array.size());
 }
 
 template <class From, class To>
@@ -59,7 +60,7 @@ LabelRanks RanksFrom(const py::tuple& arrays) {
 
 // A block's labels as row-major int64 values (a block is small: the copy costs little).
 struct BlockLabels {
-  py::array_t<int64_t, py::array::c_style> keep;
+  py::array keep;
   const int64_t* data = nullptr;
   ptrdiff_t stride = 0;
   int width = 0;
@@ -74,9 +75,8 @@ struct BlockInputs {
 BlockInputs ReadBlock(py::handle image, py::handle labels) {
   const LabelRows checked = ReadLabelRows(labels, "labels");  // integer labels only, uint64 within int64
   BlockInputs in{ReadByteRows(image, "image"), {}};
-  in.labels.keep = py::array_t<int64_t, py::array::c_style | py::array::forcecast>::ensure(checked.keep);
-  if (!in.labels.keep) throw py::error_already_set();
-  in.labels.data = in.labels.keep.data();
+  in.labels.keep = ContiguousCopy(checked.keep, py::dtype::of<int64_t>());  // MemoryError when it cannot be made
+  in.labels.data = static_cast<const int64_t*>(in.labels.keep.data());
   in.labels.width = checked.width;
   in.labels.height = checked.height;
   in.labels.stride = checked.width;
@@ -145,11 +145,11 @@ py::tuple BlockMaxima(py::handle image, py::handle labels, const py::tuple& rank
   return py::make_tuple(outRanks, internal, external, interior);
 }
 
-// A (columns, height) C-ordered array of T, checked (no copy but for a conversion).
+// A (columns, height) C-ordered array of T, as _block_maxima returns them (checked, never copied).
 template <class T>
-py::array_t<T, py::array::c_style> Columns(py::handle object, const char* name) {
-  auto array = py::array_t<T, py::array::c_style>::ensure(object);
-  if (!array || array.ndim() != 2 || !array.dtype().is(py::dtype::of<T>()))
+py::array Columns(py::handle object, const char* name) {
+  py::array array = CheckedArray(object, name);
+  if (array.ndim() != 2 || !array.dtype().is(py::dtype::of<T>()) || !(array.flags() & py::array::c_style))
     throw py::type_error(std::string(name) + ": a 2-D C-ordered array of the block maxima's type is expected");
   return array;
 }
@@ -166,15 +166,16 @@ class Sums {
     const auto in = Columns<uint8_t>(internal, "internal");
     const auto out = Columns<uint8_t>(external, "external");
     const auto inside = Columns<uint8_t>(interior, "interior");
-    for (const py::array* a : {static_cast<const py::array*>(&in), static_cast<const py::array*>(&out),
-                               static_cast<const py::array*>(&inside)}) {
+    for (const py::array* a : {&in, &out, &inside}) {
       if (a->shape(0) != r.shape(0) || a->shape(1) != r.shape(1))
         throw py::value_error("ranks, internal, external and interior of one shape are expected");
     }
     if (r.shape(0) > INT32_MAX || r.shape(1) > INT32_MAX) throw py::value_error("strip too large");
     Held([&] {
-      sums_.AddColumns(SaturatedInt(pass, "pass"), r.data(), in.data(), out.data(), inside.data(),
-                       static_cast<int>(r.shape(0)), static_cast<int>(r.shape(1)));
+      sums_.AddColumns(SaturatedInt(pass, "pass"), static_cast<const int32_t*>(r.data()),
+                       static_cast<const uint8_t*>(in.data()), static_cast<const uint8_t*>(out.data()),
+                       static_cast<const uint8_t*>(inside.data()), static_cast<int>(r.shape(0)),
+                       static_cast<int>(r.shape(1)));
       return 0;
     });
   }
