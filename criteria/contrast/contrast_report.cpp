@@ -71,14 +71,7 @@ ContrastReport Evaluate(const uint8_t* grey, ptrdiff_t greyStride, const T* labe
     return EvaluateWithinMemory(W, H, w,                                                                             \
                                 [&] { return Evaluate(grey, greyStride, labels, labelStride, W, H, w, options); });  \
   }
-KORVANE_EVALUATE_CONTRAST(int8_t)
-KORVANE_EVALUATE_CONTRAST(uint8_t)
-KORVANE_EVALUATE_CONTRAST(int16_t)
-KORVANE_EVALUATE_CONTRAST(uint16_t)
-KORVANE_EVALUATE_CONTRAST(int32_t)
-KORVANE_EVALUATE_CONTRAST(uint32_t)
-KORVANE_EVALUATE_CONTRAST(int64_t)
-KORVANE_EVALUATE_CONTRAST(uint64_t)
+KORVANE_FOR_EACH_LABEL_TYPE(KORVANE_EVALUATE_CONTRAST)
 #undef KORVANE_EVALUATE_CONTRAST
 
 }  // namespace korvane

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <korvane/criteria/contrast/label_types.h>
+
 namespace korvane {
 
 // One region, in label order (renumbered label 0, 1, ...: decreasing pixel count, ties to the lower label value).
@@ -57,14 +59,7 @@ struct ContrastReport {
 #define KORVANE_EVALUATE_CONTRAST(T)                                                                                 \
   ContrastReport EvaluateContrast(const uint8_t* grey, ptrdiff_t greyStride, const T* labels, ptrdiff_t labelStride, \
                                   int W, int H, int w, const ContrastOptions& options = {});
-KORVANE_EVALUATE_CONTRAST(int8_t)
-KORVANE_EVALUATE_CONTRAST(uint8_t)
-KORVANE_EVALUATE_CONTRAST(int16_t)
-KORVANE_EVALUATE_CONTRAST(uint16_t)
-KORVANE_EVALUATE_CONTRAST(int32_t)
-KORVANE_EVALUATE_CONTRAST(uint32_t)
-KORVANE_EVALUATE_CONTRAST(int64_t)
-KORVANE_EVALUATE_CONTRAST(uint64_t)
+KORVANE_FOR_EACH_LABEL_TYPE(KORVANE_EVALUATE_CONTRAST)
 #undef KORVANE_EVALUATE_CONTRAST
 
 }  // namespace korvane

@@ -261,14 +261,7 @@ RankedLabels RankLabels(const T* labels, ptrdiff_t stride, int W, int H, int thr
 }
 
 #define KORVANE_RANK_LABELS(T) template RankedLabels RankLabels<T>(const T*, ptrdiff_t, int, int, int);
-KORVANE_RANK_LABELS(int8_t)
-KORVANE_RANK_LABELS(uint8_t)
-KORVANE_RANK_LABELS(int16_t)
-KORVANE_RANK_LABELS(uint16_t)
-KORVANE_RANK_LABELS(int32_t)
-KORVANE_RANK_LABELS(uint32_t)
-KORVANE_RANK_LABELS(int64_t)
-KORVANE_RANK_LABELS(uint64_t)
+KORVANE_FOR_EACH_LABEL_TYPE(KORVANE_RANK_LABELS)
 #undef KORVANE_RANK_LABELS
 
 }  // namespace korvane

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include <korvane/criteria/contrast/label_types.h>
 #include <korvane/criteria/contrast/large_buffer.h>
 
 class ImageGris;
