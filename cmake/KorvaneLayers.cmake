@@ -1,17 +1,19 @@
 # The library's layers: one folder and one object library each, compiled against an include root that holds only
-# the layer's own folder and the public headers of the layers it uses (directly or through them), all under
-# korvane/ as they are installed (#include <korvane/image/image_gris.h>). An #include of a
-# layer above, or of another layer's internal header, is then "No such file or directory": a back-edge fails the
-# build. With KORVANE_LAYER_CHECK, every layer is also linked as a shared library with --no-undefined against the
+# the layer's own folder and the public and library headers of the layers it uses (directly or through them), all
+# under korvane/ as they are installed (#include <korvane/image/image_gris.h>). An #include of a layer above, or of
+# another layer's internal header, is then "No such file or directory": a back-edge fails the build. With KORVANE_LAYER_CHECK, every layer is also linked as a shared library with --no-undefined against the
 # layers below it only, so that a call into a layer above fails the link as well.
 #
 # korvane_add_layer(<name> USES <layers below...>
-#                   SOURCES <.cpp...> HEADERS <public .h...> [INTERNAL <.h of this layer only...>])
-# called from the layer's folder; file names are relative to it. Public headers are installed under
-# include/korvane/<folder>/.
+#                   SOURCES <.cpp...> HEADERS <public .h...> [LIBRARY <.h for the layers above...>]
+#                   [INTERNAL <.h of this layer only...>])
+# called from the layer's folder; file names are relative to it. HEADERS are the public interface: installed under
+# include/korvane/<folder>/ and staged in the public include root (${KORVANE_LAYER_ROOT}/public) that the tool and
+# the bindings compile against. LIBRARY headers reach the layers above but are neither installed nor public.
 
 get_filename_component(KORVANE_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
 set(KORVANE_LAYER_ROOT ${PROJECT_BINARY_DIR}/layers)
+file(REMOVE_RECURSE ${KORVANE_LAYER_ROOT}/public)
 
 function(korvane_stage_link target link)
   get_filename_component(parent ${link} DIRECTORY)
@@ -20,7 +22,7 @@ function(korvane_stage_link target link)
 endfunction()
 
 function(korvane_add_layer name)
-  cmake_parse_arguments(L "" "" "USES;SOURCES;HEADERS;INTERNAL" ${ARGN})
+  cmake_parse_arguments(L "" "" "USES;SOURCES;HEADERS;LIBRARY;INTERNAL" ${ARGN})
   file(RELATIVE_PATH folder ${KORVANE_SOURCE_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
 
   # Every layer reachable through USES.
@@ -31,7 +33,7 @@ function(korvane_add_layer name)
   endforeach()
   list(REMOVE_DUPLICATES visible)
 
-  # The layer's include root: its own folder whole, the public headers of the layers below one by one.
+  # The layer's include root: its own folder whole, the public and library headers of the layers below one by one.
   set(root ${KORVANE_LAYER_ROOT}/${name})
   file(REMOVE_RECURSE ${root})
   korvane_stage_link(${CMAKE_CURRENT_SOURCE_DIR} ${root}/korvane/${folder})
@@ -44,7 +46,7 @@ function(korvane_add_layer name)
   endforeach()
 
   set(target korvane_${name})
-  add_library(${target} OBJECT ${L_SOURCES} ${L_HEADERS} ${L_INTERNAL})
+  add_library(${target} OBJECT ${L_SOURCES} ${L_HEADERS} ${L_LIBRARY} ${L_INTERNAL})
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_include_directories(${target} PRIVATE ${root})
 
@@ -61,11 +63,12 @@ function(korvane_add_layer name)
   set(public_files "")
   foreach(h ${L_HEADERS})
     list(APPEND public_files ${CMAKE_CURRENT_SOURCE_DIR}/${h})
+    korvane_stage_link(${CMAKE_CURRENT_SOURCE_DIR}/${h} ${KORVANE_LAYER_ROOT}/public/korvane/${folder}/${h})
   endforeach()
   install(FILES ${public_files} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/korvane/${folder} COMPONENT development)
 
   set_property(GLOBAL PROPERTY KORVANE_LAYER_${name}_VISIBLE ${visible} ${name})
   set_property(GLOBAL PROPERTY KORVANE_LAYER_${name}_FOLDER ${folder})
-  set_property(GLOBAL PROPERTY KORVANE_LAYER_${name}_HEADERS ${L_HEADERS})
+  set_property(GLOBAL PROPERTY KORVANE_LAYER_${name}_HEADERS ${L_HEADERS} ${L_LIBRARY})
   set_property(GLOBAL APPEND PROPERTY KORVANE_LAYERS ${name})
 endfunction()

@@ -22,13 +22,18 @@ set_target_properties(korvane_library PROPERTIES
   POSITION_INDEPENDENT_CODE ON
   VERSION ${KORVANE_VERSION}
   SOVERSION ${KORVANE_VERSION_MAJOR})
-# In the build tree, <korvane/...> reaches every header of the sources (the tests use internal ones too).
-korvane_stage_link(${KORVANE_SOURCE_ROOT} ${KORVANE_LAYER_ROOT}/tree/korvane)
+# In the build tree as once installed, <korvane/...> reaches the public headers only (the tool and the bindings).
 target_include_directories(korvane_library PUBLIC
-  $<BUILD_INTERFACE:${KORVANE_LAYER_ROOT}/tree>
+  $<BUILD_INTERFACE:${KORVANE_LAYER_ROOT}/public>
   $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 target_link_libraries(korvane_library PUBLIC Threads::Threads)
 add_library(korvane::korvane ALIAS korvane_library)
 # The name the test, benchmark and binding builds link to.
 add_library(korvane_lib ALIAS korvane_library)
+
+# Every header of the sources, internal ones included, for the tests, the benchmarks and the fuzz targets. Listed
+# before the public root, which it contains.
+korvane_stage_link(${KORVANE_SOURCE_ROOT} ${KORVANE_LAYER_ROOT}/tree/korvane)
+add_library(korvane_internal_headers INTERFACE)
+target_include_directories(korvane_internal_headers BEFORE INTERFACE ${KORVANE_LAYER_ROOT}/tree)
 

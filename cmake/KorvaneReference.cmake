@@ -9,4 +9,4 @@ add_library(korvane_reference STATIC
   ${KORVANE_SOURCE_ROOT}/tests/support/straightforward_korvane.cpp
   ${KORVANE_SOURCE_ROOT}/tests/support/straightforward_korvane.h)
 target_include_directories(korvane_reference PUBLIC ${KORVANE_TEST_INCLUDE_ROOT})
-target_link_libraries(korvane_reference PUBLIC korvane_library)
+target_link_libraries(korvane_reference PUBLIC korvane_internal_headers korvane_library)

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Installs a build into a temporary prefix and uses it as other projects would: builds and runs the consumer of
-# tests/install once through find_package(korvane) and once through pkg-config, runs the installed tool, and
-# renders the manual page. Then does the same with the shared library: a second build with BUILD_SHARED_LIBS=ON (in
-# <build-dir>/shared-install, kept for the next run), configured as on a machine with only a compiler and CMake
-# (GoogleTest and pybind11 hidden: the library and the tool alone), installed into another prefix, whose
-# libkorvane.so must carry its SONAME and be what the consumers and the tool load.
+# Installs a build into a temporary prefix and uses it as other projects would: compiles every installed header
+# alone, builds and runs the consumer of tests/install once through find_package(korvane) and once through
+# pkg-config, runs the installed tool, and renders the manual page. Then does the same with the shared library: a
+# second build with BUILD_SHARED_LIBS=ON (in <build-dir>/shared-install, kept for the next run), configured as on a
+# machine with only a compiler and CMake (GoogleTest and pybind11 hidden: the library and the tool alone), installed
+# into another prefix, whose libkorvane.so must carry its SONAME and be what the consumers and the tool load.
 # Usage: scripts/check_install.sh <build-dir>
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -58,9 +58,25 @@ expect_dynamic() {
   echo "$(basename "$1"): $2 [$3]"
 }
 
+# Compiles every header installed under $1/include/korvane alone, with only the installed tree on the include path:
+# a public header that needs an internal one (not installed) fails here. Prints the list of installed headers.
+check_headers_alone() {
+  local include="$1/include" header count=0
+  while IFS= read -r header; do
+    echo "#include <$header>" >"$work/alone.cpp"
+    g++ -std=c++17 -Wall -Wextra -Werror -fsyntax-only -I"$include" "$work/alone.cpp" ||
+      { echo "$header does not compile alone against the installed headers" >&2; return 1; }
+    echo "  $header"
+    count=$((count + 1))
+  done < <(cd "$include" && find korvane -name '*.h' | LC_ALL=C sort)
+  echo "$count installed headers, each compiles alone"
+}
+
 echo "=== static library ($build)"
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix"
+echo "== installed headers"
+check_headers_alone "$prefix"
 mkdir -p "$work/static"
 check_consumers "$prefix" "$work/static"
 echo "== installed tool and manual page"
