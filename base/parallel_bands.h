@@ -26,8 +26,8 @@ inline int BandCount(int n, int parts) { return std::max(1, std::min({parts, n, 
 // fn(part, begin, end) once for each. The bands are handed out in order to the calling thread and to as many
 // worker threads as the machine has processors for the process (fewer when there are fewer bands; on the calling
 // thread alone when no thread can be started), so a large count never starts more threads than the machine runs.
-// Every band runs in the caller's context (failure mode, core call); the first exception thrown by a band (a Failure, or
-// std::bad_alloc), in band order, is rethrown here once every band has finished.
+// Every band runs in the caller's context (failure mode, core call); the first exception thrown by a band (a Failure,
+// or std::bad_alloc), in band order, is rethrown here once every band has finished.
 template <typename Fn>
 void ForEachBand(int n, int parts, Fn fn) {
   parts = BandCount(n, parts);
