@@ -5,7 +5,7 @@
 #include <array>
 
 #include <korvane/base/image_view.h>
-#include <korvane/criteria/global/cooccurrence_attributes.h>
+#include <korvane/criteria/shared/cooccurrence_attributes.h>
 #include <korvane/criteria/global/global_criterion.h>
 
 namespace korvane {

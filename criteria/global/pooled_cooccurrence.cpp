@@ -4,8 +4,8 @@
 
 #include <korvane/base/console.h>
 #include <korvane/base/failure.h>
-#include <korvane/criteria/global/cooccurrence_sparse.h>
 #include <korvane/criteria/global/pooled_cooccurrence.h>
+#include <korvane/criteria/shared/cooccurrence_sparse.h>
 
 namespace {
 
