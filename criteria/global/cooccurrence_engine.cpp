@@ -19,27 +19,6 @@ uint64_t Bits(double x) {
   return bits;
 }
 
-// Marks index k as used (once) in `used`.
-void Touch(std::vector<unsigned char>& seen, std::vector<int>& used, int k) {
-  if (!seen[k]) {
-    seen[k] = 1;
-    used.push_back(k);
-  }
-}
-
-// Sorted distinct values of p over `used`, and each used level's position among them.
-void Distinct(const std::vector<double>& p, const std::vector<int>& used, std::vector<double>& values,
-              std::vector<int>& ids) {
-  values.clear();
-  ids.clear();
-  for (int i : used) values.push_back(p[i]);
-  std::sort(values.begin(), values.end());
-  values.erase(std::unique(values.begin(), values.end()), values.end());
-  for (int i : used) {
-    ids.push_back(static_cast<int>(std::lower_bound(values.begin(), values.end(), p[i]) - values.begin()));
-  }
-}
-
 }  // namespace
 
 CoocEngine::CoocEngine() : cache_(size_t{1} << kCacheBits, CacheSlot{kEmptyKey, 0.0}) {}
@@ -61,9 +40,9 @@ void CoocEngine::Prepare(int n, const std::vector<CoocEntry>& entries) {
     py_.assign(n_, 0.0);
     d_.assign(n_, 0.0);
     s_.assign(2 * static_cast<size_t>(n_) + 1, 0.0);
-    colSeen_.assign(n_, 0);
-    diffSeen_.assign(n_, 0);
-    sumSeen_.assign(2 * static_cast<size_t>(n_) + 1, 0);
+    colSeen_.Resize(n_);
+    diffSeen_.Resize(n_);
+    sumSeen_.Resize(2 * n_ + 1);
   }
   for (const CoocEntry& e : entries) {
     px_[e.i] += e.v;
@@ -71,29 +50,47 @@ void CoocEngine::Prepare(int n, const std::vector<CoocEntry>& entries) {
     s_[e.i + e.j + 2] += e.v;
     d_[std::abs(e.i - e.j)] += e.v;
     if (rowsUsed_.empty() || rowsUsed_.back() != e.i) rowsUsed_.push_back(e.i);
-    Touch(colSeen_, colsUsed_, e.j);
-    Touch(sumSeen_, sumsUsed_, e.i + e.j + 2);
-    Touch(diffSeen_, diffsUsed_, std::abs(e.i - e.j));
+    colSeen_.Set(e.j);
+    sumSeen_.Set(e.i + e.j + 2);
+    diffSeen_.Set(std::abs(e.i - e.j));
   }
-  // A symmetric matrix uses the same columns as rows: no sort needed then.
-  const bool sameLevels = colsUsed_.size() == rowsUsed_.size() &&
-                          std::all_of(rowsUsed_.begin(), rowsUsed_.end(), [this](int i) { return colSeen_[i] != 0; });
-  if (sameLevels) {
-    colsUsed_ = rowsUsed_;
-  } else {
-    std::sort(colsUsed_.begin(), colsUsed_.end());
+  colSeen_.TakeInto(colsUsed_);
+  sumSeen_.TakeInto(sumsUsed_);
+  diffSeen_.TakeInto(diffsUsed_);
+  symmetricMarginals_ = colsUsed_ == rowsUsed_ &&
+                        std::all_of(rowsUsed_.begin(), rowsUsed_.end(), [this](int i) { return px_[i] == py_[i]; });
+}
+
+void CoocEngine::Distinct(const std::vector<double>& p, const std::vector<int>& used, std::vector<double>& values,
+                          std::vector<int>& ids) {
+  // Positions in order of first appearance: the sum below looks terms up by position, so any numbering of the
+  // distinct values gives the same terms in the same order.
+  values.clear();
+  ids.clear();
+  size_t size = 16;
+  while (size < 2 * used.size()) size *= 2;
+  if (valueSlots_.size() < size) valueSlots_.assign(size, ValueSlot{kEmptyKey, 0});
+  const size_t mask = size - 1;
+  for (int i : used) {
+    const uint64_t key = Bits(p[i]);
+    size_t slot = (key * 0x9E3779B97F4A7C15ull) >> 40 & mask;
+    while (valueSlots_[slot].key != key && valueSlots_[slot].key != kEmptyKey) slot = (slot + 1) & mask;
+    if (valueSlots_[slot].key == kEmptyKey) {
+      valueSlots_[slot] = {key, static_cast<int>(values.size())};
+      slotsTaken_.push_back(slot);
+      values.push_back(p[i]);
+    }
+    ids.push_back(valueSlots_[slot].id);
   }
-  symmetricMarginals_ =
-      sameLevels && std::all_of(rowsUsed_.begin(), rowsUsed_.end(), [this](int i) { return px_[i] == py_[i]; });
-  std::sort(sumsUsed_.begin(), sumsUsed_.end());
-  std::sort(diffsUsed_.begin(), diffsUsed_.end());
+  for (size_t slot : slotsTaken_) valueSlots_[slot].key = kEmptyKey;
+  slotsTaken_.clear();
 }
 
 void CoocEngine::Clear() {
   for (int i : rowsUsed_) px_[i] = 0.0;
-  for (int j : colsUsed_) py_[j] = 0.0, colSeen_[j] = 0;
-  for (int k : sumsUsed_) s_[k] = 0.0, sumSeen_[k] = 0;
-  for (int k : diffsUsed_) d_[k] = 0.0, diffSeen_[k] = 0;
+  for (int j : colsUsed_) py_[j] = 0.0;
+  for (int k : sumsUsed_) s_[k] = 0.0;
+  for (int k : diffsUsed_) d_[k] = 0.0;
   rowsUsed_.clear();
   colsUsed_.clear();
   sumsUsed_.clear();

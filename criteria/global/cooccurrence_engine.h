@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <korvane/criteria/global/cooccurrence_attributes.h>
+#include <korvane/criteria/global/level_bits.h>
 
 namespace korvane {
 
@@ -40,10 +41,19 @@ class CoocEngine {
   bool symmetricMarginals_ = false;                              // px and py hold the same values on the same levels
   std::vector<double> px_, py_, s_, d_;                          // marginals; sum and difference distributions
   std::vector<int> rowsUsed_, colsUsed_, sumsUsed_, diffsUsed_;  // their non-zero indices, increasing
-  std::vector<unsigned char> colSeen_, sumSeen_, diffSeen_;
+  LevelBits colSeen_, sumSeen_, diffSeen_;
   // Product entropy work space: distinct marginal values, the position of each used level among them, terms.
   std::vector<double> rowValues_, colValues_, terms_;
   std::vector<int> rowIds_, colIds_;
+  // Open-addressed slots of the distinct values: the value's bits and its position, key kEmpty when free.
+  struct ValueSlot {
+    uint64_t key;
+    int id;
+  };
+  std::vector<ValueSlot> valueSlots_;
+  std::vector<size_t> slotsTaken_;
+  void Distinct(const std::vector<double>& p, const std::vector<int>& used, std::vector<double>& values,
+                std::vector<int>& ids);
 };
 
 }  // namespace korvane

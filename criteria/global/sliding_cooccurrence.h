@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <korvane/criteria/global/cooccurrence_attributes.h>
+#include <korvane/criteria/global/level_bits.h>
 
 namespace korvane {
 
@@ -52,24 +53,25 @@ class SlidingCooc {
   const std::vector<CoocEntry>& Entries(int g, Value value) {
     const Matrix& m = matrices_[g];
     entries_.clear();
-    for (int key : m.active) {
-      const int i = key / grid_.n;
-      const int j = key % grid_.n;
-      entries_.push_back({i, j, value(i, j, m.counts[key], m.pairs)});
-    }
+    m.rows.ForEach([&](int i) {
+      const int* row = &m.counts[static_cast<size_t>(i) * grid_.n];
+      m.columns[i].ForEach([&](int j) { entries_.push_back({i, j, value(i, j, row[j], m.pairs)}); });
+    });
     return entries_;
   }
 
  private:
   struct Matrix {
-    std::vector<int> counts;  // n x n
-    std::vector<int> active;  // keys i n + j of the non-zero counts, increasing (row-major order)
+    std::vector<int> counts;         // n x n
+    std::vector<LevelBits> columns;  // for each row i, the columns j of its non-zero counts
+    std::vector<int> rowSizes;       // for each row, the number of its non-zero counts
+    LevelBits rows;                  // the rows with a non-zero count
     int pairs = 0;
   };
 
   bool Inside(int x, int y) const { return x >= x0_ && x < x0_ + side_ && y >= y0_ && y < y0_ + side_; }
   void Reset();
-  void Bump(Matrix& m, int key, int delta);
+  void Bump(Matrix& m, int i, int j, int delta);
   // Adds (sign 1) or removes (sign -1) the pair of cells (x, y), (u, v) of group g when both are in the window
   // and carry the class.
   void Pair(int g, int x, int y, int u, int v, int sign);
