@@ -103,9 +103,7 @@ double CoocEngine::MarginalEntropy(const std::vector<double>& p, const std::vect
   return -sum;
 }
 
-double CoocEngine::ProductEntropy() {
-  // The term of (i, j) depends only on the two marginal values: one term per distinct pair of values, added in
-  // row-major order of the used levels.
+void CoocEngine::NumberValues() {
   Distinct(px_, rowsUsed_, rowValues_, rowIds_);
   if (symmetricMarginals_) {
     colValues_ = rowValues_;
@@ -113,24 +111,54 @@ double CoocEngine::ProductEntropy() {
   } else {
     Distinct(py_, colsUsed_, colValues_, colIds_);
   }
-  const size_t width = colValues_.size();
-  terms_.resize(rowValues_.size() * width);
-  for (size_t a = 0; a < rowValues_.size(); ++a) {
-    for (size_t b = 0; b < width; ++b) {
-      const double q = rowValues_[a] * colValues_[b];
-      terms_[a * width + b] = q * Log(q);
+  if (rowIdOf_.size() < px_.size()) {
+    rowIdOf_.resize(px_.size());
+    colIdOf_.resize(px_.size());
+  }
+  for (size_t r = 0; r < rowsUsed_.size(); ++r) rowIdOf_[rowsUsed_[r]] = rowIds_[r];
+  for (size_t c = 0; c < colsUsed_.size(); ++c) colIdOf_[colsUsed_[c]] = colIds_[c];
+  // log(px(i) py(j) + eps) for every pair of distinct values; a product of equal marginals is the same both ways.
+  const size_t rows = rowValues_.size(), cols = colValues_.size();
+  logs_.resize(rows * cols);
+  for (size_t a = 0; a < rows; ++a) {
+    for (size_t b = 0; b < cols; ++b) {
+      if (symmetricMarginals_ && b < a) {
+        logs_[a * cols + b] = logs_[b * cols + a];
+      } else {
+        logs_[a * cols + b] = Log(rowValues_[a] * colValues_[b]);
+      }
     }
   }
-  double sum = 0.0;
-  for (int rowId : rowIds_) {
-    const double* row = &terms_[static_cast<size_t>(rowId) * width];
-    for (int colId : colIds_) sum += row[colId];
+}
+
+void CoocEngine::KeepProductTerms(Lane& lane) const {
+  // The term of (i, j) depends only on the value of row i and on column j: one row of terms per distinct row
+  // value, read in the row-major order of the used levels when the lanes are summed.
+  const size_t cols = colValues_.size();
+  const size_t width = colsUsed_.size();
+  lane.width = static_cast<int>(width);
+  lane.values = static_cast<int>(rowValues_.size());
+  lane.rowIds = rowIds_;
+  lane.terms.resize(rowValues_.size() * width);
+  for (size_t a = 0; a < rowValues_.size(); ++a) {
+    for (size_t c = 0; c < width; ++c) {
+      const size_t b = static_cast<size_t>(colIds_[c]);
+      const double q = rowValues_[a] * colValues_[b];
+      lane.terms[a * width + c] = q * logs_[a * cols + b];
+    }
   }
-  return -sum;
 }
 
 void CoocEngine::Attributes(int n, const std::vector<CoocEntry>& entries, double* out) {
+  Start(n, entries, out);
+  Finish();
+}
+
+void CoocEngine::Start(int n, const std::vector<CoocEntry>& entries, double* out) {
+  if (pending_ == kLanes) Finish();
   Prepare(n, entries);
+  NumberValues();
+  const size_t logWidth = colValues_.size();
   double energy = 0.0, muVariance = 0.0, inverseDifference = 0.0, entropy = 0.0, diagonal = 0.0, cross = 0.0;
   for (const CoocEntry& e : entries) {
     energy += e.v * e.v;
@@ -143,7 +171,7 @@ void CoocEngine::Attributes(int n, const std::vector<CoocEntry>& entries, double
   double variance = 0.0, hxy1Sum = 0.0;
   for (const CoocEntry& e : entries) {
     variance += (e.i - muVariance) * (e.i - muVariance) * e.v;
-    hxy1Sum += e.v * Log(px_[e.i] * py_[e.j]);
+    hxy1Sum += e.v * logs_[static_cast<size_t>(rowIdOf_[e.i]) * logWidth + colIdOf_[e.j]];
   }
   double contrast = 0.0, s1 = 0.0, s2 = 0.0, differenceEntropy = 0.0;
   for (int k : diffsUsed_) {
@@ -181,19 +209,83 @@ void CoocEngine::Attributes(int n, const std::vector<CoocEntry>& entries, double
   const double hy = symmetricMarginals_ ? hx : MarginalEntropy(py_, colsUsed_);
   const double divisor = hx > hy ? hx : hy;
   out[11] = divisor == 0.0 ? 0.0 : (out[8] - -hxy1Sum) / divisor;
-  const double hxy2 = ProductEntropy();
-  out[12] = std::sqrt(std::fabs(1.0 - std::exp(-2.0 * (hxy2 - out[8]))));
-
-  out[2] = 0.0;
-  if (out[12] != 0.0) {
-    double mu = 0.0, second = 0.0;
-    for (int i : rowsUsed_) mu += i * px_[i];
-    for (int i : rowsUsed_) second += static_cast<double>(i * i) * px_[i];
-    const double sigma = std::sqrt(std::fabs(second - mu * mu));
-    if (sigma * sigma != 0.0) out[2] = (cross - mu * mu) / (sigma * sigma);
-  }
   out[13] = diagonal;
+
+  Lane& lane = lanes_[static_cast<size_t>(pending_++)];
+  lane.out = out;
+  // Entry 2 is the correlation unless entry 12 turns out exactly 0; both wait for the product entropy.
+  double mu = 0.0, second = 0.0;
+  for (int i : rowsUsed_) mu += i * px_[i];
+  for (int i : rowsUsed_) second += static_cast<double>(i * i) * px_[i];
+  const double sigma = std::sqrt(std::fabs(second - mu * mu));
+  lane.correlation = sigma * sigma != 0.0 ? (cross - mu * mu) / (sigma * sigma) : 0.0;
+  KeepProductTerms(lane);
   Clear();
+}
+
+void CoocEngine::Finish() {
+  if (pending_ == 0) return;
+  double sums[kLanes] = {0.0, 0.0, 0.0, 0.0};
+  if (pending_ == 1) {
+    const Lane& lane = lanes_[0];
+    for (int rowId : lane.rowIds) {
+      const double* row = &lane.terms[static_cast<size_t>(rowId) * lane.width];
+      for (int c = 0; c < lane.width; ++c) sums[0] += row[c];
+    }
+  } else {
+    SumLanes(sums);
+  }
+  for (int l = 0; l < pending_; ++l) {
+    double* out = lanes_[static_cast<size_t>(l)].out;
+    const double hxy2 = -sums[l];
+    out[12] = std::sqrt(std::fabs(1.0 - std::exp(-2.0 * (hxy2 - out[8]))));
+    out[2] = out[12] != 0.0 ? lanes_[static_cast<size_t>(l)].correlation : 0.0;
+  }
+  pending_ = 0;
+}
+
+void CoocEngine::SumLanes(double (&sums)[kLanes]) {
+  // Every lane's terms are laid out on rows of a common width, its rows listed up to a common count; the room
+  // left holds -0.0, which leaves any sum exactly as it is (x + -0.0 == x, signed zeros included). Each lane's
+  // chain of additions thus stays in its own row-major order while the four chains run side by side.
+  size_t width = 0, rows = 0;
+  for (int l = 0; l < pending_; ++l) {
+    width = std::max(width, static_cast<size_t>(lanes_[static_cast<size_t>(l)].width));
+    rows = std::max(rows, lanes_[static_cast<size_t>(l)].rowIds.size());
+  }
+  for (int l = 0; l < kLanes; ++l) {
+    Lane& lane = lanes_[static_cast<size_t>(l)];
+    const bool used = l < pending_;
+    const size_t values = used ? static_cast<size_t>(lane.values) : 0;
+    const size_t laneWidth = used ? static_cast<size_t>(lane.width) : 0;
+    std::vector<double>& padded = padded_[static_cast<size_t>(l)];
+    padded.assign((values + 1) * width, -0.0);
+    for (size_t a = 0; a < values; ++a) {
+      std::copy_n(lane.terms.data() + a * laneWidth, laneWidth, padded.data() + a * width);
+    }
+    std::vector<const double*>& starts = rowPointers_[static_cast<size_t>(l)];
+    starts.assign(rows, padded.data() + values * width);
+    if (used) {
+      for (size_t r = 0; r < lane.rowIds.size(); ++r) starts[r] = padded.data() + lane.rowIds[r] * width;
+    }
+  }
+  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  for (size_t r = 0; r < rows; ++r) {
+    const double* p0 = rowPointers_[0][r];
+    const double* p1 = rowPointers_[1][r];
+    const double* p2 = rowPointers_[2][r];
+    const double* p3 = rowPointers_[3][r];
+    for (size_t c = 0; c < width; ++c) {
+      s0 += p0[c];
+      s1 += p1[c];
+      s2 += p2[c];
+      s3 += p3[c];
+    }
+  }
+  sums[0] = s0;
+  sums[1] = s1;
+  sums[2] = s2;
+  sums[3] = s3;
 }
 
 }  // namespace korvane

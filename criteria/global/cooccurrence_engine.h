@@ -19,16 +19,45 @@ class CoocEngine {
  public:
   CoocEngine();
 
+  // Matrices whose last sums (the product entropy, a chain of one addition per pair of used levels) run side by
+  // side.
+  static constexpr int kLanes = 4;
+
   // The attribute vector of the n x n matrix whose non-zero entries are `entries`, in row-major order, every
   // value finite and above 0; out[0..13] as CoocSparse(n, entries).Attributes(out) writes it.
   void Attributes(int n, const std::vector<CoocEntry>& entries, double* out);
 
+  // The same, for several matrices at once: Start reads the entries (they may change as soon as it returns) and
+  // writes out[0..13] except entries 2 and 12, which Finish writes for every matrix started since the last
+  // Finish. A fifth Start finishes the four pending matrices first.
+  void Start(int n, const std::vector<CoocEntry>& entries, double* out);
+  void Finish();
+
  private:
+  // A started matrix waiting for its product entropy: its distinct row values' terms over the used columns
+  // (values x width), the value position of each used row, and its correlation (entry 2 unless entry 12 is 0).
+  struct Lane {
+    double* out = nullptr;
+    double correlation = 0.0;
+    int width = 0;
+    int values = 0;
+    std::vector<int> rowIds;
+    std::vector<double> terms;
+  };
+  void NumberValues();
+  void KeepProductTerms(Lane& lane) const;
+  void SumLanes(double (&sums)[kLanes]);
+
+  Lane lanes_[kLanes];
+  int pending_ = 0;
+  std::vector<double> padded_[kLanes];
+  std::vector<const double*> rowPointers_[kLanes];
+  std::vector<double> logs_;            // log(p + eps) of every product of a distinct row and column value
+  std::vector<int> rowIdOf_, colIdOf_;  // value position of every used level
   // log10(x + 0.00001), remembered by the bits of x.
   double Log(double x);
   void Prepare(int n, const std::vector<CoocEntry>& entries);
   void Clear();
-  double ProductEntropy();
   double MarginalEntropy(const std::vector<double>& p, const std::vector<int>& used);
 
   struct CacheSlot {

@@ -44,7 +44,9 @@ void WindowAttributes::Compute(const WindowPosition& w, double (&attributes)[4][
   const auto value = [](int i, int j, int count, int pairs) {
     return (i == j ? static_cast<double>(count) : count * 0.5) / pairs;
   };
-  for (int d = 0; d < 4; ++d) engine_.Attributes(n_, counts_->Entries(d, value), attributes[d]);
+  // The four matrices' product entropies run side by side.
+  for (int d = 0; d < 4; ++d) engine_.Start(n_, counts_->Entries(d, value), attributes[d]);
+  engine_.Finish();
 }
 
 }  // namespace korvane
