@@ -9,7 +9,6 @@ namespace korvane {
 namespace {
 
 constexpr double kLogOffset = 0.00001;
-constexpr int kCacheBits = 15;
 // A NaN pattern: the engine never takes the logarithm of a NaN, so no argument matches an empty slot.
 constexpr uint64_t kEmptyKey = ~uint64_t{0};
 
@@ -21,11 +20,13 @@ uint64_t Bits(double x) {
 
 }  // namespace
 
-CoocEngine::CoocEngine() : cache_(size_t{1} << kCacheBits, CacheSlot{kEmptyKey, 0.0}) {}
+CoocEngine::CoocEngine()
+    : cache_(size_t{1} << kCacheBits, CacheSlot{kEmptyKey, 0.0}),
+      entryCache_(size_t{1} << kEntryCacheBits, CacheSlot{kEmptyKey, 0.0}) {}
 
-double CoocEngine::Log(double x) {
+double CoocEngine::Log(double x, std::vector<CacheSlot>& cache, int bits) {
   const uint64_t key = Bits(x);
-  CacheSlot& slot = cache_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kCacheBits)];
+  CacheSlot& slot = cache[(key * 0x9E3779B97F4A7C15ull) >> (64 - bits)];
   if (slot.key != key) {
     slot.key = key;
     slot.value = std::log10(x + kLogOffset);
@@ -44,8 +45,16 @@ void CoocEngine::Prepare(int n, const std::vector<CoocEntry>& entries) {
     diffSeen_.Resize(n_);
     sumSeen_.Resize(2 * n_ + 1);
   }
+  // The row marginal of the current row is summed in a register: the same additions in the same order.
+  int row = -1;
+  double rowSum = 0.0;
   for (const CoocEntry& e : entries) {
-    px_[e.i] += e.v;
+    if (e.i != row) {
+      if (row >= 0) px_[row] = rowSum;
+      row = e.i;
+      rowSum = px_[row];
+    }
+    rowSum += e.v;
     py_[e.j] += e.v;
     s_[e.i + e.j + 2] += e.v;
     d_[std::abs(e.i - e.j)] += e.v;
@@ -54,6 +63,7 @@ void CoocEngine::Prepare(int n, const std::vector<CoocEntry>& entries) {
     sumSeen_.Set(e.i + e.j + 2);
     diffSeen_.Set(std::abs(e.i - e.j));
   }
+  if (row >= 0) px_[row] = rowSum;
   colSeen_.TakeInto(colsUsed_);
   sumSeen_.TakeInto(sumsUsed_);
   diffSeen_.TakeInto(diffsUsed_);
@@ -97,9 +107,10 @@ void CoocEngine::Clear() {
   diffsUsed_.clear();
 }
 
-double CoocEngine::MarginalEntropy(const std::vector<double>& p, const std::vector<int>& used) {
+double CoocEngine::MarginalEntropy(const std::vector<double>& p, const std::vector<int>& used,
+                                   const std::vector<double>& logs) const {
   double sum = 0.0;
-  for (int i : used) sum += p[i] * Log(p[i]);
+  for (size_t k = 0; k < used.size(); ++k) sum += p[used[k]] * logs[k];
   return -sum;
 }
 
@@ -154,18 +165,20 @@ void CoocEngine::Attributes(int n, const std::vector<CoocEntry>& entries, double
   Finish();
 }
 
-void CoocEngine::Start(int n, const std::vector<CoocEntry>& entries, double* out) {
-  if (pending_ == kLanes) Finish();
-  Prepare(n, entries);
-  NumberValues();
+// The sums below are each computed in a function of its own that calls nothing, writing its results to memory at
+// the end: no sum lives across a call (which would keep it in memory, one store and load per addition).
+
+void CoocEngine::EntrySums(const std::vector<CoocEntry>& entries, double* out, double& cross) const {
   const size_t logWidth = colValues_.size();
-  double energy = 0.0, muVariance = 0.0, inverseDifference = 0.0, entropy = 0.0, diagonal = 0.0, cross = 0.0;
-  for (const CoocEntry& e : entries) {
+  const size_t count = entries.size();
+  double energy = 0.0, muVariance = 0.0, inverseDifference = 0.0, entropy = 0.0, diagonal = 0.0, products = 0.0;
+  for (size_t k = 0; k < count; ++k) {
+    const CoocEntry& e = entries[k];
     energy += e.v * e.v;
     muVariance += e.i * e.v;
     inverseDifference += e.v / (1 + (e.i - e.j) * (e.i - e.j));
-    entropy += e.v * Log(e.v);
-    cross += static_cast<double>(e.i * e.j) * e.v;
+    entropy += e.v * entryLogs_[k];
+    products += static_cast<double>(e.i * e.j) * e.v;
     if (e.i == e.j) diagonal += e.v;
   }
   double variance = 0.0, hxy1Sum = 0.0;
@@ -173,29 +186,36 @@ void CoocEngine::Start(int n, const std::vector<CoocEntry>& entries, double* out
     variance += (e.i - muVariance) * (e.i - muVariance) * e.v;
     hxy1Sum += e.v * logs_[static_cast<size_t>(rowIdOf_[e.i]) * logWidth + colIdOf_[e.j]];
   }
+  out[0] = energy;
+  out[3] = variance;
+  out[4] = inverseDifference;
+  out[8] = -entropy;
+  out[11] = hxy1Sum;  // HXY1 negated, until the marginal entropies are known
+  out[13] = diagonal;
+  cross = products;
+}
+
+void CoocEngine::DistributionSums(double* out) const {
   double contrast = 0.0, s1 = 0.0, s2 = 0.0, differenceEntropy = 0.0;
-  for (int k : diffsUsed_) {
+  for (size_t u = 0; u < diffsUsed_.size(); ++u) {
+    const int k = diffsUsed_[u];
     contrast += static_cast<double>(k * k) * d_[k];
     s1 += d_[k];
     s2 += d_[k] * d_[k];
-    differenceEntropy += d_[k] * Log(d_[k]);
+    differenceEntropy += d_[k] * diffLogs_[u];
   }
   double sumAverage = 0.0, sumEntropy = 0.0;
-  for (int k : sumsUsed_) {
+  for (size_t u = 0; u < sumsUsed_.size(); ++u) {
+    const int k = sumsUsed_[u];
     sumAverage += k * s_[k];
-    sumEntropy += s_[k] * Log(s_[k]);
+    sumEntropy += s_[k] * sumLogs_[u];
   }
   double sumVariance = 0.0;
   for (int k : sumsUsed_) sumVariance += (k - sumAverage) * (k - sumAverage) * s_[k];
-
-  out[0] = energy;
   out[1] = contrast;
-  out[3] = variance;
-  out[4] = inverseDifference;
   out[5] = sumAverage;
   out[6] = sumVariance;
   out[7] = -sumEntropy;
-  out[8] = -entropy;
   if (n_ == 0) {
     out[9] = 0.0;
   } else {
@@ -203,13 +223,22 @@ void CoocEngine::Start(int n, const std::vector<CoocEntry>& entries, double* out
     out[9] = (n2 * s2 - s1 * s1) / (n2 * n2);
   }
   out[10] = -differenceEntropy;
+}
 
-  const double hx = MarginalEntropy(px_, rowsUsed_);
+void CoocEngine::Start(int n, const std::vector<CoocEntry>& entries, double* out) {
+  if (pending_ == kLanes) Finish();
+  Prepare(n, entries);
+  NumberValues();
+  LookUpLogs(entries);
+  double cross = 0.0;
+  EntrySums(entries, out, cross);
+  DistributionSums(out);
+
+  const double hx = MarginalEntropy(px_, rowsUsed_, rowLogs_);
   // Equal marginals give the same sum, term for term.
-  const double hy = symmetricMarginals_ ? hx : MarginalEntropy(py_, colsUsed_);
+  const double hy = symmetricMarginals_ ? hx : MarginalEntropy(py_, colsUsed_, colLogs_);
   const double divisor = hx > hy ? hx : hy;
-  out[11] = divisor == 0.0 ? 0.0 : (out[8] - -hxy1Sum) / divisor;
-  out[13] = diagonal;
+  out[11] = divisor == 0.0 ? 0.0 : (out[8] - -out[11]) / divisor;
 
   Lane& lane = lanes_[static_cast<size_t>(pending_++)];
   lane.out = out;
@@ -221,6 +250,18 @@ void CoocEngine::Start(int n, const std::vector<CoocEntry>& entries, double* out
   lane.correlation = sigma * sigma != 0.0 ? (cross - mu * mu) / (sigma * sigma) : 0.0;
   KeepProductTerms(lane);
   Clear();
+}
+
+void CoocEngine::LookUpLogs(const std::vector<CoocEntry>& entries) {
+  const auto fill = [](std::vector<double>& logs, size_t count, auto log) {
+    if (logs.size() < count) logs.resize(count);
+    for (size_t k = 0; k < count; ++k) logs[k] = log(k);
+  };
+  fill(entryLogs_, entries.size(), [&](size_t k) { return EntryLog(entries[k].v); });
+  fill(diffLogs_, diffsUsed_.size(), [&](size_t k) { return Log(d_[diffsUsed_[k]]); });
+  fill(sumLogs_, sumsUsed_.size(), [&](size_t k) { return Log(s_[sumsUsed_[k]]); });
+  fill(rowLogs_, rowsUsed_.size(), [&](size_t k) { return Log(px_[rowsUsed_[k]]); });
+  if (!symmetricMarginals_) fill(colLogs_, colsUsed_.size(), [&](size_t k) { return Log(py_[colsUsed_[k]]); });
 }
 
 void CoocEngine::Finish() {

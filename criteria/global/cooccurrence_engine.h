@@ -55,16 +55,29 @@ class CoocEngine {
   std::vector<double> logs_;            // log(p + eps) of every product of a distinct row and column value
   std::vector<int> rowIdOf_, colIdOf_;  // value position of every used level
   // log10(x + 0.00001), remembered by the bits of x.
-  double Log(double x);
+  double Log(double x) { return Log(x, cache_, kCacheBits); }
+  // The same for the entries of a matrix, whose few values repeat from matrix to matrix: a cache of their own.
+  double EntryLog(double x) { return Log(x, entryCache_, kEntryCacheBits); }
+  static constexpr int kCacheBits = 15;
+  static constexpr int kEntryCacheBits = 11;
   void Prepare(int n, const std::vector<CoocEntry>& entries);
   void Clear();
-  double MarginalEntropy(const std::vector<double>& p, const std::vector<int>& used);
+  double MarginalEntropy(const std::vector<double>& p, const std::vector<int>& used,
+                         const std::vector<double>& logs) const;
 
   struct CacheSlot {
     uint64_t key;
     double value;
   };
-  std::vector<CacheSlot> cache_;
+  // The cache holds 2^bits slots.
+  static double Log(double x, std::vector<CacheSlot>& cache, int bits);
+  // The logarithms of the entries, of d, s and the marginals over their used indices, in their order.
+  void LookUpLogs(const std::vector<CoocEntry>& entries);
+  std::vector<double> entryLogs_, diffLogs_, sumLogs_, rowLogs_, colLogs_;
+  // Entries 0, 3, 4, 8, 13, -HXY1 in 11 and the sum of i j P(i, j); entries 1, 5, 6, 7, 9 and 10.
+  void EntrySums(const std::vector<CoocEntry>& entries, double* out, double& cross) const;
+  void DistributionSums(double* out) const;
+  std::vector<CacheSlot> cache_, entryCache_;
 
   int n_ = 0;
   bool symmetricMarginals_ = false;                              // px and py hold the same values on the same levels

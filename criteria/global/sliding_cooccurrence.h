@@ -48,14 +48,30 @@ class SlidingCooc {
   int N() const { return grid_.n; }
   int PairCount(int g) const { return matrices_[g].pairs; }
 
-  // The non-zero entries of matrix g in row-major order, each value value(i, j, count, pairCount).
+  // The non-zero entries of matrix g in row-major order, each value value(diagonal, count, pairCount): a
+  // function of its arguments alone, so each is computed once per count and pair count.
   template <typename Value>
   const std::vector<CoocEntry>& Entries(int g, Value value) {
     const Matrix& m = matrices_[g];
+    if (values_[0].size() <= static_cast<size_t>(m.pairs)) {
+      for (int diagonal = 0; diagonal < 2; ++diagonal) {
+        values_[diagonal].resize(static_cast<size_t>(m.pairs) + 1);
+        valuePairs_[diagonal].resize(static_cast<size_t>(m.pairs) + 1, -1);
+      }
+    }
+    const auto valueOf = [&](bool diagonal, int count) {
+      // A count never exceeds the pair count: every pair adds at most 2 to one entry and 2 to the pair count.
+      const size_t c = static_cast<size_t>(count);
+      if (valuePairs_[diagonal][c] != m.pairs) {
+        values_[diagonal][c] = value(diagonal, count, m.pairs);
+        valuePairs_[diagonal][c] = m.pairs;
+      }
+      return values_[diagonal][c];
+    };
     entries_.clear();
     m.rows.ForEach([&](int i) {
       const int* row = &m.counts[static_cast<size_t>(i) * grid_.n];
-      m.columns[i].ForEach([&](int j) { entries_.push_back({i, j, value(i, j, row[j], m.pairs)}); });
+      m.columns[i].ForEach([&](int j) { entries_.push_back({i, j, valueOf(i == j, row[j])}); });
     });
     return entries_;
   }
@@ -86,6 +102,8 @@ class SlidingCooc {
   int y0_ = -1, x0_ = -1, class_ = 0;
   bool valid_ = false;
   std::vector<CoocEntry> entries_;
+  std::vector<double> values_[2];   // entry value of each count, off the diagonal and on it
+  std::vector<int> valuePairs_[2];  // the pair count each value was computed for, -1 for none
 };
 
 }  // namespace korvane
