@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <vector>
 
-#include <korvane/criteria/global/cooccurrence_attributes.h>
-#include <korvane/criteria/global/level_bits.h>
+#include <korvane/criteria/shared/cooccurrence_attributes.h>
+#include <korvane/criteria/shared/level_bits.h>
 
 namespace korvane {
 

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include <korvane/criteria/global/cooccurrence_attributes.h>
-#include <korvane/criteria/global/level_bits.h>
+#include <korvane/criteria/shared/cooccurrence_attributes.h>
+#include <korvane/criteria/shared/level_bits.h>
 
 namespace korvane {
 
