@@ -54,7 +54,7 @@ GlobalCriterionReport GlobalCriterion(GreyView image, GreyView labels, GreyView 
                                       int homogeneityMode) {
   const CoreCall call;
   const auto classImage = CopyToImage(classes);
-  return EvaluateGlobalCriterion(*CopyToImage(image), *CopyToImage(labels), *classImage, window, homogeneityMode, 0);
+  return ComputeGlobalCriterion(*CopyToImage(image), *CopyToImage(labels), *classImage, window, homogeneityMode);
 }
 
 }  // namespace korvane
