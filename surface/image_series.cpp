@@ -1,5 +1,3 @@
-#include <korvane/surface/image_series.h>
-
 #include <cstdio>
 #include <memory>
 #include <ostream>
@@ -8,6 +6,7 @@
 
 #include <korvane/base/console.h>
 #include <korvane/image/image_gris.h>
+#include <korvane/surface/image_series.h>
 
 namespace {
 

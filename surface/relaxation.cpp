@@ -1,8 +1,7 @@
-#include <korvane/surface/relaxation.h>
-
 #include <ostream>
 
 #include <korvane/base/console.h>
+#include <korvane/surface/relaxation.h>
 
 void Relaxation_Probabiliste(int* labels, int H, int W, int K, const double* const* features, int Dmax, const int* D,
                              int iterations) {
