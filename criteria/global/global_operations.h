@@ -5,8 +5,8 @@
 #include <array>
 
 #include <korvane/base/image_view.h>
-#include <korvane/criteria/shared/cooccurrence_attributes.h>
 #include <korvane/criteria/global/global_criterion.h>
+#include <korvane/criteria/shared/cooccurrence_attributes.h>
 
 namespace korvane {
 
