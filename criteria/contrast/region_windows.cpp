@@ -82,6 +82,23 @@ void RunningExtreme(const uint8_t* in, int n, Len len, int L, uint8_t* pre, uint
 
 using One = std::integral_constant<size_t, 1>;
 
+// The grey levels of n cells split by region, without branches so that the loop runs in byte lanes: cells of
+// `label` go to the own channels, the others to the other channels, each channel neutral where it gets nothing.
+// The outputs overlap neither each other nor the inputs.
+template <typename L>
+void SplitByRegion(const L* __restrict cells, const uint8_t* __restrict levels, L label, int n,
+                   uint8_t* __restrict ownMax, uint8_t* __restrict ownMin, uint8_t* __restrict otherMax,
+                   uint8_t* __restrict otherMin) {
+  for (int k = 0; k < n; ++k) {
+    const uint8_t same = static_cast<uint8_t>(0 - static_cast<uint8_t>(cells[k] == label));
+    const uint8_t v = levels[k];
+    ownMax[k] = static_cast<uint8_t>(v & same);  // MaxOp::kNeutral is 0
+    ownMin[k] = static_cast<uint8_t>(v | static_cast<uint8_t>(~same));  // MinOp::kNeutral is 255
+    otherMax[k] = static_cast<uint8_t>(v & static_cast<uint8_t>(~same));
+    otherMin[k] = static_cast<uint8_t>(v | same);
+  }
+}
+
 // The four extremes of a window: largest and smallest grey level among the cells of the pixel's own region and
 // among the other cells (neutral values when there is none).
 enum Channel { kOwnMax, kOwnMin, kOtherMax, kOtherMin, kChannels };
@@ -170,35 +187,43 @@ class RegionWorker {
       std::fill_n(v, first, MinOp::kNeutral);
       std::fill(v + last, v + count, MinOp::kNeutral);
     }
-    const L label = static_cast<L>(j);
-    for (int k = first; k < last; ++k) {
-      const int y = top + k;
-      const bool same = lab[y] == label;
-      const uint8_t v = g[y];
-      otherMax[k] = same ? MaxOp::kNeutral : v;
-      otherMin[k] = same ? MinOp::kNeutral : v;
-      ownMax[k] = same ? v : MaxOp::kNeutral;
-      ownMin[k] = same ? v : MinOp::kNeutral;
-    }
+    SplitByRegion(lab + top + first, g + top + first, static_cast<L>(j), last - first, ownMax + first,
+                  ownMin + first, otherMax + first, otherMin + first);
   }
 
   // The contrasts of the region's pixels in the strip: towards the extremes of their own cells (never empty:
   // the pixel itself) and of the other cells (0 when the window has none).
   void Store(int j, int x0, int x1, int y0, int y1) {
-    const size_t rows = static_cast<size_t>(y1 - y0 + 1);
+    const int rows = y1 - y0 + 1;
+    internal_.resize(static_cast<size_t>(rows));
+    external_.resize(static_cast<size_t>(rows));
+    uint8_t* internal = internal_.data();
+    uint8_t* external = external_.data();
     for (int x = x0; x <= x1; ++x) {
-      const size_t base = static_cast<size_t>(x) * H_;
-      const size_t at = static_cast<size_t>(x - x0) * rows;
+      const size_t base = static_cast<size_t>(x) * H_ + static_cast<size_t>(y0);
+      const size_t at = static_cast<size_t>(x - x0) * static_cast<size_t>(rows);
       const L* lab = labels_ + base;
       const uint8_t* g = grey_ + base;
-      for (int y = y0; y <= y1; ++y) {
-        if (lab[y] != static_cast<L>(j)) continue;
-        const size_t k = at + static_cast<size_t>(y - y0);
-        const int v = g[y];
-        const int internal = std::max(result_[kOwnMax][k] - v, v - result_[kOwnMin][k]);
-        const int external = std::max({result_[kOtherMax][k] - v, v - result_[kOtherMin][k], 0});
-        out_.internal[base + y] = static_cast<uint8_t>(internal);
-        out_.external[base + y] = static_cast<uint8_t>(external);
+      // Every row of the column first (byte lanes), then only the region's pixels are stored.
+      const uint8_t* ownMax = result_[kOwnMax].data() + at;
+      const uint8_t* ownMin = result_[kOwnMin].data() + at;
+      for (int k = 0; k < rows; ++k) {
+        internal[k] = std::max(static_cast<uint8_t>(ownMax[k] - g[k]), static_cast<uint8_t>(g[k] - ownMin[k]));
+      }
+      const uint8_t* otherMax = result_[kOtherMax].data() + at;
+      const uint8_t* otherMin = result_[kOtherMin].data() + at;
+      for (int k = 0; k < rows; ++k) {
+        // Saturated differences: the neutral extremes of a window without other cells give 0.
+        const uint8_t above = static_cast<uint8_t>(std::max(otherMax[k], g[k]) - g[k]);
+        const uint8_t below = static_cast<uint8_t>(g[k] - std::min(otherMin[k], g[k]));
+        external[k] = std::max(above, below);
+      }
+      uint8_t* outInternal = out_.internal.data() + base;
+      uint8_t* outExternal = out_.external.data() + base;
+      for (int k = 0; k < rows; ++k) {
+        if (lab[k] != static_cast<L>(j)) continue;
+        outInternal[k] = internal[k];
+        outExternal[k] = external[k];
       }
     }
   }
@@ -209,6 +234,7 @@ class RegionWorker {
   WindowContrasts& out_;
   std::vector<uint8_t> planes_[kChannels], column_[kChannels], result_[kChannels];
   std::vector<uint8_t> pre_, suf_;
+  std::vector<uint8_t> internal_, external_;  // Store's contrasts of one column of a strip
 };
 
 // The pieces of every region cut by the tiles: one box per region and tile that it meets.
