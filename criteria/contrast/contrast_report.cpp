@@ -55,7 +55,7 @@ ContrastReport Evaluate(const uint8_t* grey, ptrdiff_t greyStride, const T* labe
   ranked.Visit([&](const auto* columns) {
     const WindowContrasts contrasts = ComputeWindowContrasts(columns, greyColumns.data(), W, H, w, threads, K);
     RegionScores scores;
-    report.value = KorvaneFromContrasts(contrasts, columns, K, options.regions ? &scores : nullptr);
+    report.value = KorvaneFromContrasts(contrasts, columns, K, options.regions ? &scores : nullptr, threads);
     if (options.regions) report.regions = RegionTable(ranked, contrasts.regions, scores);
     if (options.maps) FillMaps(contrasts, report);
   });

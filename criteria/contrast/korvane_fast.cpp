@@ -65,7 +65,7 @@ double KorvaneFast(const ImageGris& segmentation, GreyRows grey, int w, const ch
     LargeBuffer<uint8_t> labels, greyColumns;
     BuildColumns(segmentation, grey, table, threads, labels, greyColumns);
     const WindowContrasts contrasts = ComputeWindowContrasts(labels.data(), greyColumns.data(), W, H, w, threads, K);
-    value = KorvaneFromContrasts(contrasts, labels.data(), K);
+    value = KorvaneFromContrasts(contrasts, labels.data(), K, nullptr, threads);
     writing.Join();
   }
   if (writer) writer->Finish();
