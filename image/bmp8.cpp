@@ -24,13 +24,18 @@ void ReadRows(korvane::LecteurFichier& file, unsigned char** rows, int64_t rowLe
   if (rowLength <= 0) return;
   const int chunkRows = static_cast<int>(std::clamp<int64_t>(kReadChunkBytes / rowLength, 1, height > 0 ? height : 1));
   const size_t length = static_cast<size_t>(rowLength);
+  std::vector<unsigned char> spare(topDown ? 0 : length);
   for (int i = 0; i < height; i += chunkRows) {
     const int count = std::min(chunkRows, height - i);
     unsigned char* first = rows[topDown ? i : height - i - count];
     if (!file.LireSuite(first, rowLength * count)) korvane::ErreurImage(korvane::kMsgTronque);
     if (topDown) continue;
     for (int a = 0, b = count - 1; a < b; ++a, --b) {
-      std::swap_ranges(first + a * length, first + (a + 1) * length, first + b * length);
+      unsigned char* upper = first + static_cast<size_t>(a) * length;
+      unsigned char* lower = first + static_cast<size_t>(b) * length;
+      std::memcpy(spare.data(), upper, length);
+      std::memcpy(upper, lower, length);
+      std::memcpy(lower, spare.data(), length);
     }
   }
 }
