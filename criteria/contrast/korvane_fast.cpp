@@ -24,8 +24,8 @@ void BuildColumns(const ImageGris& segmentation, GreyRows grey, const int (&tabl
   uint8_t label[256];
   for (int v = 0; v < 256; ++v) label[v] = static_cast<uint8_t>(std::max(table[v], 0));
   BytesToColumns([&segmentation](int y) { return segmentation.Ligne(y); }, W, H, labels.data(), threads, label);
-  BytesToColumns([grey](int y) { return grey.base + static_cast<size_t>(y) * grey.stride; }, W, H,
-                 greyColumns.data(), threads);
+  BytesToColumns([grey](int y) { return grey.base + static_cast<size_t>(y) * grey.stride; }, W, H, greyColumns.data(),
+                 threads);
 }
 
 }  // namespace

@@ -94,8 +94,9 @@ void SplitByRegion(const L* __restrict cells, const uint8_t* __restrict levels, 
   for (int k = 0; k < n; ++k) {
     const uint8_t same = static_cast<uint8_t>(0 - static_cast<uint8_t>(cells[k] == label));
     const uint8_t v = levels[k];
-    ownMax[k] = static_cast<uint8_t>(v & same);  // MaxOp::kNeutral is 0
-    ownMin[k] = static_cast<uint8_t>(v | static_cast<uint8_t>(~same));  // MinOp::kNeutral is 255
+    // MaxOp::kNeutral is 0, MinOp::kNeutral is 255.
+    ownMax[k] = static_cast<uint8_t>(v & same);
+    ownMin[k] = static_cast<uint8_t>(v | static_cast<uint8_t>(~same));
     otherMax[k] = static_cast<uint8_t>(v & static_cast<uint8_t>(~same));
     otherMin[k] = static_cast<uint8_t>(v | same);
   }
@@ -202,8 +203,8 @@ class RegionWorker {
       std::fill_n(v, first, MinOp::kNeutral);
       std::fill(v + last, v + count, MinOp::kNeutral);
     }
-    SplitByRegion(lab + top + first, g + top + first, static_cast<L>(j), last - first, ownMax + first,
-                  ownMin + first, otherMax + first, otherMin + first);
+    SplitByRegion(lab + top + first, g + top + first, static_cast<L>(j), last - first, ownMax + first, ownMin + first,
+                  otherMax + first, otherMin + first);
   }
 
   // The contrasts of the region's pixels in the strip: towards the extremes of their own cells (never empty:

@@ -21,8 +21,8 @@ TEST(ColumnLayout, BytesToColumnsTransposesEveryPixelWithOrWithoutTable) {
       for (uint8_t& v : rows) v = static_cast<uint8_t>(random());
       for (const bool mapped : {false, true}) {
         for (const int threads : {1, 2, 3, 7}) {
-          SCOPED_TRACE(testing::Message() << W << " x " << H << (mapped ? " with table" : "") << ", " << threads
-                                          << " threads");
+          SCOPED_TRACE(testing::Message()
+                       << W << " x " << H << (mapped ? " with table" : "") << ", " << threads << " threads");
           std::vector<uint8_t> out(static_cast<size_t>(W) * H, 0);
           korvane::BytesToColumns([&](int y) { return rows.data() + static_cast<size_t>(y) * stride; }, W, H,
                                   out.data(), threads, mapped ? table.data() : nullptr);
