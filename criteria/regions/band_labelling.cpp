@@ -14,7 +14,9 @@
 #include <korvane/base/parallel_bands.h>
 #include <korvane/criteria/contrast/large_buffer.h>
 #include <korvane/criteria/regions/band_labelling.h>
+#include <korvane/criteria/regions/huge_page_vector.h>
 #include <korvane/criteria/regions/region_errors.h>
+#include <korvane/image/image_gris.h>
 
 namespace korvane {
 namespace {
@@ -61,8 +63,8 @@ struct BandClasses {
 // pixel's level (upper left a, above b, upper right c, left d), b touches all the others and a touches d, so the
 // pixel takes b's label when it can; only c with a or d can join two classes that do not yet meet.
 template <bool kHasLeft, bool kHasRight>
-inline int LabelWithRowAbove(const unsigned char* up, const unsigned char* row, const int* labelsUp,
-                             const int* labels, int x, BandClasses& classes) {
+inline int LabelWithRowAbove(const unsigned char* up, const unsigned char* row, const int* labelsUp, const int* labels,
+                             int x, BandClasses& classes) {
   const unsigned char v = row[x];
   if (up[x] == v) return labelsUp[x];
   if (kHasRight && up[x + 1] == v) {
@@ -132,27 +134,34 @@ int NumberRegions(LargeBuffer<int>& parent) {
   return next;
 }
 
-// A vector of n zeros whose storage is marked for huge pages before it is first written: the label map of a large
-// image then costs a few page faults instead of one per 4 KiB.
-std::vector<int> UntouchedVector(size_t n) {
-  std::vector<int> v;
-  v.reserve(n);
-  constexpr uintptr_t kPage = 4096;
-  const uintptr_t begin = (reinterpret_cast<uintptr_t>(v.data()) + kPage - 1) / kPage * kPage;
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(v.data() + n)) / kPage * kPage;
-  if (end > begin) AdviseHugePages(reinterpret_cast<void*>(begin), end - begin);
-  v.resize(n);
-  return v;
-}
-
 }  // namespace
+
+LevelRows LevelRowsOf(const ImageGris& image, int width, int height, std::vector<unsigned char>& storage) {
+  LevelRows levels;
+  levels.width = std::max(width, 0);
+  levels.height = std::max(height, 0);
+  const size_t w = static_cast<size_t>(levels.width);
+  levels.rows.reserve(static_cast<size_t>(levels.height));
+  if (image.LargeurUtile() >= levels.width && image.HauteurUtile() >= levels.height) {
+    for (int y = 0; y < levels.height; ++y) levels.rows.push_back(image.Ligne(y));
+    return levels;
+  }
+  storage.assign(w * static_cast<size_t>(levels.height), 0);
+  const int usedWidth = std::min(levels.width, std::max(image.LargeurUtile(), 0));
+  for (int y = 0; y < levels.height; ++y) {
+    unsigned char* row = storage.data() + static_cast<size_t>(y) * w;
+    if (y < image.HauteurUtile()) std::copy_n(image.Ligne(y), usedWidth, row);
+    levels.rows.push_back(row);
+  }
+  return levels;
+}
 
 std::vector<int> LabelInBands(const LevelRows& levels, int threads, int& regionCount) {
   const int W = std::max(levels.width, 0);
   const int H = std::max(levels.height, 0);
   regionCount = 0;
   const size_t pixels = static_cast<size_t>(W) * static_cast<size_t>(H);
-  std::vector<int> labels = UntouchedVector(pixels);
+  std::vector<int> labels = HugePageVector<int>(pixels);
   if (pixels == 0) return labels;
 
   const int bands = static_cast<int64_t>(pixels) < kPixelsPerThread ? 1 : BandCount(H, threads);

@@ -305,15 +305,7 @@ void ImageGris::EtiqueterRegions8Bits(ImageGris& target) const {
 
 std::vector<int> korvane::ConnectedRegionLabels(const ImageGris& source, int& regionCount) {
   // Without files the provisional labels are not needed: the bands label the regions on the machine's threads.
-  korvane::LevelRows levels;
-  levels.width = std::max(source.GetLargeur(), 0);
-  levels.height = std::max(source.GetHauteur(), 0);
-  std::vector<unsigned char> copy;
-  if (source.LargeurUtile() >= levels.width && source.HauteurUtile() >= levels.height) {
-    for (int y = 0; y < levels.height; ++y) levels.rows.push_back(source.Ligne(y));
-  } else {
-    copy = NiveauxEnLignes(source, levels.width, levels.height);
-    for (int y = 0; y < levels.height; ++y) levels.rows.push_back(copy.data() + static_cast<size_t>(y) * levels.width);
-  }
+  std::vector<unsigned char> storage;
+  const korvane::LevelRows levels = korvane::LevelRowsOf(source, source.GetLargeur(), source.GetHauteur(), storage);
   return korvane::LabelInBands(levels, korvane::DefaultThreadCount(), regionCount);
 }

@@ -67,7 +67,7 @@ std::vector<Scene> Scenes() {
       {"rows of alternate levels", 256, 256, [](int, int y) { return y % 2; }},
       {"columns of alternate levels", 256, 256, [](int x, int) { return x % 2; }},
       {"diagonals", 300, 300, [](int x, int y) { return (x + 2 * y) / 3 % 3; }},
-      {"one level", 256, 256, [](int, int) { return 7; }},
+      {"one level", 300, 300, [](int, int) { return 7; }},
       {"rings joined by doors", 301, 257, [](int x, int y) { return Rings(x, y, 301, 257); }},
       {"snake in short bands", 3001, 23, [](int x, int y) { return Snake(x, y, 23); }},
       {"noise in bands of a few rows", 4000, 20, noise(3, 3)},
@@ -101,8 +101,10 @@ TEST(LabellingThreads, EveryCountGivesTheFloodFillLabels) {
 }
 
 TEST(RegionQualityThreads, EveryCountGivesTheSameBits) {
+  // Bright grey levels: the single-precision sum of a region of more than about 74000 pixels rounds, so its
+  // order of summation shows in the bits.
   std::mt19937 rng(11);
-  std::uniform_int_distribution<int> grey(0, 255);
+  std::uniform_int_distribution<int> grey(200, 255);
   for (const Scene& scene : Scenes()) {
     SCOPED_TRACE(scene.name);
     const auto segmentation = FromFunction(scene.width, scene.height, scene.level);
