@@ -7,8 +7,8 @@
 #include <vector>
 
 #include <korvane/base/parallel_bands.h>
-#include <korvane/criteria/global/cooccurrence_attributes.h>
-#include <korvane/criteria/regions/image_statistics.h>
+#include <korvane/criteria/shared/cooccurrence_attributes.h>
+#include <korvane/criteria/shared/image_statistics.h>
 #include <korvane/image/image_gris.h>
 #include <korvane/numeric/owned_arrays.h>
 #include <korvane/numeric/pca.h>

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include <korvane/criteria/global/cooccurrence_engine.h>
-#include <korvane/criteria/global/sliding_cooccurrence.h>
+#include <korvane/criteria/shared/cooccurrence_engine.h>
+#include <korvane/criteria/shared/sliding_cooccurrence.h>
 
 namespace korvane {
 

@@ -1,3 +1,5 @@
+#include <string>
+
 #include <korvane/base/failure.h>
 #include <korvane/criteria/contrast/contrast_failures.h>
 
@@ -9,6 +11,15 @@ void FailContrastEmptySegmentation() {
 
 void FailContrastGreyLevel() {
   Fail(FailureKind::Argument, FailureStream::Err, "CritereKorvaneEtiquettes: niveau de gris hors de 0..255...\n");
+}
+
+void FailContrastGreyEmptySegmentation() {
+  Fail(FailureKind::Argument, FailureStream::Err, "CritereKorvaneGris: segmentation vide...\n");
+}
+
+void FailContrastGreyWindow(int w) {
+  Fail(FailureKind::Argument, FailureStream::Err,
+       "CritereKorvaneGris: taille de fenetre incorrecte (" + std::to_string(w) + "), 1 au moins...\n");
 }
 
 void FailContrastTooManyRegions() {

@@ -12,6 +12,12 @@ namespace korvane {
 // level.
 [[noreturn]] void FailContrastGreyLevel();
 
+// "CritereKorvaneGris: segmentation vide...\n": the grey-image criterion's empty segmentation.
+[[noreturn]] void FailContrastGreyEmptySegmentation();
+
+// "CritereKorvaneGris: taille de fenetre incorrecte (w), 1 au moins...\n": a window below 1.
+[[noreturn]] void FailContrastGreyWindow(int w);
+
 // "EvaluateContrast: plus de 2147483647 regions...\n": the renumbered labels are 32-bit.
 [[noreturn]] void FailContrastTooManyRegions();
 

@@ -10,9 +10,9 @@
 #include <korvane/criteria/global/class_analysis.h>
 #include <korvane/criteria/global/class_tables.h>
 #include <korvane/criteria/global/class_windows.h>
-#include <korvane/criteria/global/cooccurrence_attributes.h>
 #include <korvane/criteria/global/pooled_cooccurrence.h>
 #include <korvane/criteria/global/window_attributes.h>
+#include <korvane/criteria/shared/cooccurrence_attributes.h>
 #include <korvane/numeric/owned_arrays.h>
 
 namespace {

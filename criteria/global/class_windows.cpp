@@ -5,7 +5,7 @@
 #include <korvane/base/failure.h>
 #include <korvane/criteria/global/class_analysis.h>
 #include <korvane/criteria/global/class_windows.h>
-#include <korvane/criteria/global/cooccurrence_attributes.h>
+#include <korvane/criteria/shared/cooccurrence_attributes.h>
 #include <korvane/numeric/arrays.h>
 
 namespace korvane {

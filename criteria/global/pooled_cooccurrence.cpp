@@ -3,8 +3,8 @@
 #include <vector>
 
 #include <korvane/base/failure.h>
-#include <korvane/criteria/global/cooccurrence_sparse.h>
 #include <korvane/criteria/global/pooled_cooccurrence.h>
+#include <korvane/criteria/shared/cooccurrence_sparse.h>
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include <korvane/criteria/global/class_windows.h>
-#include <korvane/criteria/global/cooccurrence_attributes.h>
-#include <korvane/criteria/global/cooccurrence_engine.h>
-#include <korvane/criteria/global/sliding_cooccurrence.h>
+#include <korvane/criteria/shared/cooccurrence_attributes.h>
+#include <korvane/criteria/shared/cooccurrence_engine.h>
+#include <korvane/criteria/shared/sliding_cooccurrence.h>
 #include <korvane/image/image_gris.h>
 
 namespace korvane {

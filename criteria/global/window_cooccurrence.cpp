@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <vector>
 
-#include <korvane/criteria/global/cooccurrence_sparse.h>
-#include <korvane/criteria/global/sliding_cooccurrence.h>
 #include <korvane/criteria/global/window_cooccurrence.h>
+#include <korvane/criteria/shared/cooccurrence_sparse.h>
+#include <korvane/criteria/shared/sliding_cooccurrence.h>
 
 namespace {
 

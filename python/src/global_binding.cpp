@@ -7,10 +7,10 @@
 
 #include "python/src/binding_support.h"
 #include "python/src/bindings.h"
-#include <korvane/criteria/global/cooccurrence_attributes.h>
 #include <korvane/criteria/global/global_criterion.h>
 #include <korvane/criteria/global/pooled_cooccurrence.h>
 #include <korvane/criteria/global/window_cooccurrence.h>
+#include <korvane/criteria/shared/cooccurrence_attributes.h>
 #include <korvane/image/image_gris.h>
 
 namespace korvane::python {

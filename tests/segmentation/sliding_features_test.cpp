@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "support/test_support.h"
-#include <korvane/criteria/global/cooccurrence_attributes.h>
+#include <korvane/criteria/shared/cooccurrence_attributes.h>
 #include <korvane/image/image_gris.h>
 #include <korvane/numeric/owned_arrays.h>
 #include <korvane/segmentation/neighbourhood_attributes.h>

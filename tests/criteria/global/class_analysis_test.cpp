@@ -14,7 +14,7 @@
 #include <korvane/base/failure.h>
 #include <korvane/criteria/global/class_analysis.h>
 #include <korvane/criteria/global/class_tables.h>
-#include <korvane/criteria/regions/image_statistics.h>
+#include <korvane/criteria/shared/image_statistics.h>
 #include <korvane/numeric/arrays.h>
 #include <korvane/numeric/owned_arrays.h>
 

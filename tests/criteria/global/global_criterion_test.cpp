@@ -17,7 +17,7 @@
 #include <korvane/criteria/global/class_analysis.h>
 #include <korvane/criteria/global/class_tables.h>
 #include <korvane/criteria/global/global_criterion.h>
-#include <korvane/criteria/regions/image_statistics.h>
+#include <korvane/criteria/shared/image_statistics.h>
 #include <korvane/numeric/arrays.h>
 #include <korvane/numeric/owned_arrays.h>
 

@@ -13,10 +13,10 @@
 #include <korvane/criteria/global/class_analysis.h>
 #include <korvane/criteria/global/class_tables.h>
 #include <korvane/criteria/global/class_windows.h>
-#include <korvane/criteria/global/cooccurrence_engine.h>
-#include <korvane/criteria/global/cooccurrence_sparse.h>
 #include <korvane/criteria/global/window_attributes.h>
 #include <korvane/criteria/global/window_cooccurrence.h>
+#include <korvane/criteria/shared/cooccurrence_engine.h>
+#include <korvane/criteria/shared/cooccurrence_sparse.h>
 #include <korvane/numeric/arrays.h>
 #include <korvane/numeric/owned_arrays.h>
 

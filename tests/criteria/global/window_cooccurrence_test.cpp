@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "support/images.h"
-#include <korvane/criteria/global/cooccurrence_attributes.h>
 #include <korvane/criteria/global/window_cooccurrence.h>
+#include <korvane/criteria/shared/cooccurrence_attributes.h>
 #include <korvane/numeric/owned_arrays.h>
 
 namespace {

@@ -1,7 +1,7 @@
 #include <vector>
 
-#include <korvane/criteria/global/cooccurrence_attributes.h>
-#include <korvane/criteria/global/cooccurrence_sparse.h>
+#include <korvane/criteria/shared/cooccurrence_attributes.h>
+#include <korvane/criteria/shared/cooccurrence_sparse.h>
 
 namespace {
 

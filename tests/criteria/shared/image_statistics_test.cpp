@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "support/images.h"
-#include <korvane/criteria/regions/image_statistics.h>
+#include <korvane/criteria/shared/image_statistics.h>
 #include <korvane/numeric/arrays.h>
 
 using korvane_test::FromRows;

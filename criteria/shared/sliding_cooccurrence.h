@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include <korvane/criteria/global/cooccurrence_attributes.h>
+#include <korvane/criteria/shared/cooccurrence_attributes.h>
 
 namespace korvane {
 

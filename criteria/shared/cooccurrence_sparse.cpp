@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <korvane/criteria/global/cooccurrence_sparse.h>
+#include <korvane/criteria/shared/cooccurrence_sparse.h>
 
 namespace korvane {
 namespace {

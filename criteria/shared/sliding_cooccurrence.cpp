@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <utility>
 
-#include <korvane/criteria/global/sliding_cooccurrence.h>
+#include <korvane/criteria/shared/sliding_cooccurrence.h>
 
 namespace korvane {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include <korvane/base/failure.h>
-#include <korvane/criteria/regions/image_statistics.h>
+#include <korvane/criteria/shared/image_statistics.h>
 #include <korvane/image/image_gris.h>
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include <korvane/criteria/global/cooccurrence_attributes.h>
+#include <korvane/criteria/shared/cooccurrence_attributes.h>
 
 namespace korvane {
 

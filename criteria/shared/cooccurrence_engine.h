@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include <korvane/criteria/global/cooccurrence_attributes.h>
+#include <korvane/criteria/shared/cooccurrence_attributes.h>
 
 namespace korvane {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <korvane/criteria/global/cooccurrence_engine.h>
+#include <korvane/criteria/shared/cooccurrence_engine.h>
 
 namespace korvane {
 namespace {

@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include <korvane/criteria/global/cooccurrence_attributes.h>
+#include <korvane/criteria/shared/cooccurrence_attributes.h>
 #include <korvane/numeric/owned_arrays.h>
 
 namespace {
