@@ -11,10 +11,9 @@
 #include <cstdint>
 #include <vector>
 
+#include <korvane/base/large_buffer.h>
 #include <korvane/base/parallel_bands.h>
-#include <korvane/criteria/contrast/large_buffer.h>
 #include <korvane/criteria/regions/band_labelling.h>
-#include <korvane/criteria/regions/huge_page_vector.h>
 #include <korvane/criteria/regions/region_errors.h>
 #include <korvane/image/image_gris.h>
 

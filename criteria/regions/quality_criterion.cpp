@@ -9,10 +9,10 @@
 #include <vector>
 
 #include <korvane/base/console.h>
+#include <korvane/base/large_buffer.h>
 #include <korvane/base/parallel_bands.h>
 #include <korvane/base/thread_count.h>
 #include <korvane/criteria/regions/band_labelling.h>
-#include <korvane/criteria/regions/huge_page_vector.h>
 #include <korvane/criteria/regions/labelling.h>
 #include <korvane/criteria/regions/region_errors.h>
 #include <korvane/criteria/regions/region_labels.h>

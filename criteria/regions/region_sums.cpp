@@ -7,9 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <korvane/base/large_buffer.h>
 #include <korvane/base/parallel_bands.h>
-#include <korvane/criteria/contrast/large_buffer.h>
-#include <korvane/criteria/regions/huge_page_vector.h>
 #include <korvane/criteria/regions/region_sums.h>
 
 namespace korvane {
