@@ -1,10 +1,12 @@
 // The library's one failure channel.
 //
 // Every refusal of the library (a bad argument, an unreadable file, an allocation that cannot be made) calls Fail.
-// By default Fail writes the refusal's text on its stream and ends the process with its status through
-// korvane::EndProcess, as a command-line program expects. A caller that must survive refusals (a program that
-// evaluates many files, a Python interpreter) switches its thread to FailureMode::Throw with a ScopedFailureMode:
-// Fail then throws korvane::Failure, which carries the text, the stream and the status, and prints nothing.
+// A function of the core (English names in namespace korvane, views in, reports out) always throws
+// korvane::Failure, from any thread, whatever the caller did: it opens a CoreCall (base/core_call.h), under which every
+// refusal is thrown. The original surface (the classes, members and free functions with their original names) keeps its
+// own default: called outside any CoreCall, Fail writes the refusal's text on its stream and ends the process with its
+// status through korvane::EndProcess, as a command-line program expects; a caller of the surface that must survive
+// refusals switches its thread to FailureMode::Throw with a ScopedFailureMode and gets the Failure instead.
 #pragma once
 
 #include <stdexcept>

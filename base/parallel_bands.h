@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include <korvane/base/failure.h>
+#include <korvane/base/core_call.h>
 #include <korvane/base/thread_count.h>
 
 namespace korvane {
@@ -26,16 +26,16 @@ inline int BandCount(int n, int parts) { return std::max(1, std::min({parts, n, 
 // fn(part, begin, end) once for each. The bands are handed out in order to the calling thread and to as many
 // worker threads as the machine has processors for the process (fewer when there are fewer bands; on the calling
 // thread alone when no thread can be started), so a large count never starts more threads than the machine runs.
-// Every band runs in the caller's failure mode; the first exception thrown by a band (a Failure, or
-// std::bad_alloc), in band order, is rethrown here once every band has finished.
+// Every band runs in the caller's context (failure mode, core call); the first exception thrown by a band (a Failure,
+// or std::bad_alloc), in band order, is rethrown here once every band has finished.
 template <typename Fn>
 void ForEachBand(int n, int parts, Fn fn) {
   parts = BandCount(n, parts);
   std::vector<std::exception_ptr> failures(static_cast<size_t>(parts));
-  const FailureMode mode = CurrentFailureMode();
+  const CallContext context = CurrentCallContext();
   std::atomic<int> next{0};
   auto drain = [&] {
-    const ScopedFailureMode callersMode(mode);
+    const ScopedCallContext callers(context);
     for (int p = next++; p < parts; p = next++) {
       try {
         fn(p, static_cast<int>(static_cast<int64_t>(n) * p / parts),
@@ -76,8 +76,8 @@ class BackgroundTask {
  public:
   template <typename Fn>
   explicit BackgroundTask(Fn fn) {
-    auto guarded = [this, fn, mode = CurrentFailureMode()] {
-      const ScopedFailureMode callersMode(mode);
+    auto guarded = [this, fn, context = CurrentCallContext()] {
+      const ScopedCallContext callers(context);
       try {
         fn();
       } catch (...) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <korvane/base/console.h>
 #include <korvane/base/parallel_bands.h>
 #include <korvane/criteria/shared/cooccurrence_attributes.h>
 #include <korvane/criteria/shared/image_statistics.h>
@@ -297,7 +298,7 @@ std::vector<int> korvane::SegmentSeries(std::vector<std::unique_ptr<ImageGris>> 
 void Segmenter_Serie(const char* base, int n, int K, int w, double b, double c, const OptionsSerie& options,
                      const char* output) {
   if (K == 0 || n == 0 || w == 0) {
-    std::cout << "Données erronées !" << std::endl;
+    korvane::ReportOut() << "Données erronées !" << std::endl;
     return;
   }
   VerifierArguments(n, K, w, b, c, options);
@@ -311,5 +312,5 @@ void Segmenter_Serie(const char* base, int n, int K, int w, double b, double c, 
     for (int x = 0; x < largeur; ++x) carte.SetPixel(x, y, NiveauClasse(etiquettes[y * largeur + x], K));
   }
   carte.WriteBmp(output);
-  std::cout << "Traitement finit. Resultat : " << output << std::endl;
+  korvane::ReportOut() << "Traitement finit. Resultat : " << output << std::endl;
 }

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <vector>
 
+#include <korvane/base/console.h>
 #include <korvane/image/image_gris.h>
 #include <korvane/segmentation/multi_thresholding.h>
 
@@ -207,10 +208,10 @@ void cumulerPics(int* h, int* accumulator) {
 
 int histoCentroid(const int* in, int* out, int m, int method) {
   if (m < 1 || m > 127) {
-    std::cout << "histoCentroid: valeur de m incorrecte: " << m << "\n";
+    korvane::ReportOut() << "histoCentroid: valeur de m incorrecte: " << m << "\n";
     m = std::clamp(m, 1, 127);
   }
-  if (method < 0 || method > 1) std::cout << "histoCentroid: methode non devloppee: " << method << "\n";
+  if (method < 0 || method > 1) korvane::ReportOut() << "histoCentroid: methode non devloppee: " << method << "\n";
   const bool median = method != 0;
   Histogramme256 a = Copier256(in);
   bool stable = false;
@@ -219,7 +220,7 @@ int histoCentroid(const int* in, int* out, int m, int method) {
     stable = b == a;
     a = b;
   }
-  if (!stable) std::cout << "thresMlCentroid: groupement non fini!\n";
+  if (!stable) korvane::ReportOut() << "thresMlCentroid: groupement non fini!\n";
   std::copy(a.begin(), a.end(), out);
   return 0;
 }

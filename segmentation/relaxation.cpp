@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <korvane/base/console.h>
 #include <korvane/clustering/clustering.h>
 #include <korvane/numeric/matrix_ops.h>
 #include <korvane/numeric/owned_arrays.h>
@@ -98,7 +99,7 @@ void Relaxation_Probabiliste(int* labels, int H, int W, int K, const double* con
     }
   }
   const int N = H * W;
-  std::cout << std::endl;
+  korvane::ReportOut() << std::endl;
 
   korvane::MatriceInt listes(1, K, 0, N);
   Listes_Classes(K, labels, N, listes.get());
@@ -143,12 +144,12 @@ void Relaxation_Probabiliste(int* labels, int H, int W, int K, const double* con
   }
   for (double& v : T) v *= 1.0 / N;
 
-  std::cout << "\n\nIteration 0\n" << std::flush;
+  korvane::ReportOut() << "\n\nIteration 0\n" << std::flush;
   TableProbabilites suivant(N, K);
   std::vector<double> s(K + 1, 0.0);
   const int balayages = iterations > 1 ? iterations : 1;
   for (int it = 1; it <= balayages; ++it) {
-    std::cout << "\n\nIteration " << it << "\n" << std::flush;
+    korvane::ReportOut() << "\n\nIteration " << it << "\n" << std::flush;
     suivant.Effacer();
     for (int p = 0; p < N; ++p) {
       Voisins8(p, W, H, voisins);

@@ -103,11 +103,11 @@ void Analyser_Classe(int k, int a, const ImageGris& classImage, const ImageGris&
   const int W = classImage.GetLargeur();
   const int H = classImage.GetHauteur();
   if (verbose == 1) {
-    std::cout << std::endl
-              << "Region " << k << " :" << std::endl
-              << "Calcul attributs matrice cooccurrence" << std::endl;
+    korvane::ReportOut() << std::endl
+                         << "Region " << k << " :" << std::endl
+                         << "Calcul attributs matrice cooccurrence" << std::endl;
   } else {
-    std::cout << "." << std::flush;
+    korvane::ReportOut() << "." << std::flush;
   }
   const std::vector<korvane::WindowPosition> windows =
       korvane::AcceptedWindows(k, a, classImage, pixelLists, W, H, statistics);
@@ -115,10 +115,10 @@ void Analyser_Classe(int k, int a, const ImageGris& classImage, const ImageGris&
   const int j = DescribeWindows(k, a, classImage, labelImage, windows, windowTable[k], levelTable, n, uniformity);
   windowCounts[k] = j;
   if (verbose == 1) {
-    std::cout << "Determination du maximum de variations region " << k << std::endl
-              << "Valeur d'uniformite : " << uniformity * 100 << " % " << std::endl;
+    korvane::ReportOut() << "Determination du maximum de variations region " << k << std::endl
+                         << "Valeur d'uniformite : " << uniformity * 100 << " % " << std::endl;
   } else {
-    std::cout << "." << std::flush;
+    korvane::ReportOut() << "." << std::flush;
   }
   const int pixels = static_cast<int>(statistics[1][k]);
   if (Test_Uniformite_Classe(originalImage, classImage, k) == 1.0) {
@@ -127,9 +127,10 @@ void Analyser_Classe(int k, int a, const ImageGris& classImage, const ImageGris&
     statistics[4][k] = homogeneityMode == 0 ? std::sqrt(statistics[3][k]) * kInverseHalfRange
                                             : classImage.ContrasteInterneLabel(labelImage, k, kInternalContrastWindow);
     if (verbose == 1) {
-      std::cout << "Nombre de pixels : " << pixels << std::endl << "Homogeneite : " << statistics[4][k] << std::endl;
+      korvane::ReportOut() << "Nombre de pixels : " << pixels << std::endl
+                           << "Homogeneite : " << statistics[4][k] << std::endl;
     } else {
-      std::cout << "." << std::flush;
+      korvane::ReportOut() << "." << std::flush;
     }
     return;
   }
@@ -139,9 +140,9 @@ void Analyser_Classe(int k, int a, const ImageGris& classImage, const ImageGris&
   korvane::ReportStep(verbose, "Variations des statistiques de la region " + std::to_string(k));
   statistics[4][k] = variation;
   if (verbose == 1) {
-    std::cout << "Nombre de pixels : " << pixels << std::endl << "Variation : " << variation << std::endl;
+    korvane::ReportOut() << "Nombre de pixels : " << pixels << std::endl << "Variation : " << variation << std::endl;
   } else {
-    std::cout << "." << std::flush;
+    korvane::ReportOut() << "." << std::flush;
   }
 }
 

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <iostream>
 
+#include <korvane/base/console.h>
 #include <korvane/clustering/clustering.h>
 #include <korvane/criteria/global/class_tables.h>
 #include <korvane/numeric/owned_arrays.h>
@@ -19,9 +20,9 @@ std::array<int, 256> LevelCounts(const ImageGris& image) {
 // verbose 1: a blank line, the label and the count, a blank line; otherwise a progress dot.
 void ReportCount(const char* label, int count, unsigned char verbose) {
   if (verbose == 1) {
-    std::cout << std::endl << label << count << std::endl << std::endl;
+    korvane::ReportOut() << std::endl << label << count << std::endl << std::endl;
   } else {
-    std::cout << "." << std::flush;
+    korvane::ReportOut() << "." << std::flush;
   }
 }
 

@@ -141,9 +141,9 @@ void Critere_Global_Classes(int K, double** statistics, const int* texturedFlags
                             const int* windowCounts, double*** windowTable, unsigned char verbose) {
   (void)windowTable;  // the disparities use the signatures drawn from it
   if (verbose == 1) {
-    std::cout << ">>>>>>>> Calcul des variances inter-classes" << std::endl;
+    korvane::ReportOut() << ">>>>>>>> Calcul des variances inter-classes" << std::endl;
   } else {
-    std::cout << "." << std::flush;
+    korvane::ReportOut() << "." << std::flush;
   }
   double inter = 0.0;
   double intra = 0.0;
@@ -161,9 +161,10 @@ void Critere_Global_Classes(int K, double** statistics, const int* texturedFlags
     total = static_cast<int>(total + size);
     intra += statistics[4][k] * size;
     if (verbose == 1) {
-      std::cout << "Homogeneite interclasse Cooccurrence region" << k << " : " << statistics[5][k] << std::endl;
+      korvane::ReportOut() << "Homogeneite interclasse Cooccurrence region" << k << " : " << statistics[5][k]
+                           << std::endl;
     } else {
-      std::cout << "." << std::flush;
+      korvane::ReportOut() << "." << std::flush;
     }
   }
   if (total != 0) {
@@ -173,11 +174,11 @@ void Critere_Global_Classes(int K, double** statistics, const int* texturedFlags
   const double criterion = ((inter - intra) + 1) * 0.5;
   criterionOut = criterion;
   if (verbose == 1) {
-    std::cout << std::endl << ">>>>>>>> Variance intra-classes globale : " << intra << std::endl;
-    std::cout << std::endl << ">>>>>>>> Variance inter-classes globale : " << inter << std::endl;
-    std::cout << std::endl << ">>>>>>>> Critere global : " << criterion << std::endl;
+    korvane::ReportOut() << std::endl << ">>>>>>>> Variance intra-classes globale : " << intra << std::endl;
+    korvane::ReportOut() << std::endl << ">>>>>>>> Variance inter-classes globale : " << inter << std::endl;
+    korvane::ReportOut() << std::endl << ">>>>>>>> Critere global : " << criterion << std::endl;
   } else {
-    std::cout << "." << std::endl << criterion << std::endl;
+    korvane::ReportOut() << "." << std::endl << criterion << std::endl;
   }
 }
 
@@ -194,7 +195,7 @@ korvane::GlobalCriterionReport korvane::EvaluateGlobalCriterion(const ImageGris&
   Lister_Niveaux(levelTable.get(), labelImage, n, verbose);
   Renumeroter_Classes(statistics.get(), classImage, K, verbose);
   if (K < 2) {
-    std::cout << "Critere global : " << 0 << std::endl;
+    korvane::ReportOut() << "Critere global : " << 0 << std::endl;
     return report;
   }
   Analyse(originalImage, labelImage, classImage, a, homogeneityMode, verbose, K, statistics.get(), levelTable.get(), n,

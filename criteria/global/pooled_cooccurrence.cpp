@@ -2,6 +2,7 @@
 #include <iostream>
 #include <vector>
 
+#include <korvane/base/console.h>
 #include <korvane/base/failure.h>
 #include <korvane/criteria/global/pooled_cooccurrence.h>
 #include <korvane/criteria/shared/cooccurrence_sparse.h>
@@ -135,7 +136,7 @@ int Carte_Uniformite(const ImageGris& image, const char* path, int size) {
   ImageGris map(w, h);
   const int half = size / 2;
   if (half <= 0) {
-    std::cerr << "erreur" << std::flush;
+    korvane::ReportErr() << "erreur" << std::flush;
   } else {
     const int side = 2 * half + 1;
     ImageGris window(side, side);
@@ -156,7 +157,7 @@ double Attribut_Cooc_Regions(const ImageGris& image, int number, ImageGris& clas
   double result = 0.0;
   for (int L = 0; L < classes; ++L) {
     const PooledMatrix m = BuildPooled(image, &classImage, L);
-    std::cout << "C" << L << " ";
+    korvane::ReportOut() << "C" << L << " ";
     result = AttributeByNumber(korvane::CoocSparse(m.n, m.entries), number, false);
   }
   return result;

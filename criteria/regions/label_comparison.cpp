@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <iostream>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
+#include <korvane/base/core_call.h>
 #include <korvane/base/failure.h>
 #include <korvane/criteria/regions/region_errors.h>
 #include <korvane/image/image_couleur.h>
@@ -113,6 +115,13 @@ void Apparier(const ListeEtiquettes& reference, ListeEtiquettes& second, std::ve
                          "ApparierEtiquettes: la seconde carte ne couvre pas la carte de reference");
 }
 
+// The same pixel met by a core call, which names it.
+[[noreturn]] void UnpairedPixel(int x, int y) {
+  korvane::Fail(korvane::FailureKind::Argument, korvane::FailureStream::Err,
+                "PairLabels: the pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                    ") of the second map has no label of its map (a map smaller than the reference)\n");
+}
+
 template <typename Second>
 void ApparierCartes(const ImageCouleur& reference, const Second& second, ImageCouleur& output) {
   const ListeEtiquettes refList = ListerEtiquettes(reference);
@@ -123,18 +132,26 @@ void ApparierCartes(const ImageCouleur& reference, const Second& second, ImageCo
   std::unordered_map<int64_t, int64_t> counts;
   const int64_t columns = secondList.Taille();
   bool missing = false;
+  int missingX = 0;
+  int missingY = 0;
   for (int x = 0; x < reference.GetLargeur(); ++x) {
     for (int y = 0; y < reference.GetHauteur(); ++y) {
       const int column = secondList.Position(second.GetPixel(x, y));
       if (column < 0) {
+        if (!missing) {
+          missingX = x;
+          missingY = y;
+        }
         missing = true;
         continue;
       }
       ++counts[refList.Position(reference.GetPixel(x, y)) * columns + column];
     }
   }
-  // The console form reports each such pixel and waits for a key (below); a caller whose failures throw is
-  // refused instead, before anything is written and without reading standard input.
+  // The console form reports each such pixel and waits for a key (below); a program cannot answer, so a core call
+  // (which names the first such pixel) and a caller whose failures throw are refused instead, before anything is
+  // written and without reading standard input.
+  if (missing && korvane::InCoreCall()) UnpairedPixel(missingX, missingY);
   if (missing && korvane::CurrentFailureMode() == korvane::FailureMode::Throw) RefuserSecondeCarteIncomplete();
   std::vector<Recouvrement> overlaps;
   overlaps.reserve(counts.size());

@@ -6,12 +6,13 @@
 #include <iostream>
 #include <vector>
 
+#include <korvane/base/console.h>
 #include <korvane/image/image_gris.h>
 
 double ImageGris::ContrasteInterneLabel(const ImageGris& original, int label, int w) const {
   const int count = CompterNiveau(label);
   if (count <= 0) {
-    std::cout << "Probleme : pas de pixels du label demande..." << std::endl;
+    korvane::ReportOut() << "Probleme : pas de pixels du label demande..." << std::endl;
     return 0.0;
   }
   std::vector<Pixel> list(static_cast<size_t>(count) + 1);

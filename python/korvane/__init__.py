@@ -196,7 +196,7 @@ def contrast_report(
     label_map: bool = False,
     threads: int = 0,
 ) -> ContrastReport:
-    """Contrast criterion with its per-region table (C++: ``korvane::EvaluateContrast`` with its ContrastReport).
+    """Contrast criterion with its per-region table (C++: ``korvane::ContrastDetails``, the report of ``korvane::Contrast``).
 
     Parameters
     ----------
@@ -334,8 +334,8 @@ class RegionQuality(_Report):
 def region_quality(
     image: npt.NDArray[np.uint8], segmentation: npt.NDArray[np.uint8], *, threads: int = 0
 ) -> RegionQuality:
-    """Region-count quality criterion of a segmentation (C++: ``ImageGris::CritereQualiteRegions``, via
-    ``korvane::EvaluateRegionQuality``); lower is better.
+    """Region-count quality criterion of a segmentation (C++: ``korvane::RegionQuality``; the original
+    ``ImageGris::CritereQualiteRegions``); lower is better.
 
     Parameters
     ----------
@@ -704,8 +704,8 @@ def global_criterion(
     homogeneity_mode: int = 0,
     threads: int = 0,
 ) -> GlobalCriterion:
-    """Global criterion of a segmentation, without ground truth (C++: ``Critere_Global``, via
-    ``korvane::EvaluateGlobalCriterion``); higher is better.
+    """Global criterion of a segmentation, without ground truth (C++: ``korvane::GlobalCriterion``; the original
+    ``Critere_Global``); higher is better.
 
     Each class is found uniform or textured, gets an intra-class term, and the criterion combines these with the
     disparity between neighbouring classes.
@@ -914,8 +914,8 @@ def segment_series(
     multi_threshold_radius: int = 0,
     threads: int = 0,
 ) -> SeriesSegmentation:
-    """Segmentation of a series of registered images into one class map (C++: ``Segmenter_Serie``, via
-    ``korvane::SegmentSeries``).
+    """Segmentation of a series of registered images into one class map (C++: ``korvane::SegmentImageSeries``; the
+    original ``Segmenter_Serie``).
 
     The images are reduced by a principal component analysis, window features are computed on the images kept and
     reduced in turn, and the pixels are classified into K classes.

@@ -3,31 +3,11 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <iostream>
 #include <limits>
 #include <string>
 
-#include <korvane/image/image_gris.h>
-
 namespace korvane::python {
 namespace {
-
-std::mutex& ConsoleMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-// A stream buffer that accepts everything and keeps nothing.
-class NullBuffer : public std::streambuf {
- protected:
-  int overflow(int c) override { return traits_type::not_eof(c); }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
-NullBuffer& Discard() {
-  static NullBuffer buffer;
-  return buffer;
-}
 
 std::string Named(const char* name, const std::string& text) { return std::string(name) + ": " + text; }
 
@@ -52,19 +32,6 @@ void RegisterFailureTranslator() {
       PyErr_SetString(PyExc_ValueError, refusal.what());
     }
   });
-}
-
-ConsoleGuard::ConsoleGuard()
-    : lock_(ConsoleMutex()),
-      saved_(std::cout.rdbuf(&Discard())),
-      precision_(std::cout.precision()),
-      flags_(std::cout.flags()) {}
-
-ConsoleGuard::~ConsoleGuard() {
-  std::cout.rdbuf(saved_);
-  std::cout.precision(precision_);
-  std::cout.flags(flags_);
-  std::cout.clear();
 }
 
 int SaturatedInt(py::handle value, const char* name) {
@@ -156,27 +123,6 @@ LabelRows ReadLabelRows(py::handle object, const char* name) {
   rows.data = array.data();
   rows.keep = std::move(array);
   return rows;
-}
-
-std::unique_ptr<ImageGris> ImageFromArray(py::handle object, const char* name) {
-  const ByteRows rows = ReadByteRows(object, name);
-  auto image = Held([&] { return std::make_unique<ImageGris>(rows.width, rows.height); });
-  for (int y = 0; y < rows.height; ++y) {
-    if (rows.width > 0) std::memcpy(image->Ligne(y), rows.data + y * rows.stride, static_cast<size_t>(rows.width));
-  }
-  return image;
-}
-
-py::array_t<uint8_t> ArrayFromImage(const ImageGris& image) {
-  const int W = image.GetLargeur();
-  const int H = image.GetHauteur();
-  py::array_t<uint8_t> out({static_cast<py::ssize_t>(H), static_cast<py::ssize_t>(W)});
-  auto* data = out.mutable_data();
-  for (int y = 0; y < H; ++y) {
-    if (W > 0)
-      std::memcpy(data + static_cast<size_t>(y) * static_cast<size_t>(W), image.Ligne(y), static_cast<size_t>(W));
-  }
-  return out;
 }
 
 py::array_t<double, py::array::c_style> ReadFiniteMatrix(py::handle object, const char* name) {

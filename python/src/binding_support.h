@@ -1,6 +1,5 @@
 // Shared helpers of the Python bindings: library refusals as Python exceptions, numpy arrays checked and read
-// into the library's forms, results handed back as numpy arrays without copies, and the guard of the library's
-// console output.
+// into the library's forms, results handed back as numpy arrays without copies.
 #pragma once
 
 #include <pybind11/numpy.h>
@@ -8,13 +7,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <utility>
 #include <vector>
 
-#include <korvane/base/failure.h>
-
-class ImageGris;
+#include <korvane/base/core_call.h>
+#include <korvane/base/image_view.h>
 
 namespace korvane::python {
 
@@ -23,38 +20,22 @@ namespace py = pybind11;
 // Maps korvane::Failure to ValueError, MemoryError or OSError (by its kind) with the library's message.
 void RegisterFailureTranslator();
 
-// Runs `work` with the GIL released and every library refusal of this thread thrown as korvane::Failure. The
-// library's worker threads take the calling thread's failure mode.
+// Runs `work` with the GIL released, as a call of the core (base/core_call.h): every refusal is thrown as
+// korvane::Failure, nothing is printed, nothing waits on standard input, on this thread and on the library's
+// worker threads. Nothing is shared between calls, so several threads may run operations at once.
 template <class Work>
 auto Released(Work&& work) {
   py::gil_scoped_release release;
-  const ScopedFailureMode mode(FailureMode::Throw);
+  const CoreCall call;
   return work();
 }
 
 // The same with the GIL held (short work, or work that builds Python objects).
 template <class Work>
 auto Held(Work&& work) {
-  const ScopedFailureMode mode(FailureMode::Throw);
+  const CoreCall call;
   return work();
 }
-
-// Serialises the library operations that write on std::cout (reports, progress marks, diagnostics) or use
-// process-wide state (random generators, the image-series table), and sends what they print nowhere: a call from
-// Python returns its report instead of printing it. std::cout's buffer, precision and flags are restored after.
-class ConsoleGuard {
- public:
-  ConsoleGuard();
-  ~ConsoleGuard();
-  ConsoleGuard(const ConsoleGuard&) = delete;
-  ConsoleGuard& operator=(const ConsoleGuard&) = delete;
-
- private:
-  std::unique_lock<std::mutex> lock_;
-  std::streambuf* saved_;
-  std::streamsize precision_;
-  std::ios_base::fmtflags flags_;
-};
 
 // An integer argument as the library takes it: a Python int (TypeError otherwise), brought to the int range by
 // saturation so that a huge value meets the library's own limits. `name` names the argument in messages.
@@ -83,6 +64,9 @@ struct ByteRows {
   int height = 0;
 };
 ByteRows ReadByteRows(py::handle object, const char* name);
+
+// The rows as the core's view.
+inline GreyView ViewOf(const ByteRows& rows) { return GreyView{rows.data, rows.width, rows.height, rows.stride}; }
 
 // A 2-D array of any integer type, read in place in its own element type (copied, in the same type, only when
 // its columns are not adjacent or its byte order is not the machine's). ValueError for uint64 values beyond the
@@ -122,11 +106,6 @@ struct LabelRows {
   }
 };
 LabelRows ReadLabelRows(py::handle object, const char* name);
-
-// A 2-D uint8 array copied into a new ImageGris of its size.
-std::unique_ptr<ImageGris> ImageFromArray(py::handle object, const char* name);
-// The W x H pixels of an image as a new (H, W) uint8 array.
-py::array_t<uint8_t> ArrayFromImage(const ImageGris& image);
 
 // A 2-D float64 array of finite values, row-major (copied when needed). ValueError for NaN or infinities.
 py::array_t<double, py::array::c_style> ReadFiniteMatrix(py::handle object, const char* name);

@@ -1,7 +1,7 @@
 // korvane.contrast and the data of korvane.contrast_report: the contrast criterion on numpy arrays.
 #include "python/src/binding_support.h"
 #include "python/src/bindings.h"
-#include <korvane/criteria/contrast/contrast_report.h>
+#include <korvane/criteria/contrast/contrast.h>
 
 namespace korvane::python {
 namespace {
@@ -29,22 +29,31 @@ ContrastInputs ReadInputs(py::handle image, py::handle labels, py::handle window
   return in;
 }
 
-// The evaluation with the GIL released. Labels of 8 bits, or of any type whose values make at most 256 regions,
-// take an 8-bit working map (the tool's own computation); the value is the same for every label type.
+// The labels as a view of their own element type.
+template <typename Label>
+ImageView<Label> ViewOfLabels(const LabelRows& rows, const Label* data) {
+  return ImageView<Label>{data, rows.width, rows.height, rows.stride};
+}
+
+// The evaluation with the GIL released: one core call, korvane::ContrastDetails, on the labels in their own type.
+// Labels of 8 bits, or of any type whose values make at most 256 regions, take an 8-bit working map (the tool's own
+// computation); the value is the same for every label type.
 ContrastReport Evaluate(const ContrastInputs& in, const ContrastOptions& options) {
   return Released([&] {
     return in.labels.Visit([&](const auto* labels) {
-      return EvaluateContrast(in.grey.data, in.grey.stride, labels, in.labels.stride, in.labels.width, in.labels.height,
-                              in.window, options);
+      return ContrastDetails(ViewOf(in.grey), ViewOfLabels(in.labels, labels), in.window, options);
     });
   });
 }
 
 double Contrast(py::handle image, py::handle labels, py::handle window, py::handle threads) {
   const ContrastInputs in = ReadInputs(image, labels, window);
-  ContrastOptions options;
-  options.threads = ThreadCount(threads);
-  return Evaluate(in, options).value;
+  const int threadCount = ThreadCount(threads);
+  return Released([&] {
+    return in.labels.Visit([&](const auto* rows) {
+      return korvane::Contrast(ViewOf(in.grey), ViewOfLabels(in.labels, rows), in.window, threadCount);
+    });
+  });
 }
 
 // (value, (label, pixels, boundary, max_grey, internal, external, score) column arrays, internal map, external
@@ -93,7 +102,7 @@ py::tuple ContrastReportData(py::handle image, py::handle labels, py::handle win
 void BindContrast(py::module_& m) {
   m.def("contrast", &Contrast, py::arg("image"), py::arg("labels"), py::arg("window"), py::kw_only(),
         py::arg("threads") = 0,
-        R"doc(Korvane contrast criterion of a segmentation (C++: korvane::EvaluateContrast, the value of
+        R"doc(Korvane contrast criterion of a segmentation (C++: korvane::Contrast, the value of
 ImageGris::CritereKorvane that the command-line tool prints).
 
 image: 2-D uint8 grey levels. labels: 2-D integer region labels of any integer dtype and strides, at most the
@@ -103,7 +112,8 @@ Per region j: CI_j = sum of the largest |g(q) - g(p)| over the window cells q of
 B_j boundary pixels, / B_j; C_j = 1 - CI_j / CE_j when 0 < CI_j < CE_j, CE_j when CI_j = 0, else 0. Returns
 sum(A_j C_j) / (W H), regions summed by decreasing pixel count (ties to the lower label): the tool's value to
 the last bit. The labels are read in place in their own integer type (no wider copy); the renumbered map takes 1, 2
-or 4 bytes a pixel as the region count needs, so labels of at most 256 values take the tool's 8-bit computation.
+or 4 bytes a pixel as the region count needs, so labels of at most 256 values take the tool's 8-bit computation
+(C++: korvane::Contrast).
 threads (keyword): worker threads of the evaluation, 0 for the library's default (that of the tool); the value is
 the same to the last bit for every count (1 suits a process per core). Writes no file, prints nothing. Raises
 ValueError (empty segmentation, window below 1, labels larger than the image, threads below 0), TypeError (wrong
@@ -111,7 +121,7 @@ array types, a masked array, a threads or window that is not an int), MemoryErro
 hold).)doc");
   m.def("_contrast_report_data", &ContrastReportData, py::arg("image"), py::arg("labels"), py::arg("window"),
         py::arg("maps"), py::arg("label_map"), py::arg("threads"),
-        "Raw data of korvane.contrast_report (C++: korvane::EvaluateContrast).");
+        "Raw data of korvane.contrast_report (C++: korvane::ContrastDetails).");
 }
 
 }  // namespace korvane::python

@@ -2,32 +2,17 @@
 // segmentation, probabilistic relaxation, the separability criterion and the adaptive nearest-neighbour
 // classification.
 #include <algorithm>
-#include <memory>
+#include <array>
+#include <climits>
 #include <string>
 #include <vector>
 
 #include "python/src/binding_support.h"
 #include "python/src/bindings.h"
-#include <korvane/image/image_gris.h>
-#include <korvane/numeric/arrays.h>
-#include <korvane/numeric/owned_arrays.h>
-#include <korvane/segmentation/image_series.h>
-#include <korvane/segmentation/neighbour_classification.h>
-#include <korvane/segmentation/relaxation.h>
-#include <korvane/segmentation/separability.h>
-#include <korvane/segmentation/texture_features.h>
+#include <korvane/segmentation/segmentation_operations.h>
 
 namespace korvane::python {
 namespace {
-
-// Row pointers 0..rows-1 of a row-major matrix.
-std::vector<const double*> RowPointers(const py::array_t<double, py::array::c_style>& matrix) {
-  const auto rows = static_cast<size_t>(matrix.shape(0));
-  const auto columns = static_cast<size_t>(matrix.shape(1));
-  std::vector<const double*> pointers(rows);
-  for (size_t i = 0; i < rows; ++i) pointers[i] = matrix.data() + i * columns;
-  return pointers;
-}
 
 // A 1-D integer array as ints; ValueError for values outside the int range.
 std::vector<int> ReadInts(py::handle object, const char* name) {
@@ -46,43 +31,30 @@ std::vector<int> ReadInts(py::handle object, const char* name) {
 }
 
 py::array_t<uint8_t> MultiThreshold(py::handle image, py::handle radius) {
-  const auto grey = ImageFromArray(image, "image");
+  const ByteRows grey = ReadByteRows(image, "image");
   const int m = SaturatedInt(radius, "radius");
-  Released([&] {
-    const ConsoleGuard console;  // grouping diagnostics
-    grey->MultiSeuillage(m);
-  });
-  return ArrayFromImage(*grey);
+  std::vector<uint8_t> levels = Released([&] { return korvane::MultiThreshold(ViewOf(grey), m); });
+  return ToArray(std::move(levels), {grey.height, grey.width});
 }
 
 py::array_t<double> RunLengthFeatures(py::handle image, py::handle direction, py::handle maxLength) {
-  const auto grey = ImageFromArray(image, "image");
+  const ByteRows grey = ReadByteRows(image, "image");
   const int d = SaturatedInt(direction, "direction");
-  int M = SaturatedInt(maxLength, "max_length");
-  if (M >= 1) {
-    // No run is longer than the image's larger side: the columns beyond it stay 0 and change no attribute.
-    M = std::min(M, std::max({grey->GetLargeur(), grey->GetHauteur(), 1}));
-  }
-  std::vector<double> out(6, 0.0);
-  Released([&] {
-    MatriceDouble runs(1, 256, 1, std::max(M, 1));
-    Plages_Image(*grey, M, d, runs.get(), out.data());
-  });
-  out.erase(out.begin());
-  return ToArray(std::move(out), {5});
+  const int M = SaturatedInt(maxLength, "max_length");
+  const std::array<double, 5> features = Released([&] { return RunLengthFeatures(ViewOf(grey), d, M); });
+  return ToArray(std::vector<double>(features.begin(), features.end()), {5});
 }
 
 py::array_t<double> AutocorrelationProfile(py::handle image, py::handle row, py::handle column, py::handle size) {
-  const auto grey = ImageFromArray(image, "image");
+  const ByteRows grey = ReadByteRows(image, "image");
   const int r0 = SaturatedInt(row, "row");
   const int c0 = SaturatedInt(column, "column");
   const int d = SaturatedInt(size, "size");
-  const int W = grey->GetLargeur();
-  const int H = grey->GetHauteur();
+  const int W = grey.width;
+  const int H = grey.height;
   if (d > std::max(W, H)) throw py::value_error("size: larger than the image");
   if (r0 < -H || r0 > H || c0 < -W || c0 > W) throw py::value_error("row, column: window far outside the image");
-  std::vector<double> profile(static_cast<size_t>(std::max(d, 0)) + 2, 0.0);
-  Released([&] { Autocorrelation_Fenetre(*grey, r0, c0, d, profile.data()); });
+  std::vector<double> profile = Released([&] { return korvane::AutocorrelationProfile(ViewOf(grey), r0, c0, d); });
   const auto n = static_cast<py::ssize_t>(profile.size());
   return ToArray(std::move(profile), {n});
 }
@@ -90,8 +62,8 @@ py::array_t<double> AutocorrelationProfile(py::handle image, py::handle row, py:
 py::tuple SegmentSeriesBinding(py::list images, py::handle classes, py::handle window, py::handle b, py::handle c,
                                bool mean, bool deviation, bool runs, bool cooccurrence, bool radialProfile,
                                bool greyLevel, bool multiThreshold, py::handle multiThresholdRadius) {
-  std::vector<std::unique_ptr<ImageGris>> table;
-  for (const py::handle image : images) table.push_back(ImageFromArray(image, "images"));
+  std::vector<ByteRows> table;
+  for (const py::handle image : images) table.push_back(ReadByteRows(image, "images"));
   const int K = SaturatedInt(classes, "classes");
   const int w = SaturatedInt(window, "window");
   const double eigenShare = FiniteDouble(b, "b");
@@ -105,15 +77,13 @@ py::tuple SegmentSeriesBinding(py::list images, py::handle classes, py::handle w
                        greyLevel ? 1 : 0,
                        multiThreshold ? 1 : 0,
                        SaturatedInt(multiThresholdRadius, "multi_threshold_radius")};
-  const int W = table.empty() ? 0 : table.front()->GetLargeur();
-  const int H = table.empty() ? 0 : table.front()->GetHauteur();
-  std::vector<int> labels = Released([&] {
-    const ConsoleGuard console;  // diagnostics of the pre-filtering and the clustering
-    return SegmentSeries(std::move(table), K, w, eigenShare, featureShare, options);
-  });
-  std::vector<uint8_t> map(labels.size());
-  for (size_t i = 0; i < labels.size(); ++i) map[i] = static_cast<uint8_t>(SeriesClassLevel(labels[i], K));
-  return py::make_tuple(ToArray(std::move(map), {H, W}), ToArray(std::move(labels), {H, W}));
+  const int W = table.empty() ? 0 : table.front().width;
+  const int H = table.empty() ? 0 : table.front().height;
+  std::vector<GreyView> views;
+  for (const ByteRows& rows : table) views.push_back(ViewOf(rows));
+  SeriesSegmentationReport report =
+      Released([&] { return SegmentImageSeries(views, K, w, eigenShare, featureShare, options); });
+  return py::make_tuple(ToArray(std::move(report.classMap), {H, W}), ToArray(std::move(report.labels), {H, W}));
 }
 
 py::array_t<int> Relaxation(py::handle labels, py::handle features, py::handle dims, py::handle iterations) {
@@ -132,15 +102,9 @@ py::array_t<int> Relaxation(py::handle labels, py::handle features, py::handle d
     if (v < 1 || v > K) throw py::value_error("labels: classes 1..len(dims) are expected");
     out[static_cast<size_t>(y) * W + x] = static_cast<int>(v);
   });
-  std::vector<int> bounded(D.size() + 1, 0);
-  std::copy(D.begin(), D.end(), bounded.begin() + 1);
-  const std::vector<const double*> pointers = RowPointers(values);
   const int Dmax = static_cast<int>(values.shape(1));
-  Released([&] {
-    const ConsoleGuard console;  // the sweep headings
-    Relaxation_Probabiliste(out.data(), H, W, K, pointers.data(), Dmax, bounded.data(), it);
-  });
-  return ToArray(std::move(out), {H, W});
+  std::vector<int> relaxed = Released([&] { return RelaxLabels(std::move(out), W, H, values.data(), Dmax, D, it); });
+  return ToArray(std::move(relaxed), {H, W});
 }
 
 double Separability(py::handle labels, py::handle classes, py::handle descriptors, py::handle features,
@@ -158,23 +122,7 @@ double Separability(py::handle labels, py::handle classes, py::handle descriptor
     throw py::value_error("descriptors: as many columns as features are expected");
   if (featureRows.shape(1) > INT32_MAX || N > INT32_MAX) throw py::value_error("features: too large");
   const int dim = static_cast<int>(featureRows.shape(1));
-  std::vector<const double*> descriptorPointers(static_cast<size_t>(std::max(K, 0)) + 1, nullptr);
-  for (int k = 1; k <= K; ++k) descriptorPointers[k] = descriptorRows.data() + static_cast<size_t>(k - 1) * dim;
-  const std::vector<const double*> featurePointers = RowPointers(featureRows);
-  double result = 0.0;
-  Released([&] {
-    const ConsoleGuard console;  // the clustering's progress marks
-    Critere_Separabilite(dim, static_cast<int>(N), label.data(), K, descriptorPointers.data(), featurePointers.data(),
-                         &result, marks.data());
-  });
-  return result;
-}
-
-// Items of the classification, one per row of `rows`.
-std::vector<ElementVoisinage> Elements(const py::array_t<double, py::array::c_style>& rows) {
-  std::vector<ElementVoisinage> elements;
-  for (const double* row : RowPointers(rows)) elements.push_back(ElementVoisinage{0.0, row});
-  return elements;
+  return Released([&] { return ClassSeparability(label, K, descriptorRows.data(), featureRows.data(), dim, marks); });
 }
 
 py::array_t<int> NeighbourClassification(py::handle items, py::handle itemClasses, py::handle queries,
@@ -189,18 +137,11 @@ py::array_t<int> NeighbourClassification(py::handle items, py::handle itemClasse
   if (queryRows.shape(1) != itemRows.shape(1)) throw py::value_error("queries: as many columns as items are expected");
   if (itemRows.shape(0) > INT32_MAX || queryRows.shape(0) > INT32_MAX || itemRows.shape(1) > INT32_MAX)
     throw py::value_error("items: too large");
-  const std::vector<ElementVoisinage> itemElements = Elements(itemRows);
-  std::vector<ElementVoisinage> queryElements(1, ElementVoisinage{0.0, nullptr});  // entries 1..Q
-  for (const ElementVoisinage& q : Elements(queryRows)) queryElements.push_back(q);
-  std::vector<int> bounded(itemClass.size() + 1, 0);
-  std::copy(itemClass.begin(), itemClass.end(), bounded.begin() + 1);
   const int Q = static_cast<int>(queryRows.shape(0));
-  std::vector<int> result(static_cast<size_t>(Q) + 1, 0);
-  Released([&] {
-    Classement_Voisinage(K, k, itemElements.data(), static_cast<int>(itemRows.shape(1)),
-                         static_cast<int>(itemRows.shape(0)), bounded.data(), queryElements.data(), Q, result.data());
+  std::vector<int> result = Released([&] {
+    return ClassifyByNeighbours(itemRows.data(), static_cast<int>(itemRows.shape(0)),
+                                static_cast<int>(itemRows.shape(1)), itemClass, queryRows.data(), Q, K, k);
   });
-  result.erase(result.begin());
   return ToArray(std::move(result), {Q});
 }
 
@@ -208,18 +149,18 @@ py::array_t<int> NeighbourClassification(py::handle items, py::handle itemClasse
 
 void BindSegmentation(py::module_& m) {
   m.def("multi_threshold", &MultiThreshold, py::arg("image"), py::arg("radius") = 0,
-        R"doc(Histogram centroid multi-thresholding (C++: ImageGris::MultiSeuillage).
+        R"doc(Histogram centroid multi-thresholding (C++: korvane::MultiThreshold).
 
 image: 2-D uint8. radius: the grouping radius m (0: automatic, trying 3, 6 and 9). Returns a new uint8 image in which
 every pixel takes the mode of its grey-level interval. The input array is not changed.)doc");
   m.def("run_length_features", &RunLengthFeatures, py::arg("image"), py::arg("direction"), py::arg("max_length"),
-        R"doc(Run-length attributes of a whole image (C++: Plages_Image).
+        R"doc(Run-length attributes of a whole image (C++: korvane::RunLengthFeatures).
 
 image: 2-D uint8; direction: 0, 45, 90 or 135; max_length: M >= 1, the longest run counted. Returns float64 (5,):
 short-run emphasis, long-run emphasis, grey-level non-uniformity, run-length non-uniformity, run percentage.)doc");
   m.def("autocorrelation_profile", &AutocorrelationProfile, py::arg("image"), py::arg("row"), py::arg("column"),
         py::arg("size"),
-        R"doc(Radial autocorrelation profile of a window (C++: Autocorrelation_Fenetre).
+        R"doc(Radial autocorrelation profile of a window (C++: korvane::AutocorrelationProfile).
 
 image: 2-D uint8 read as signed 8-bit values (0 outside); the size x size window with top-left pixel (row, column).
 Returns float64 (size + 2,): profile[0] = 1, profile[1..size] the radial profile of the normalised
@@ -228,16 +169,16 @@ autocorrelation, profile[size + 1] = 6 / profile[1] (3 when profile[1] is 0).)do
         py::arg("image_variance_percent"), py::arg("feature_variance_percent"), py::arg("mean"), py::arg("deviation"),
         py::arg("runs"), py::arg("cooccurrence"), py::arg("radial_profile"), py::arg("grey_level"),
         py::arg("multi_threshold"), py::arg("multi_threshold_radius"),
-        "Raw data of korvane.segment_series (C++: korvane::SegmentSeries).");
+        "Raw data of korvane.segment_series (C++: korvane::SegmentImageSeries).");
   m.def("relaxation", &Relaxation, py::arg("labels"), py::arg("features"), py::arg("dims"), py::arg("iterations"),
-        R"doc(Probabilistic relaxation of a labelling (C++: Relaxation_Probabiliste).
+        R"doc(Probabilistic relaxation of a labelling (C++: korvane::RelaxLabels).
 
 labels: 2-D integer classes 1..K (H, W); features: float (H * W, Dmax), row y * W + x the feature vector of pixel
 (x, y), finite; dims: K integers, class c modelled on its first dims[c - 1] components (1..Dmax); iterations:
 sweeps (at least 1). Returns the refined int32 labels (H, W).)doc");
   m.def("separability", &Separability, py::arg("labels"), py::arg("classes"), py::arg("descriptors"),
         py::arg("features"), py::arg("textured"),
-        R"doc(Class separability criterion (C++: Critere_Separabilite).
+        R"doc(Class separability criterion (C++: korvane::ClassSeparability).
 
 labels: 1-D classes 1..K of N pixels; classes: K; descriptors: float (K, dim), row c - 1 the descriptor of class c
 (column 0 the mean grey level of a uniform class); features: float (N, dim); textured: 1-D N integers, a class is
@@ -245,7 +186,7 @@ textured when one of its pixels has 1. Returns S / H, separation over heterogene
 (+inf when H is 0 and S > 0, 0 when both are 0).)doc");
   m.def("neighbour_classification", &NeighbourClassification, py::arg("items"), py::arg("item_classes"),
         py::arg("queries"), py::arg("classes"), py::arg("k"),
-        R"doc(Adaptive nearest-neighbour classification (C++: Classement_Voisinage).
+        R"doc(Adaptive nearest-neighbour classification (C++: korvane::ClassifyByNeighbours).
 
 items: float (n, dim) training vectors; item_classes: n integers in 1..K; queries: float (Q, dim); classes: K; k: the
 number of class-mates that set each item's scale. Returns int32 (Q,): the class 1..K of every query (the class with

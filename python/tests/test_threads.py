@@ -76,3 +76,35 @@ def test_long_calls_release_the_gil():
     counter.join()
     during = [t for t in ticks if start < t < end]
     assert len(during) >= 2, (end - start, len(during))
+
+
+def reporting_jobs():
+    """Two global criteria and two series segmentations: the operations whose C++ counterparts print reports."""
+    mosaic = read_bmp_bytes(EXAMPLES / "mosaic.bmp")[64:192, 64:192].copy()
+    truth = read_bmp_bytes(EXAMPLES / "mosaic_truth.bmp")[64:192, 64:192].copy()
+    series = [read_bmp_bytes(EXAMPLES / f"series{i}.bmp")[:64, :64].copy() for i in (1, 2, 3)]
+    return [
+        lambda: korvane.global_criterion(mosaic, mosaic, truth, 8),
+        lambda: korvane.global_criterion(mosaic, mosaic, truth, 12, homogeneity_mode=1),
+        lambda: korvane.segment_series(series, 3, 3, 90.0, 90.0, mean=True, deviation=True),
+        lambda: korvane.segment_series(series[:2], 4, 5, 95.0, 95.0, mean=True, runs=True),
+    ]
+
+
+def outcome(result):
+    """The comparable content of a global criterion or series segmentation result."""
+    if hasattr(result, "classes"):
+        return (result.value.hex(), result.inter.hex(), result.intra.hex(), result.classes.tobytes())
+    return (result.class_map.tobytes(), result.labels.tobytes())
+
+
+def test_reporting_operations_run_at_once_with_the_serial_results(capfd):
+    jobs = reporting_jobs()
+    serial = [outcome(job()) for job in jobs]
+    with ThreadPoolExecutor(max_workers=4) as pool:
+        for _ in range(2):
+            futures = [pool.submit(job) for job in jobs]
+            assert [outcome(f.result()) for f in futures] == serial
+    # Nothing reached the console: the core prints nothing.
+    out, err = capfd.readouterr()
+    assert out == "" and err == ""

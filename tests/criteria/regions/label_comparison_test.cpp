@@ -10,6 +10,8 @@
 #include "support/exit_guard.h"
 #include "support/images.h"
 #include "support/test_support.h"
+#include <korvane/base/core_call.h>
+#include <korvane/criteria/regions/region_operations.h>
 
 using korvane_test::CaptureOut;
 
@@ -208,6 +210,47 @@ TEST(ApparierEtiquettes, ValueMissingFromTheSecondListIsRefusedWithoutWaitingWhe
   EXPECT_EQ(printed, "");
   EXPECT_EQ(input.get(), 'x');  // nothing was read
   EXPECT_EQ(RowsOf(out), (Rows{{33, 0, 0}, {0, 0, 0}}));
+}
+
+TEST(ApparierEtiquettes, InsideACoreCallAValueMissingFromTheSecondListIsRefusedWithoutWaiting) {
+  auto ref = FromRows<ImageCouleur>({{1, 2}});
+  auto second = FromRows({{5}});
+  ImageCouleur out(2, 1);
+  std::istringstream input("xy");
+  std::streambuf* saved = std::cin.rdbuf(input.rdbuf());
+  std::string message;
+  const std::string printed = CaptureOut([&] {
+    try {
+      const korvane::CoreCall call;
+      ref->ApparierEtiquettes(*second, out);
+    } catch (const korvane::Failure& failure) {
+      message = failure.what();
+    }
+  });
+  std::cin.rdbuf(saved);
+  EXPECT_EQ(message,
+            "PairLabels: the pixel (1, 0) of the second map has no label of its map (a map smaller than the "
+            "reference)");
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(input.get(), 'x');  // nothing was read
+}
+
+TEST(PairedLabels, EveryLabelTypeGivesThePairingOfTheLabelMaps) {
+  const std::vector<int32_t> reference = {1, 1, 2, 2, 3, 3};
+  const std::vector<int16_t> renamed = {7, 7, 9, 9, 4, 4};
+  const std::vector<int16_t> original(reference.begin(), reference.end());
+  const std::vector<int32_t> paired = korvane::PairedLabels(korvane::ImageView<int16_t>{original.data(), 3, 2, 3},
+                                                            korvane::ImageView<int16_t>{renamed.data(), 3, 2, 3});
+  EXPECT_EQ(paired, reference);
+  const std::vector<int16_t> negative = {-1, 0, 0, 0, 0, 0};
+  std::string message;
+  try {
+    korvane::PairedLabels(korvane::ImageView<int16_t>{negative.data(), 3, 2, 3},
+                          korvane::ImageView<int16_t>{renamed.data(), 3, 2, 3});
+  } catch (const korvane::Failure& failure) {
+    message = failure.what();
+  }
+  EXPECT_EQ(message, "PairedLabels: labels must lie in 0..16777215");
 }
 
 TEST(ApparierEtiquettesDeath, SmallerColourSecondMapEndsTheProcess) {

@@ -1,0 +1,44 @@
+#include <cstdint>
+
+#include <korvane/base/core_call.h>
+#include <korvane/criteria/contrast/contrast.h>
+
+namespace korvane {
+namespace {
+
+void CheckInside(GreyView grey, int width, int height) {
+  if (width > grey.width || height > grey.height)
+    Fail(FailureKind::Argument, FailureStream::Err, "Probleme acces pixels hors limites\n");
+}
+
+}  // namespace
+
+template <typename Label>
+double Contrast(GreyView grey, ImageView<Label> labels, int window, int threads) {
+  ContrastOptions options;
+  options.threads = threads;
+  return ContrastDetails(grey, labels, window, options).value;
+}
+
+template <typename Label>
+ContrastReport ContrastDetails(GreyView grey, ImageView<Label> labels, int window, const ContrastOptions& options) {
+  const CoreCall call;
+  CheckInside(grey, labels.width, labels.height);
+  return EvaluateContrast(grey.data, grey.stride, labels.data, labels.stride, labels.width, labels.height, window,
+                          options);
+}
+
+#define KORVANE_CONTRAST_FOR(Label)                                      \
+  template double Contrast<Label>(GreyView, ImageView<Label>, int, int); \
+  template ContrastReport ContrastDetails<Label>(GreyView, ImageView<Label>, int, const ContrastOptions&);
+KORVANE_CONTRAST_FOR(int8_t)
+KORVANE_CONTRAST_FOR(uint8_t)
+KORVANE_CONTRAST_FOR(int16_t)
+KORVANE_CONTRAST_FOR(uint16_t)
+KORVANE_CONTRAST_FOR(int32_t)
+KORVANE_CONTRAST_FOR(uint32_t)
+KORVANE_CONTRAST_FOR(int64_t)
+KORVANE_CONTRAST_FOR(uint64_t)
+#undef KORVANE_CONTRAST_FOR
+
+}  // namespace korvane

@@ -1,0 +1,108 @@
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include <korvane/base/core_call.h>
+#include <korvane/base/thread_count.h>
+#include <korvane/criteria/regions/band_labelling.h>
+#include <korvane/criteria/regions/labelling.h>
+#include <korvane/criteria/regions/region_maps.h>
+#include <korvane/criteria/regions/region_operations.h>
+#include <korvane/image/image_couleur.h>
+#include <korvane/image/image_views.h>
+
+namespace korvane {
+namespace {
+
+// Largest label a 24-bit label map holds.
+constexpr int64_t kLargestMapLabel = 16777215;
+
+template <typename Label>
+void CheckMapLabel(Label v) {
+  bool inside = true;
+  if constexpr (std::is_signed_v<Label>) inside = v >= 0;
+  if constexpr (sizeof(Label) >= 4) inside = inside && static_cast<uint64_t>(v) <= kLargestMapLabel;
+  if (!inside) Fail(FailureKind::Argument, FailureStream::Err, "PairedLabels: labels must lie in 0..16777215\n");
+}
+
+template <typename Label>
+std::unique_ptr<ImageCouleur> LabelMap(ImageView<Label> labels) {
+  auto map = std::make_unique<ImageCouleur>(labels.width, labels.height);
+  for (int y = 0; y < labels.height; ++y) {
+    const Label* row = labels.Row(y);
+    for (int x = 0; x < labels.width; ++x) {
+      CheckMapLabel(row[x]);
+      map->SetPixel(x, y, static_cast<int>(row[x]));
+    }
+  }
+  return map;
+}
+
+}  // namespace
+
+std::vector<int32_t> ConnectedRegions(GreyView segmentation) {
+  const CoreCall call;
+  // The view's own rows are labelled: no copy of the image, and the labels leave as they were made.
+  static_assert(std::is_same_v<int, int32_t>, "the labels are made as int");
+  LevelRows levels;
+  levels.width = std::max(segmentation.width, 0);
+  levels.height = std::max(segmentation.height, 0);
+  for (int y = 0; y < levels.height; ++y) levels.rows.push_back(segmentation.Row(y));
+  int regions = 0;
+  return LabelInBands(levels, DefaultThreadCount(), regions);
+}
+
+RegionQualityReport RegionQuality(GreyView image, GreyView segmentation) {
+  const CoreCall call;
+  return EvaluateRegionQuality(*CopyToImage(image), *CopyToImage(segmentation));
+}
+
+double LabelOverlap(GreyView labels, GreyView other) {
+  const CoreCall call;
+  const auto first = CopyToImage(labels);
+  const auto second = CopyToImage(other);
+  return first->CritereRecouvrement(*second);
+}
+
+template <typename Label>
+std::vector<int32_t> PairedLabels(ImageView<Label> reference, ImageView<Label> labels) {
+  const CoreCall call;
+  if (reference.width != labels.width || reference.height != labels.height)
+    Fail(FailureKind::Argument, FailureStream::Err, "PairedLabels: the two maps must have the same size\n");
+  const auto ref = LabelMap(reference);
+  const auto second = LabelMap(labels);
+  ImageCouleur output(reference.width, reference.height);
+  ref->ApparierEtiquettes(*second, output);
+  std::vector<int32_t> paired(static_cast<size_t>(reference.width) * static_cast<size_t>(reference.height));
+  for (int y = 0; y < reference.height; ++y) {
+    for (int x = 0; x < reference.width; ++x) {
+      paired[static_cast<size_t>(y) * static_cast<size_t>(reference.width) + x] = output.GetPixel(x, y);
+    }
+  }
+  return paired;
+}
+
+double RegionInternalContrast(GreyView labels, GreyView image, int label, int window) {
+  const CoreCall call;
+  return CopyToImage(labels)->ContrasteInterneLabel(*CopyToImage(image), label, window);
+}
+
+std::vector<uint8_t> RegionMeans(GreyView labels, GreyView image) {
+  const CoreCall call;
+  return PixelsOf(*RegionMeansImage(*CopyToImage(labels), *CopyToImage(image)));
+}
+
+#define KORVANE_PAIRED_LABELS_FOR(Label) \
+  template std::vector<int32_t> PairedLabels<Label>(ImageView<Label>, ImageView<Label>);
+KORVANE_PAIRED_LABELS_FOR(int8_t)
+KORVANE_PAIRED_LABELS_FOR(uint8_t)
+KORVANE_PAIRED_LABELS_FOR(int16_t)
+KORVANE_PAIRED_LABELS_FOR(uint16_t)
+KORVANE_PAIRED_LABELS_FOR(int32_t)
+KORVANE_PAIRED_LABELS_FOR(uint32_t)
+KORVANE_PAIRED_LABELS_FOR(int64_t)
+KORVANE_PAIRED_LABELS_FOR(uint64_t)
+#undef KORVANE_PAIRED_LABELS_FOR
+
+}  // namespace korvane
