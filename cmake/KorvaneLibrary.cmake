@@ -5,7 +5,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/KorvaneVersion.cmake)
 string(REGEX MATCH "^[0-9]+" KORVANE_VERSION_MAJOR ${KORVANE_VERSION})
 include(${CMAKE_CURRENT_LIST_DIR}/KorvaneLayers.cmake)
 foreach(folder base image numeric clustering criteria/shared criteria/contrast criteria/regions criteria/global
-               segmentation)
+               segmentation surface)
   add_subdirectory(${KORVANE_SOURCE_ROOT}/${folder} ${PROJECT_BINARY_DIR}/${folder})
 endforeach()
 

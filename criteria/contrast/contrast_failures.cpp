@@ -1,5 +1,3 @@
-#include <string>
-
 #include <korvane/base/failure.h>
 #include <korvane/criteria/contrast/contrast_failures.h>
 
@@ -7,19 +5,6 @@ namespace korvane {
 
 void FailContrastEmptySegmentation() {
   Fail(FailureKind::Argument, FailureStream::Err, "CritereKorvane: segmentation vide...\n");
-}
-
-void FailContrastGreyLevel() {
-  Fail(FailureKind::Argument, FailureStream::Err, "CritereKorvaneEtiquettes: niveau de gris hors de 0..255...\n");
-}
-
-void FailContrastGreyEmptySegmentation() {
-  Fail(FailureKind::Argument, FailureStream::Err, "CritereKorvaneGris: segmentation vide...\n");
-}
-
-void FailContrastGreyWindow(int w) {
-  Fail(FailureKind::Argument, FailureStream::Err,
-       "CritereKorvaneGris: taille de fenetre incorrecte (" + std::to_string(w) + "), 1 au moins...\n");
 }
 
 void FailContrastTooManyRegions() {

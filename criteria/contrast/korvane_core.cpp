@@ -1,11 +1,9 @@
 #include <algorithm>
 #include <cstdlib>
-#include <iostream>
 #include <limits>
 #include <new>
 
 #include <korvane/base/checked_size.h>
-#include <korvane/base/console.h>
 #include <korvane/base/parallel_bands.h>
 #include <korvane/criteria/contrast/contrast_failures.h>
 #include <korvane/criteria/contrast/korvane_core.h>
@@ -113,7 +111,6 @@ double KorvaneCriterion(const ImageGris& segmentation, GreyRows grey, int w, con
   } catch (const std::bad_alloc&) {
     FailPaddedMemory(PaddedSizeFor(width, height, w));
   }
-  korvane::UseConsoleDigits();
   return value;
 }
 

@@ -1,5 +1,5 @@
-// The body of the Korvane contrast criterion, shared by every entry point that computes it
-// (ImageGris::CritereKorvane, ImageGris::CritereKorvaneEtiquettes, ImageGris::CritereKorvaneGris).
+// The body of the Korvane contrast criterion on working images, shared by the members of the segmented image that
+// compute it (ImageGris::CritereKorvane, CritereKorvaneEtiquettes and CritereKorvaneGris, defined in surface/).
 #pragma once
 
 #include <cstdint>
@@ -64,9 +64,9 @@ std::vector<unsigned char> GreyLevelsUnder(const ImageGris& original, int width,
 
 // The Korvane criterion of `segmentation` (W x H, grey levels as region labels) over the original grey levels
 // `grey` (W x H bytes, (x, y) at y * W + x) with window size w. Writes the padded label map to `labelMapPath`
-// first, unless it is nullptr. Returns the size-weighted mean of the region scores, summed in increasing label order
-// and divided by W x H; sets the precision of std::cout to 20 significant digits before returning and touches no
-// other process-wide state. Bad arguments end the process: with a label map to write, those of
+// first, unless it is nullptr (the caller names the file; nothing else is written). Returns the size-weighted mean
+// of the region scores, summed in increasing label order and divided by W x H; prints nothing and touches no
+// process-wide state. Bad arguments end the process: with a label map to write, those of
 // CheckKorvaneArguments; without one, an empty segmentation or a window below 1 (which the caller refuses first in
 // its own words) with "Probleme acces pixels hors limites", and no limit on the window size; a `grey` of the wrong
 // size with "Probleme acces pixels hors limites". An allocation failure of the working tables ends it with

@@ -1,12 +1,14 @@
-// The contrast criterion as operations of the segmented image.
+// The contrast criterion as operations of the segmented image: the value computed by the core, the padded label map
+// written to "toto.bmp" (staged, put in place once the value is known) and the console left at 20 digits.
 #include <vector>
 
-#include <korvane/criteria/contrast/contrast_failures.h>
+#include <korvane/base/console.h>
 #include <korvane/criteria/contrast/korvane_core.h>
 #include <korvane/image/bmp_messages.h>
 #include <korvane/image/image_couleur.h>
 #include <korvane/image/image_errors.h>
 #include <korvane/image/image_gris.h>
+#include <korvane/surface/contrast_refusals.h>
 
 namespace {
 
@@ -15,6 +17,12 @@ constexpr const char* kLabelMapFile = "toto.bmp";
 // Ends the process unless a width x height segmentation lies inside an image of size w x h.
 void RequireInside(int width, int height, int w, int h) {
   if (width > w || height > h) korvane::ErreurImage(korvane::kMsgHorsLimites);
+}
+
+// The criterion's value once computed, with std::cout left at 20 significant digits for the caller's report.
+double Reported(double value) {
+  korvane::UseConsoleDigits();
+  return value;
 }
 
 }  // namespace
@@ -30,9 +38,10 @@ double ImageGris::CritereKorvane(const ImageGris& original, int w) const {
   if (original.LargeurUtile() >= width && original.HauteurUtile() >= height && height > 0) {
     // The grey levels are read in place from the original's rows.
     const korvane::GreyRows rows{original.Ligne(0), static_cast<size_t>(original.LongueurLigne())};
-    return korvane::KorvaneCriterion(*this, rows, w, kLabelMapFile);
+    return Reported(korvane::KorvaneCriterion(*this, rows, w, kLabelMapFile));
   }
-  return korvane::KorvaneCriterion(*this, korvane::GreyLevelsUnder(original, width, height), w, kLabelMapFile);
+  return Reported(
+      korvane::KorvaneCriterion(*this, korvane::GreyLevelsUnder(original, width, height), w, kLabelMapFile));
 }
 
 // Returns the Korvane criterion of this segmentation over the grey levels held in `greyMap` (read at the pixels of
@@ -55,5 +64,5 @@ double ImageGris::CritereKorvaneEtiquettes(const ImageCouleur& greyMap, int w) c
       }
     }
   }
-  return korvane::KorvaneCriterion(*this, grey, w, kLabelMapFile);
+  return Reported(korvane::KorvaneCriterion(*this, grey, w, kLabelMapFile));
 }

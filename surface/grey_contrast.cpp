@@ -1,8 +1,10 @@
 // The Korvane contrast criterion on grey-level working images: the same computation as CritereKorvane, reading
-// the original directly (0 where the segmentation reaches beyond it) and writing no label map.
-#include <korvane/criteria/contrast/contrast_failures.h>
+// the original directly (0 where the segmentation reaches beyond it) and writing no label map; std::cout is left at
+// 20 significant digits.
+#include <korvane/base/console.h>
 #include <korvane/criteria/contrast/korvane_core.h>
 #include <korvane/image/image_gris.h>
+#include <korvane/surface/contrast_refusals.h>
 
 double ImageGris::CritereKorvaneGris(const ImageGris& original, int w) const {
   // Refused under this operation's name before any work: a segmentation without pixels has no mean score, and
@@ -10,5 +12,8 @@ double ImageGris::CritereKorvaneGris(const ImageGris& original, int w) const {
   // written, so no file size limits the window.
   if (GetLargeur() <= 0 || GetHauteur() <= 0) korvane::FailContrastGreyEmptySegmentation();
   if (w <= 0) korvane::FailContrastGreyWindow(w);
-  return korvane::KorvaneCriterion(*this, korvane::GreyLevelsUnder(original, GetLargeur(), GetHauteur()), w, nullptr);
+  const double value =
+      korvane::KorvaneCriterion(*this, korvane::GreyLevelsUnder(original, GetLargeur(), GetHauteur()), w, nullptr);
+  korvane::UseConsoleDigits();  // left at 20 significant digits, as after the tool's criterion
+  return value;
 }
