@@ -130,4 +130,32 @@ TEST(RegionQualityThreads, EveryCountGivesTheSameBits) {
   }
 }
 
+// The regions are shared out among the threads by ranges of labels, which suits labels in scan order; any other
+// numbering must give the same figures, region by region.
+TEST(RegionQualityThreads, LabelsInAnyOrderGiveTheSameFigures) {
+  const int width = 300, height = 240;
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> grey(200, 255);
+  const auto original = FromFunction(width, height, [&](int, int) { return grey(rng); });
+  const auto segmentation = FromFunction(width, height, [&](int x, int y) { return (x / 7 + y / 5) % 3; });
+  int regions = 0;
+  const std::vector<int> labels = korvane::ConnectedRegionLabels(*segmentation, regions);
+  std::vector<int> reversed(labels.size());
+  for (size_t p = 0; p < labels.size(); ++p) reversed[p] = regions - 1 - labels[p];
+  const korvane_test::ScopedThreadCount one(1);
+  const korvane::RegionQualityReport expected = korvane::EvaluateRegionQuality(*original, labels, width, height);
+  for (int threads : korvane_test::kCheckedThreadCounts) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    const korvane_test::ScopedThreadCount scope(threads);
+    const korvane::RegionQualityReport report = korvane::EvaluateRegionQuality(*original, reversed, width, height);
+    ASSERT_EQ(report.regions, regions);
+    for (int i = 0; i < regions; ++i) {
+      const int j = regions - 1 - i;
+      ASSERT_EQ(report.areas[j], expected.areas[i]) << "region " << i;
+      ASSERT_EQ(Bits(report.squaredErrors[j]), Bits(expected.squaredErrors[i])) << "region " << i;
+      ASSERT_EQ(Bits(report.terms[j]), Bits(expected.terms[i])) << "region " << i;
+    }
+  }
+}
+
 }  // namespace
