@@ -19,6 +19,7 @@
 #include <korvane/criteria/shared/cooccurrence_sparse.h>
 #include <korvane/numeric/arrays.h>
 #include <korvane/numeric/owned_arrays.h>
+#include <korvane/surface/global_criterion.h>
 
 namespace {
 
