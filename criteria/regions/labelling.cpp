@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include <korvane/base/thread_count.h>
+#include <korvane/criteria/regions/band_labelling.h>
 #include <korvane/criteria/regions/labelling.h>
 #include <korvane/criteria/regions/region_errors.h>
 #include <korvane/criteria/regions/region_labels.h>
@@ -244,11 +246,11 @@ int resolveEquivalences(const EquivalencePair* pairs, int count, int* table, int
 }
 
 korvane::RegionLabels korvane::LabelRegions(const ImageGris& source) {
-  EtiquetageProvisoire e = EtiqueterProvisoirement(source);
-  const Resolution r = Resoudre(e.classes, false, Identite);
-  int regions = 0;
-  const std::vector<int> numero = NumeroterRegions(r.racine, &regions);
-  return CarteFinale(std::move(e), numero, regions);
+  korvane::RegionLabels carte;
+  carte.labels = ConnectedRegionLabels(source, carte.regions);
+  carte.width = std::max(source.GetLargeur(), 0);
+  carte.height = std::max(source.GetHauteur(), 0);
+  return carte;
 }
 
 void ImageGris::EtiqueterRegions(ImageCouleur& target) const { korvane::EtiqueterRegionsEtCarte(*this, target); }
@@ -302,10 +304,8 @@ void ImageGris::EtiqueterRegions8Bits(ImageGris& target) const {
 }
 
 std::vector<int> korvane::ConnectedRegionLabels(const ImageGris& source, int& regionCount) {
-  EtiquetageProvisoire e = EtiqueterProvisoirement(source);
-  const Resolution r = Resoudre(e.classes, false, Identite);
-  const std::vector<int> numero = NumeroterRegions(r.racine, &regionCount);
-  std::vector<int> labels(e.labels.size());
-  for (size_t i = 0; i < labels.size(); ++i) labels[i] = numero[e.labels[i]];
-  return labels;
+  // Without files the provisional labels are not needed: the bands label the regions on the machine's threads.
+  std::vector<unsigned char> storage;
+  const korvane::LevelRows levels = korvane::LevelRowsOf(source, source.GetLargeur(), source.GetHauteur(), storage);
+  return korvane::LabelInBands(levels, korvane::DefaultThreadCount(), regionCount);
 }
