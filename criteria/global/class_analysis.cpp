@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include <korvane/criteria/global/pooled_cooccurrence.h>
 #include <korvane/criteria/global/window_attributes.h>
 #include <korvane/criteria/shared/cooccurrence_attributes.h>
+#include <korvane/criteria/shared/internal_contrast.h>
+#include <korvane/image/image_gris.h>
 #include <korvane/numeric/owned_arrays.h>
 
 namespace {
@@ -21,8 +24,15 @@ namespace {
 constexpr int kWindowComponents = 13;
 // 1 / 127.5: a standard deviation over half the grey range.
 constexpr double kInverseHalfRange = 0.00784313725490196;
-// Window side of ContrasteInterneLabel when it serves as homogeneity.
+// Window side of the internal contrast when it serves as homogeneity.
 constexpr int kInternalContrastWindow = 3;
+
+// The internal contrast of class k as homogeneity; a class without pixels reports it and counts 0.
+double ClassInternalContrast(const ImageGris& classImage, const ImageGris& labelImage, int k) {
+  const std::optional<double> contrast = korvane::InternalContrast(classImage, labelImage, k, kInternalContrastWindow);
+  if (!contrast) korvane::ReportOut() << korvane::kMsgNoPixelsOfLabel << std::endl;
+  return contrast.value_or(0.0);
+}
 
 // Fewer windows than this per band are not worth a thread.
 constexpr int kWindowsPerBand = 64;
@@ -125,7 +135,7 @@ void Analyser_Classe(int k, int a, const ImageGris& classImage, const ImageGris&
     texturedFlags[k] = 0;
     korvane::ReportStep(verbose, "<< Classe " + std::to_string(k) + " consideree comme uniforme >>");
     statistics[4][k] = homogeneityMode == 0 ? std::sqrt(statistics[3][k]) * kInverseHalfRange
-                                            : classImage.ContrasteInterneLabel(labelImage, k, kInternalContrastWindow);
+                                            : ClassInternalContrast(classImage, labelImage, k);
     if (verbose == 1) {
       korvane::ReportOut() << "Nombre de pixels : " << pixels << std::endl
                            << "Homogeneite : " << statistics[4][k] << std::endl;

@@ -4,16 +4,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <iostream>
 #include <utility>
 #include <vector>
 
-#include <korvane/base/console.h>
 #include <korvane/criteria/regions/labelling.h>
 #include <korvane/criteria/regions/region_errors.h>
 #include <korvane/criteria/regions/region_labels.h>
 #include <korvane/criteria/regions/region_quality.h>
-#include <korvane/image/image_couleur.h>
 #include <korvane/image/image_gris.h>
 
 namespace {
@@ -147,16 +144,4 @@ korvane::RegionQualityReport korvane::EvaluateRegionQuality(const ImageGris& ori
   return EvaluateRegionQuality(original, labels, segmentation.GetLargeur(), segmentation.GetHauteur());
 }
 
-double ImageGris::CritereQualiteRegions(const ImageGris& segmentation) const {
-  const int width = segmentation.GetLargeur();
-  const int height = segmentation.GetHauteur();
-  RefuseEmpty(width, height);
-
-  // EtiqueterRegions with its files and trace; the final labels it leaves in the target come back in memory.
-  ImageCouleur labelImage(width, height);
-  const korvane::RegionLabels map = korvane::EtiqueterRegionsEtCarte(segmentation, labelImage);
-  const korvane::RegionQualityReport report = korvane::EvaluateRegionQuality(*this, map.labels, width, height);
-  korvane::UseConsoleDigits();
-  std::cout << "Nombre de classes : " << static_cast<double>(report.regions) << std::endl;
-  return report.value;
-}
+void korvane::RefuseEmptySegmentation(int width, int height) { RefuseEmpty(width, height); }
