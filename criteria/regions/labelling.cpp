@@ -297,11 +297,13 @@ void WithStage(const Resolution& r, const std::vector<int>& numero, korvane::Lab
 }  // namespace
 
 void korvane::LabellingStages::Write(LabellingStage stage, ImageCouleur& target) const {
-  WithStage(state_->r, state_->numero, stage, [this, &target](auto value) { EcrireEtiquettes(state_->e, target, value); });
+  WithStage(state_->r, state_->numero, stage,
+            [this, &target](auto value) { EcrireEtiquettes(state_->e, target, value); });
 }
 
 void korvane::LabellingStages::Write(LabellingStage stage, ImageGris& target) const {
-  WithStage(state_->r, state_->numero, stage, [this, &target](auto value) { EcrirePixelParPixel(state_->e, target, value); });
+  WithStage(state_->r, state_->numero, stage,
+            [this, &target](auto value) { EcrirePixelParPixel(state_->e, target, value); });
 }
 
 korvane::RegionLabels korvane::LabellingStages::TakeFinalMap() {
