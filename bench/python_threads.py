@@ -1,21 +1,30 @@
 """Wall time of two calls of korvane.global_criterion (and of korvane.segment_series) made at once from two Python
 threads against the same two calls made one after the other, with the results compared.
 
+Each operation is measured twice: with threads=1 per call (two Python threads of one library thread each, against
+two serial calls of one thread each: what the GIL release alone gives) and with the library's default count (each
+call already uses every core). Medians of `runs` rounds; the load average is printed before and after, since other
+work on the machine changes the figures. Every result must equal the first serial one to the last bit.
+
 Run from a build directory: PYTHONPATH=$PWD/python /usr/bin/python3 ../bench/python_threads.py [examples dir] [runs]
 """
 
+from __future__ import annotations
+
+import os
 import statistics
 import sys
 import time
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
+from typing import Any, Callable, List, Tuple
 
 import numpy as np
 
 import korvane
 
 
-def read_bmp8(path):
+def read_bmp8(path: Path) -> np.ndarray:
     data = Path(path).read_bytes()
     offset = int.from_bytes(data[10:14], "little")
     width = int.from_bytes(data[18:22], "little", signed=True)
@@ -25,9 +34,9 @@ def read_bmp8(path):
     return np.ascontiguousarray(pixels[::-1] if height > 0 else pixels)
 
 
-def timed(calls, threads):
+def timed(calls: List[Callable[[], Any]], together: bool) -> Tuple[float, List[Any]]:
     start = time.perf_counter()
-    if threads:
+    if together:
         with ThreadPoolExecutor(max_workers=len(calls)) as pool:
             results = [f.result() for f in [pool.submit(c) for c in calls]]
     else:
@@ -35,34 +44,49 @@ def timed(calls, threads):
     return time.perf_counter() - start, results
 
 
-def compare(name, calls, same, runs):
-    serial, threaded = [], []
-    for _ in range(runs):
-        t, expected = timed(calls, False)
-        serial.append(t)
-        t, results = timed(calls, True)
-        threaded.append(t)
-        assert all(same(a, b) for a, b in zip(results, expected)), name
-    s, p = statistics.median(serial), statistics.median(threaded)
-    print(f"{name}: serial {s:.3f} s, two threads {p:.3f} s, ratio {s / p:.2f}")
+def load() -> str:
+    return "{:.2f} {:.2f} {:.2f}".format(*os.getloadavg())
 
 
-def main():
+def compare(name: str, call: Callable[[int], Any], same: Callable[[Any, Any], bool], runs: int) -> None:
+    reference = call(1)
+    for threads in (1, 0):
+        calls = [lambda: call(threads)] * 2
+        serial, together = [], []
+        before = load()
+        for _ in range(runs):
+            t, results = timed(calls, False)
+            serial.append(t)
+            assert all(same(r, reference) for r in results), name
+            t, results = timed(calls, True)
+            together.append(t)
+            assert all(same(r, reference) for r in results), name
+        s, p = statistics.median(serial), statistics.median(together)
+        label = "threads=1" if threads == 1 else f"threads=default ({korvane.default_threads()})"
+        print(f"{name}, {label}: one after the other {s:.3f} s, two Python threads {p:.3f} s, "
+              f"ratio {s / p:.2f} (load {before} -> {load()}), results identical")
+
+
+def main() -> None:
     examples = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent / "examples")
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
-    mosaic = read_bmp8(examples / "mosaic.bmp")
-    truth = read_bmp8(examples / "mosaic_truth.bmp")
+    # A 128 x 128 part of the mosaic with a window of 8: about a second a call on this machine.
+    mosaic = read_bmp8(examples / "mosaic.bmp")[64:192, 64:192].copy()
+    truth = read_bmp8(examples / "mosaic_truth.bmp")[64:192, 64:192].copy()
     series = [read_bmp8(examples / f"series{i}.bmp") for i in (1, 2, 3)]
+    print(f"machine threads {korvane.machine_threads()}, mosaic {mosaic.shape}, series {len(series)} x "
+          f"{series[0].shape}, medians of {runs}")
     compare(
         "global_criterion x2",
-        [lambda: korvane.global_criterion(mosaic, mosaic, truth, 15)] * 2,
+        lambda threads: korvane.global_criterion(mosaic, mosaic, truth, 8, threads=threads),
         lambda a, b: a.value == b.value and a.classes.tobytes() == b.classes.tobytes(),
         runs,
     )
     compare(
         "segment_series x2",
-        [lambda: korvane.segment_series(series, 4, 7, 95.0, 95.0, mean=True, deviation=True, runs=True)] * 2,
-        lambda a, b: a.labels.tobytes() == b.labels.tobytes(),
+        lambda threads: korvane.segment_series(series, 4, 7, 95.0, 95.0, mean=True, deviation=True, runs=True,
+                                               threads=threads),
+        lambda a, b: a.labels.tobytes() == b.labels.tobytes() and a.class_map.tobytes() == b.class_map.tobytes(),
         runs,
     )
 

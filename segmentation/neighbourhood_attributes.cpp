@@ -9,8 +9,8 @@ NeighbourhoodAttributes::NeighbourhoodAttributes(const int* levelMap, int stride
 void NeighbourhoodAttributes::Compute(int r0, int c0, double* out) {
   counts_.MoveTo(r0, c0, 0);
   // Off-diagonal counts halved, then every entry times 1 / pair count.
-  const auto value = [](int i, int j, int count, int pairs) {
-    return (i == j ? static_cast<double>(count) : count / 2.0) * (1.0 / static_cast<double>(pairs));
+  const auto value = [](bool diagonal, int count, int pairs) {
+    return (diagonal ? static_cast<double>(count) : count / 2.0) * (1.0 / static_cast<double>(pairs));
   };
   engine_.Attributes(levels_, counts_.Entries(0, value), out);
 }

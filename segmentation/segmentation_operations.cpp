@@ -2,6 +2,7 @@
 #include <memory>
 
 #include <korvane/base/core_call.h>
+#include <korvane/base/thread_count.h>
 #include <korvane/image/image_views.h>
 #include <korvane/numeric/owned_arrays.h>
 #include <korvane/segmentation/neighbour_classification.h>
@@ -64,8 +65,9 @@ std::vector<double> AutocorrelationProfile(GreyView image, int row, int column, 
 }
 
 SeriesSegmentationReport SegmentImageSeries(const std::vector<GreyView>& images, int K, int w, double b, double c,
-                                            const OptionsSerie& options) {
+                                            const OptionsSerie& options, int threads) {
   const CoreCall call;
+  const ScopedThreadCount count(threads);
   std::vector<std::unique_ptr<ImageGris>> table;
   table.reserve(images.size());
   for (const GreyView& image : images) table.push_back(CopyToImage(image));

@@ -29,9 +29,10 @@ struct SeriesSegmentationReport {
 };
 
 // The segmentation of a series of registered images into at most K classes (Segmenter_Serie on images held in
-// memory; see korvane::SegmentSeries for the checks).
+// memory; see korvane::SegmentSeries for the checks). threads: the worker threads of the window features, 0 for
+// the library's default; every count gives the same classes.
 SeriesSegmentationReport SegmentImageSeries(const std::vector<GreyView>& images, int K, int w, double b, double c,
-                                            const OptionsSerie& options);
+                                            const OptionsSerie& options, int threads = 0);
 
 // Probabilistic relaxation of the W x H labelling `labels` (classes 1..K, row-major) over `iterations` sweeps;
 // features: row-major (W * H) x featureCount, pixel (x, y) on row y * W + x; dims[c - 1]: the components class c

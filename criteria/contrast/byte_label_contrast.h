@@ -7,6 +7,8 @@
 
 namespace korvane {
 
+// A building block kept for the programs that call it: korvane::Contrast (contrast.h) takes 8-bit labels the same
+// way and is the entry point to use.
 // The value of EvaluateContrast (and of the tool) for the W x H segmentation `labels` (row y at labels + y *
 // labelStride) over the grey levels `grey` (row y at grey + y * greyStride), window w; strides in bytes. Working
 // memory: two W x H byte maps plus the window contrasts, as in the tool. Same refusals as EvaluateContrast.

@@ -2,6 +2,7 @@
 
 #include <korvane/base/core_call.h>
 #include <korvane/criteria/contrast/contrast.h>
+#include <korvane/criteria/contrast/label_types.h>
 
 namespace korvane {
 namespace {
@@ -31,14 +32,7 @@ ContrastReport ContrastDetails(GreyView grey, ImageView<Label> labels, int windo
 #define KORVANE_CONTRAST_FOR(Label)                                      \
   template double Contrast<Label>(GreyView, ImageView<Label>, int, int); \
   template ContrastReport ContrastDetails<Label>(GreyView, ImageView<Label>, int, const ContrastOptions&);
-KORVANE_CONTRAST_FOR(int8_t)
-KORVANE_CONTRAST_FOR(uint8_t)
-KORVANE_CONTRAST_FOR(int16_t)
-KORVANE_CONTRAST_FOR(uint16_t)
-KORVANE_CONTRAST_FOR(int32_t)
-KORVANE_CONTRAST_FOR(uint32_t)
-KORVANE_CONTRAST_FOR(int64_t)
-KORVANE_CONTRAST_FOR(uint64_t)
+KORVANE_FOR_EACH_LABEL_TYPE(KORVANE_CONTRAST_FOR)
 #undef KORVANE_CONTRAST_FOR
 
 }  // namespace korvane

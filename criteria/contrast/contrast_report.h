@@ -39,6 +39,8 @@ struct ContrastReport {
   int paddedWidth = 0, paddedHeight = 0;  // set when paddedLabels is filled
 };
 
+// The building block under korvane::Contrast and korvane::ContrastDetails (contrast.h), which programs call: it
+// follows the caller's failure mode instead of opening a core call.
 // The criterion of the W x H segmentation `labels` over the W x H grey levels `grey` with window size w.
 // grey: row y at grey + y * greyStride. labels: row y at labels + y * labelStride (strides in elements), of any
 // integer type, read in place (never copied to a wider type). Labels are renumbered by decreasing pixel count,

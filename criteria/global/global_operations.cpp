@@ -1,6 +1,7 @@
 #include <vector>
 
 #include <korvane/base/core_call.h>
+#include <korvane/base/thread_count.h>
 #include <korvane/criteria/global/global_operations.h>
 #include <korvane/criteria/global/pooled_cooccurrence.h>
 #include <korvane/criteria/global/window_cooccurrence.h>
@@ -51,8 +52,9 @@ bool IsUniformClass(GreyView image, GreyView classes, int classNumber) {
 }
 
 GlobalCriterionReport GlobalCriterion(GreyView image, GreyView labels, GreyView classes, int window,
-                                      int homogeneityMode) {
+                                      int homogeneityMode, int threads) {
   const CoreCall call;
+  const ScopedThreadCount count(threads);
   const auto classImage = CopyToImage(classes);
   return EvaluateGlobalCriterion(*CopyToImage(image), *CopyToImage(labels), *classImage, window, homogeneityMode, 0);
 }

@@ -31,8 +31,9 @@ WindowCooccurrenceReport WindowCooccurrence(GreyView levels, GreyView classes, i
 bool IsUniformClass(GreyView image, GreyView classes, int classNumber);
 
 // The global criterion of the segmentation `classes` of `image`, `labels` the grey levels of the window
-// co-occurrence matrices, `window` the analysis window's side; the caller's arrays are not changed.
+// co-occurrence matrices, `window` the analysis window's side; the caller's arrays are not changed. threads: the
+// worker threads of this call, 0 for the library's default; every count gives the same bits.
 GlobalCriterionReport GlobalCriterion(GreyView image, GreyView labels, GreyView classes, int window,
-                                      int homogeneityMode);
+                                      int homogeneityMode, int threads = 0);
 
 }  // namespace korvane

@@ -41,10 +41,12 @@ void WindowAttributes::Compute(const WindowPosition& w, double (&attributes)[4][
   }
   counts_->MoveTo(w.P - originY_, w.R - originX_, k_);
   // Off-diagonal counts are halved, the diagonal keeps its count, and every entry is divided by the pair count.
-  const auto value = [](int i, int j, int count, int pairs) {
-    return (i == j ? static_cast<double>(count) : count * 0.5) / pairs;
+  const auto value = [](bool diagonal, int count, int pairs) {
+    return (diagonal ? static_cast<double>(count) : count * 0.5) / pairs;
   };
-  for (int d = 0; d < 4; ++d) engine_.Attributes(n_, counts_->Entries(d, value), attributes[d]);
+  // The four matrices' product entropies run side by side.
+  for (int d = 0; d < 4; ++d) engine_.Start(n_, counts_->Entries(d, value), attributes[d]);
+  engine_.Finish();
 }
 
 }  // namespace korvane

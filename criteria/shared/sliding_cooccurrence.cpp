@@ -18,25 +18,38 @@ SlidingCooc::SlidingCooc(const LevelGrid& grid, std::vector<std::vector<PairOffs
   const size_t cells = static_cast<size_t>(grid_.n) * grid_.n;
   for (Matrix& m : matrices_) {
     m.counts.assign(cells, 0);
+    m.columns.resize(static_cast<size_t>(grid_.n));
+    for (LevelBits& row : m.columns) row.Resize(grid_.n);
+    m.rowSizes.assign(static_cast<size_t>(grid_.n), 0);
+    m.rows.Resize(grid_.n);
   }
 }
 
 void SlidingCooc::Reset() {
   for (Matrix& m : matrices_) {
-    for (int key : m.active) m.counts[key] = 0;
-    m.active.clear();
+    std::vector<int> rows, columns;
+    m.rows.TakeInto(rows);
+    for (int i : rows) {
+      columns.clear();
+      m.columns[i].TakeInto(columns);
+      for (int j : columns) m.counts[static_cast<size_t>(i) * grid_.n + j] = 0;
+      m.rowSizes[i] = 0;
+    }
     m.pairs = 0;
   }
 }
 
-void SlidingCooc::Bump(Matrix& m, int key, int delta) {
-  const int before = m.counts[key];
-  m.counts[key] = before + delta;
-  // The keys of the non-zero counts stay sorted: a window changes only a few of them at each step.
+void SlidingCooc::Bump(Matrix& m, int i, int j, int delta) {
+  int& count = m.counts[static_cast<size_t>(i) * grid_.n + j];
+  const int before = count;
+  count = before + delta;
+  // The non-zero counts are marked by row and column, so they come out in row-major order without a sort.
   if (before == 0) {
-    m.active.insert(std::lower_bound(m.active.begin(), m.active.end(), key), key);
-  } else if (before + delta == 0) {
-    m.active.erase(std::lower_bound(m.active.begin(), m.active.end(), key));
+    m.columns[i].Set(j);
+    if (m.rowSizes[i]++ == 0) m.rows.Set(i);
+  } else if (count == 0) {
+    m.columns[i].Reset(j);
+    if (--m.rowSizes[i] == 0) m.rows.Reset(i);
   }
 }
 
@@ -48,8 +61,8 @@ void SlidingCooc::Pair(int g, int x, int y, int u, int v, int sign) {
   const int a = grid_.levels[p];
   const int b = grid_.levels[q];
   Matrix& m = matrices_[g];
-  Bump(m, a * grid_.n + b, sign);
-  Bump(m, b * grid_.n + a, sign);
+  Bump(m, a, b, sign);
+  Bump(m, b, a, sign);
   m.pairs += 2 * sign;
 }
 

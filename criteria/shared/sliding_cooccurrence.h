@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <korvane/criteria/shared/cooccurrence_attributes.h>
+#include <korvane/criteria/shared/level_bits.h>
 
 namespace korvane {
 
@@ -47,29 +48,46 @@ class SlidingCooc {
   int N() const { return grid_.n; }
   int PairCount(int g) const { return matrices_[g].pairs; }
 
-  // The non-zero entries of matrix g in row-major order, each value value(i, j, count, pairCount).
+  // The non-zero entries of matrix g in row-major order, each value value(diagonal, count, pairCount): a
+  // function of its arguments alone, so each is computed once per count and pair count.
   template <typename Value>
   const std::vector<CoocEntry>& Entries(int g, Value value) {
     const Matrix& m = matrices_[g];
-    entries_.clear();
-    for (int key : m.active) {
-      const int i = key / grid_.n;
-      const int j = key % grid_.n;
-      entries_.push_back({i, j, value(i, j, m.counts[key], m.pairs)});
+    if (values_[0].size() <= static_cast<size_t>(m.pairs)) {
+      for (int diagonal = 0; diagonal < 2; ++diagonal) {
+        values_[diagonal].resize(static_cast<size_t>(m.pairs) + 1);
+        valuePairs_[diagonal].resize(static_cast<size_t>(m.pairs) + 1, -1);
+      }
     }
+    const auto valueOf = [&](bool diagonal, int count) {
+      // A count never exceeds the pair count: every pair adds at most 2 to one entry and 2 to the pair count.
+      const size_t c = static_cast<size_t>(count);
+      if (valuePairs_[diagonal][c] != m.pairs) {
+        values_[diagonal][c] = value(diagonal, count, m.pairs);
+        valuePairs_[diagonal][c] = m.pairs;
+      }
+      return values_[diagonal][c];
+    };
+    entries_.clear();
+    m.rows.ForEach([&](int i) {
+      const int* row = &m.counts[static_cast<size_t>(i) * grid_.n];
+      m.columns[i].ForEach([&](int j) { entries_.push_back({i, j, valueOf(i == j, row[j])}); });
+    });
     return entries_;
   }
 
  private:
   struct Matrix {
-    std::vector<int> counts;  // n x n
-    std::vector<int> active;  // keys i n + j of the non-zero counts, increasing (row-major order)
+    std::vector<int> counts;         // n x n
+    std::vector<LevelBits> columns;  // for each row i, the columns j of its non-zero counts
+    std::vector<int> rowSizes;       // for each row, the number of its non-zero counts
+    LevelBits rows;                  // the rows with a non-zero count
     int pairs = 0;
   };
 
   bool Inside(int x, int y) const { return x >= x0_ && x < x0_ + side_ && y >= y0_ && y < y0_ + side_; }
   void Reset();
-  void Bump(Matrix& m, int key, int delta);
+  void Bump(Matrix& m, int i, int j, int delta);
   // Adds (sign 1) or removes (sign -1) the pair of cells (x, y), (u, v) of group g when both are in the window
   // and carry the class.
   void Pair(int g, int x, int y, int u, int v, int sign);
@@ -84,6 +102,8 @@ class SlidingCooc {
   int y0_ = -1, x0_ = -1, class_ = 0;
   bool valid_ = false;
   std::vector<CoocEntry> entries_;
+  std::vector<double> values_[2];   // entry value of each count, off the diagonal and on it
+  std::vector<int> valuePairs_[2];  // the pair count each value was computed for, -1 for none
 };
 
 }  // namespace korvane

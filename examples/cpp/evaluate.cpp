@@ -9,7 +9,7 @@
 #include <vector>
 
 #include <korvane/base/failure.h>
-#include <korvane/criteria/contrast/contrast_report.h>
+#include <korvane/criteria/contrast/contrast.h>
 #include <korvane/image/image_gris.h>
 
 namespace {
@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
     }
     korvane::ContrastOptions options;
     options.regions = true;
-    const korvane::ContrastReport report =
-        korvane::EvaluateContrast(grey.data(), W, labels.data(), W, W, H, window, options);
+    const korvane::ContrastReport report = korvane::ContrastDetails(
+        korvane::GreyView{grey.data(), W, H, W}, korvane::ImageView<int64_t>{labels.data(), W, H, W}, window, options);
 
     std::printf("Korvane = %.20g\n", report.value);
     // Regions come by decreasing size; the five largest are shown.

@@ -91,11 +91,10 @@ REGION_DTYPE = np.dtype(
 
 
 def contrast(image: npt.NDArray[np.uint8], labels: npt.NDArray[np.integer], window: int, *, threads: int = 0) -> float:
-    """Contrast criterion of a segmentation, without ground truth (higher is better).
+    """Contrast criterion of a segmentation, without ground truth (C++: ``korvane::Contrast``); higher is better.
 
     Regions that are even inside and stand out sharply from their neighbours score high. The value is, to the last
-    bit, what the command-line tool prints for the same pixels (C++: ``korvane::EvaluateContrast``, the value of
-    ``ImageGris::CritereKorvane``).
+    bit, what the command-line tool prints for the same pixels.
 
     Parameters
     ----------
@@ -136,7 +135,7 @@ def contrast(image: npt.NDArray[np.uint8], labels: npt.NDArray[np.integer], wind
     m_out(p) the same over the cells of other regions. With V_j the largest grey level of region j and B_j its
     boundary pixel count: CI_j is the mean of m_in / (V_j - 1) over the region, CE_j the mean of m_out / (V_j - 1)
     over its boundary pixels, and C_j = 1 - CI_j / CE_j when 0 < CI_j < CE_j, CE_j when CI_j = 0, else 0. The value
-    can exceed 1 for dark regions with strong edges. Labels that all lie in 0..255 take the tool's 8-bit route.
+    can exceed 1 for dark regions with strong edges. Labels of at most 256 distinct values take the tool's 8-bit route.
     Nothing is written or printed; the GIL is released during the evaluation.
 
     Examples
@@ -196,7 +195,7 @@ def contrast_report(
     label_map: bool = False,
     threads: int = 0,
 ) -> ContrastReport:
-    """Contrast criterion with its per-region table (C++: ``korvane::ContrastDetails``, the report of ``korvane::Contrast``).
+    """Contrast criterion with its per-region table (C++: ``korvane::ContrastDetails``).
 
     Parameters
     ----------
@@ -266,8 +265,7 @@ class _Report:
 # Regions
 
 def label_regions(segmentation: npt.NDArray[np.uint8]) -> npt.NDArray[np.int32]:
-    """Connected regions of a segmentation (C++: ``ImageGris::EtiqueterRegions``, via
-    ``korvane::ConnectedRegionLabels``).
+    """Connected regions of a segmentation (C++: ``korvane::ConnectedRegions``).
 
     Two pixels share a region when they have the same grey level and are joined by a chain of 8-adjacent pixels of
     that level.
@@ -291,7 +289,7 @@ def label_regions(segmentation: npt.NDArray[np.uint8]) -> npt.NDArray[np.int32]:
 
     Notes
     -----
-    Writes no file (the C++ operation saves ImageTmp.bmp and toto.bmp).
+    Writes no file.
 
     Examples
     --------
@@ -329,8 +327,7 @@ class RegionQuality(_Report):
 
 
 def region_quality(image: npt.NDArray[np.uint8], segmentation: npt.NDArray[np.uint8]) -> RegionQuality:
-    """Region-count quality criterion of a segmentation (C++: ``korvane::RegionQuality``; the original
-    ``ImageGris::CritereQualiteRegions``); lower is better.
+    """Region-count quality criterion of a segmentation (C++: ``korvane::RegionQuality``); lower is better.
 
     Parameters
     ----------
@@ -368,7 +365,7 @@ def region_quality(image: npt.NDArray[np.uint8], segmentation: npt.NDArray[np.ui
 
 
 def overlap(labels: npt.NDArray[np.uint8], other: npt.NDArray[np.uint8]) -> float:
-    """Label-overlap criterion of two label maps (C++: ``ImageGris::CritereRecouvrement``).
+    """Label-overlap criterion of two label maps (C++: ``korvane::LabelOverlap``).
 
     Both maps are renumbered by frequency (on copies: the arrays are not changed).
 
@@ -406,7 +403,7 @@ def overlap(labels: npt.NDArray[np.uint8], other: npt.NDArray[np.uint8]) -> floa
 
 
 def pair_labels(reference: npt.NDArray[np.integer], labels: npt.NDArray[np.integer]) -> npt.NDArray[np.int32]:
-    """Pairs the labels of a map with those of a reference map (C++: ``ImageCouleur::ApparierEtiquettes``).
+    """Pairs the labels of a map with those of a reference map (C++: ``korvane::PairedLabels``).
 
     A greedy one-to-one pairing by largest overlap (the first in scan order on ties).
 
@@ -443,7 +440,7 @@ def pair_labels(reference: npt.NDArray[np.integer], labels: npt.NDArray[np.integ
 def internal_contrast(
     labels: npt.NDArray[np.uint8], image: npt.NDArray[np.uint8], label: int, window: int
 ) -> float:
-    """Internal contrast of one region (C++: ``ImageGris::ContrasteInterneLabel``).
+    """Internal contrast of one region (C++: ``korvane::RegionInternalContrast``).
 
     Parameters
     ----------
@@ -483,7 +480,7 @@ def internal_contrast(
 
 
 def region_means(labels: npt.NDArray[np.uint8], image: npt.NDArray[np.uint8]) -> npt.NDArray[np.uint8]:
-    """Map of region means (C++: ``ImageGris::ImageMoyennesRegions``, via ``korvane::RegionMeansImage``).
+    """Map of region means (C++: ``korvane::RegionMeans``).
 
     Parameters
     ----------
@@ -506,7 +503,7 @@ def region_means(labels: npt.NDArray[np.uint8], image: npt.NDArray[np.uint8]) ->
 
     Notes
     -----
-    Writes no file (the C++ operation saves the map as a BMP file).
+    Writes no file.
 
     Examples
     --------
@@ -523,7 +520,7 @@ def region_means(labels: npt.NDArray[np.uint8], image: npt.NDArray[np.uint8]) ->
 # Co-occurrence and the global criterion
 
 def cooccurrence_attributes(matrix: npt.ArrayLike) -> npt.NDArray[np.float64]:
-    """The 14 attributes of a normalised co-occurrence matrix (C++: ``Attributs_Cooc``).
+    """The 14 attributes of a normalised co-occurrence matrix (C++: ``korvane::CooccurrenceAttributes``).
 
     Parameters
     ----------
@@ -566,7 +563,7 @@ def window_cooccurrence(
     distance: int = 1,
 ) -> tuple[int, npt.NDArray[np.float64]]:
     """Co-occurrence matrix of one class in one window, described by its attributes (C++:
-    ``Matrice_Cooc_Fenetre``).
+    ``korvane::WindowCooccurrence``).
 
     Parameters
     ----------
@@ -614,7 +611,7 @@ def window_cooccurrence(
 
 
 def uniformity_test(image: npt.NDArray[np.uint8], class_image: npt.NDArray[np.uint8], class_number: int) -> bool:
-    """Uniformity test of a class (C++: ``Test_Uniformite_Classe``).
+    """Uniformity test of a class (C++: ``korvane::IsUniformClass``).
 
     Parameters
     ----------
@@ -694,8 +691,8 @@ def global_criterion(
     homogeneity_mode: int = 0,
     threads: int = 0,
 ) -> GlobalCriterion:
-    """Global criterion of a segmentation, without ground truth (C++: ``korvane::GlobalCriterion``; the original
-    ``Critere_Global``); higher is better.
+    """Global criterion of a segmentation, without ground truth (C++: ``korvane::GlobalCriterion``); higher is
+    better.
 
     Each class is found uniform or textured, gets an intra-class term, and the criterion combines these with the
     disparity between neighbouring classes.
@@ -750,8 +747,8 @@ def global_criterion(
     >>> result.classes[["level", "pixels", "textured"]].tolist()
     [(0, 256.0, False), (1, 256.0, False)]
     """
-    value, inter, intra, columns = _korvane._with_threads(
-        threads, lambda: _korvane._global_criterion(image, label_image, class_image, window, homogeneity_mode)
+    value, inter, intra, columns = _korvane._global_criterion(
+        image, label_image, class_image, window, homogeneity_mode, threads
     )
     classes = np.empty(len(columns[0]), dtype=GLOBAL_CLASS_DTYPE)
     for name, column in zip(GLOBAL_CLASS_DTYPE.names, columns):
@@ -763,7 +760,7 @@ def global_criterion(
 # Segmentation
 
 def multi_threshold(image: npt.NDArray[np.uint8], radius: int = 0) -> npt.NDArray[np.uint8]:
-    """Histogram centroid multi-thresholding (C++: ``ImageGris::MultiSeuillage``).
+    """Histogram centroid multi-thresholding (C++: ``korvane::MultiThreshold``).
 
     Parameters
     ----------
@@ -798,7 +795,7 @@ def multi_threshold(image: npt.NDArray[np.uint8], radius: int = 0) -> npt.NDArra
 
 
 def run_length_features(image: npt.NDArray[np.uint8], direction: int, max_length: int) -> npt.NDArray[np.float64]:
-    """Run-length attributes of a whole image (C++: ``Plages_Image``).
+    """Run-length attributes of a whole image (C++: ``korvane::RunLengthFeatures``).
 
     Parameters
     ----------
@@ -836,7 +833,7 @@ def run_length_features(image: npt.NDArray[np.uint8], direction: int, max_length
 def autocorrelation_profile(
     image: npt.NDArray[np.uint8], row: int, column: int, size: int
 ) -> npt.NDArray[np.float64]:
-    """Radial autocorrelation profile of a window (C++: ``Autocorrelation_Fenetre``).
+    """Radial autocorrelation profile of a window (C++: ``korvane::AutocorrelationProfile``).
 
     Parameters
     ----------
@@ -872,14 +869,14 @@ def autocorrelation_profile(
 
 
 class SeriesSegmentation(_Report):
-    """Result of `segment_series`.
+    """Result of `segment_series` (C++: ``korvane::SeriesSegmentationReport``).
 
     Attributes
     ----------
     labels : numpy.ndarray of int32, shape (H, W)
         The class of every pixel, 1..K.
     class_map : numpy.ndarray of uint8, shape (H, W)
-        The class map that the C++ operation saves: class l at grey level (l - 1) x s, the last class at
+        The class map: class l at grey level (l - 1) x s, the last class at
         (K - 1) x (s - 1), s = 256 // (K - 1).
     """
 
@@ -904,8 +901,7 @@ def segment_series(
     multi_threshold_radius: int = 0,
     threads: int = 0,
 ) -> SeriesSegmentation:
-    """Segmentation of a series of registered images into one class map (C++: ``korvane::SegmentImageSeries``; the
-    original ``Segmenter_Serie``).
+    """Segmentation of a series of registered images into one class map (C++: ``korvane::SegmentImageSeries``).
 
     The images are reduced by a principal component analysis, window features are computed on the images kept and
     reduced in turn, and the pixels are classified into K classes.
@@ -965,23 +961,21 @@ def segment_series(
     if not isinstance(images, (list, tuple)):
         raise TypeError("images: a list of 2-D uint8 arrays is expected")
     images = list(images)
-    class_map, labels = _korvane._with_threads(
+    class_map, labels = _korvane._segment_series(
+        images,
+        classes,
+        window,
+        image_variance_percent,
+        feature_variance_percent,
+        bool(mean),
+        bool(deviation),
+        bool(runs),
+        bool(cooccurrence),
+        bool(radial_profile),
+        bool(grey_level),
+        bool(multi_threshold),
+        multi_threshold_radius,
         threads,
-        lambda: _korvane._segment_series(
-            images,
-            classes,
-            window,
-            image_variance_percent,
-            feature_variance_percent,
-            bool(mean),
-            bool(deviation),
-            bool(runs),
-            bool(cooccurrence),
-            bool(radial_profile),
-            bool(grey_level),
-            bool(multi_threshold),
-            multi_threshold_radius,
-        ),
     )
     return SeriesSegmentation(labels=labels, class_map=class_map)
 
@@ -989,7 +983,7 @@ def segment_series(
 def relaxation(
     labels: npt.NDArray[np.integer], features: npt.ArrayLike, dims: npt.NDArray[np.integer], iterations: int
 ) -> npt.NDArray[np.int32]:
-    """Probabilistic relaxation of a labelling (C++: ``Relaxation_Probabiliste``).
+    """Probabilistic relaxation of a labelling (C++: ``korvane::RelaxLabels``).
 
     Parameters
     ----------
@@ -1034,7 +1028,7 @@ def separability(
     features: npt.ArrayLike,
     textured: npt.NDArray[np.integer],
 ) -> float:
-    """Class separability criterion (C++: ``Critere_Separabilite``).
+    """Class separability criterion (C++: ``korvane::ClassSeparability``).
 
     Parameters
     ----------
@@ -1082,7 +1076,7 @@ def neighbour_classification(
     classes: int,
     k: int,
 ) -> npt.NDArray[np.int32]:
-    """Adaptive nearest-neighbour classification (C++: ``Classement_Voisinage``).
+    """Adaptive nearest-neighbour classification (C++: ``korvane::ClassifyByNeighbours``).
 
     Parameters
     ----------

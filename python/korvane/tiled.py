@@ -46,6 +46,11 @@ def _census_task(image: ArrayLike, labels: ArrayLike, y0: int, y1: int, x0: int,
     return _korvane._census_block(_read(image, y0, y1, x0, x1), _read(labels, y0, y1, x0, x1))
 
 
+def _whole_task(image: ArrayLike, labels: ArrayLike, height: int, width: int, window: int, threads: int) -> float:
+    return _korvane.contrast(_read(image, 0, height, 0, width), _read(labels, 0, height, 0, width), window,
+                             threads=threads)
+
+
 def _maxima_task(image, labels, ranks, width, height, block, core, window):
     bx0, by0, bx1, by1 = block
     cx0, cy0, cw, ch = core
@@ -88,12 +93,14 @@ def contrast_tiled(
     scheduler: Scheduler | None = None,
     threads: int = 0,
 ) -> float:
-    """The contrast criterion of an image read block by block, equal to `contrast` to the last bit.
+    """The contrast criterion of an image read block by block, equal to `contrast` to the last bit (C++:
+    ``korvane::Contrast`` for a single tile, the steps of ``korvane::EvaluateContrastTiled`` for more).
 
-    C++: the steps of ``korvane::EvaluateContrastTiled`` (criteria/contrast/tiled_contrast.h). Each block is read
-    three times: once for the census of the labels, once for the interior pixels' sums and once for the boundary
-    pixels' sums (the sums of a region run over all its interior pixels first). At most a strip of `tile` columns of
-    the full height is held at once (7 bytes a pixel), with the blocks in flight.
+    Labels that fit in one tile are read once and evaluated whole by `contrast`, the criterion's one entry point.
+    Larger ones are read block by block, each block three times: once for the census of the labels, once for the
+    interior pixels' sums and once for the boundary pixels' sums (the sums of a region run over all its interior
+    pixels first). At most a strip of `tile` columns of the full height is held at once (7 bytes a pixel), with the
+    blocks in flight.
 
     Parameters
     ----------
@@ -153,6 +160,10 @@ def contrast_tiled(
         raise ValueError("CritereKorvane: segmentation vide...")
     if height > image_shape[0] or width > image_shape[1]:
         raise ValueError("Probleme acces pixels hors limites")
+    if width <= tile and height <= tile:
+        if scheduler is None:
+            return _whole_task(image, labels, height, width, window, threads)
+        return scheduler.submit(_whole_task, image, labels, height, width, window, threads).result()
     own = scheduler is None
     pool = ThreadPoolExecutor(threads or _korvane.default_threads()) if own else scheduler
     try:

@@ -48,6 +48,12 @@ int SaturatedInt(py::handle value, const char* name) {
   return static_cast<int>(v);
 }
 
+int ThreadCountArgument(py::handle value, const char* name) {
+  const int count = SaturatedInt(value, name);
+  if (count < 0) throw py::value_error(Named(name, "0 or more is expected (0: the library's default)"));
+  return count;
+}
+
 double FiniteDouble(py::handle value, const char* name) {
   if (PyUnicode_Check(value.ptr()) || PyBytes_Check(value.ptr()))
     throw py::type_error(Named(name, "a number is expected"));

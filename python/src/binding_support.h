@@ -41,6 +41,10 @@ auto Held(Work&& work) {
 // saturation so that a huge value meets the library's own limits. `name` names the argument in messages.
 int SaturatedInt(py::handle value, const char* name);
 
+// A thread count argument: an int (TypeError otherwise), 0 or more (ValueError otherwise: "<name>: 0 or more is
+// expected (0: the library's default)").
+int ThreadCountArgument(py::handle value, const char* name = "threads");
+
 // A finite float argument: TypeError for a non-number, ValueError for NaN or an infinity.
 double FiniteDouble(py::handle value, const char* name);
 

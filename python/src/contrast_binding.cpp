@@ -12,14 +12,6 @@ struct ContrastInputs {
   int window = 0;
 };
 
-// The number of worker threads of one evaluation: 0 for the library's default, a count otherwise. Every count gives
-// the same value to the last bit; a process that runs one evaluation per core wants 1.
-int ThreadCount(py::handle threads) {
-  const int count = SaturatedInt(threads, "threads");
-  if (count < 0) throw py::value_error("threads: 0 or more is expected (0: the library's default)");
-  return count;
-}
-
 // The segmentation is evaluated over the top-left part of the image, as the tool does; a segmentation larger than
 // the image is refused with the tool's message. The labels are read in place in their own integer type.
 ContrastInputs ReadInputs(py::handle image, py::handle labels, py::handle window) {
@@ -48,7 +40,7 @@ ContrastReport Evaluate(const ContrastInputs& in, const ContrastOptions& options
 
 double Contrast(py::handle image, py::handle labels, py::handle window, py::handle threads) {
   const ContrastInputs in = ReadInputs(image, labels, window);
-  const int threadCount = ThreadCount(threads);
+  const int threadCount = ThreadCountArgument(threads);
   return Released([&] {
     return in.labels.Visit([&](const auto* rows) {
       return korvane::Contrast(ViewOf(in.grey), ViewOfLabels(in.labels, rows), in.window, threadCount);
@@ -62,7 +54,7 @@ py::tuple ContrastReportData(py::handle image, py::handle labels, py::handle win
                              py::handle threads) {
   const ContrastInputs in = ReadInputs(image, labels, window);
   ContrastOptions options;
-  options.threads = ThreadCount(threads);
+  options.threads = ThreadCountArgument(threads);
   options.regions = true;
   options.maps = maps;
   options.labelMap = labelMap;
@@ -102,8 +94,8 @@ py::tuple ContrastReportData(py::handle image, py::handle labels, py::handle win
 void BindContrast(py::module_& m) {
   m.def("contrast", &Contrast, py::arg("image"), py::arg("labels"), py::arg("window"), py::kw_only(),
         py::arg("threads") = 0,
-        R"doc(Korvane contrast criterion of a segmentation (C++: korvane::Contrast, the value of
-ImageGris::CritereKorvane that the command-line tool prints).
+        R"doc(Korvane contrast criterion of a segmentation (C++: korvane::Contrast), the value that the
+command-line tool prints.
 
 image: 2-D uint8 grey levels. labels: 2-D integer region labels of any integer dtype and strides, at most the
 image's size (the top-left part of the image is used). window: the side w of the square analysis window.
@@ -112,8 +104,7 @@ Per region j: CI_j = sum of the largest |g(q) - g(p)| over the window cells q of
 B_j boundary pixels, / B_j; C_j = 1 - CI_j / CE_j when 0 < CI_j < CE_j, CE_j when CI_j = 0, else 0. Returns
 sum(A_j C_j) / (W H), regions summed by decreasing pixel count (ties to the lower label): the tool's value to
 the last bit. The labels are read in place in their own integer type (no wider copy); the renumbered map takes 1, 2
-or 4 bytes a pixel as the region count needs, so labels of at most 256 values take the tool's 8-bit computation
-(C++: korvane::Contrast).
+or 4 bytes a pixel as the region count needs, so labels of at most 256 values take the tool's 8-bit computation.
 threads (keyword): worker threads of the evaluation, 0 for the library's default (that of the tool); the value is
 the same to the last bit for every count (1 suits a process per core). Writes no file, prints nothing. Raises
 ValueError (empty segmentation, window below 1, labels larger than the image, threads below 0), TypeError (wrong

@@ -67,7 +67,7 @@ bool UniformityTest(py::handle image, py::handle classImage, py::handle classNum
 }
 
 py::tuple GlobalCriterion(py::handle image, py::handle labelImage, py::handle classImage, py::handle window,
-                          py::handle homogeneityMode) {
+                          py::handle homogeneityMode, py::handle threads) {
   const ByteRows original = ReadByteRows(image, "image");
   const ByteRows labels = ReadByteRows(labelImage, "label_image");
   const ByteRows classes = ReadByteRows(classImage, "class_image");
@@ -78,8 +78,10 @@ py::tuple GlobalCriterion(py::handle image, py::handle labelImage, py::handle cl
   const int a = SaturatedInt(window, "window");
   if (a < 1) throw py::value_error("window: a side of 1 or more is expected");
   const int mode = SaturatedInt(homogeneityMode, "homogeneity_mode");
-  GlobalCriterionReport report =
-      Released([&] { return korvane::GlobalCriterion(ViewOf(original), ViewOf(labels), ViewOf(classes), a, mode); });
+  const int threadCount = ThreadCountArgument(threads);
+  GlobalCriterionReport report = Released([&] {
+    return korvane::GlobalCriterion(ViewOf(original), ViewOf(labels), ViewOf(classes), a, mode, threadCount);
+  });
   const auto K = static_cast<py::ssize_t>(report.classes.size());
   std::vector<int32_t> level, windows;
   std::vector<double> pixels, mean, variance, intra, disparity;
@@ -127,7 +129,7 @@ image, class_image: 2-D uint8 of the same shape. True when the class is uniform 
 pooled four-direction co-occurrence matrix below 0.1), False when textured. ValueError for a class without pixels
 ("class_number: no pixel of class_image has the class <c>").)doc");
   m.def("_global_criterion", &GlobalCriterion, py::arg("image"), py::arg("label_image"), py::arg("class_image"),
-        py::arg("window"), py::arg("homogeneity_mode"),
+        py::arg("window"), py::arg("homogeneity_mode"), py::arg("threads"),
         "Raw data of korvane.global_criterion (C++: korvane::GlobalCriterion).");
 }
 

@@ -80,7 +80,7 @@ void BindRegions(py::module_& m) {
 
 segmentation: 2-D uint8, grey levels as region marks. Two pixels share a region when they have the same level
 and are joined by a chain of 8-adjacent pixels of that level. Returns int32 labels 0..R-1 of the same shape, in the
-order a row-by-row scan meets the regions. Writes no file (the C++ operation saves ImageTmp.bmp and toto.bmp).)doc");
+order a row-by-row scan meets the regions. Writes no file.)doc");
   m.def("_region_quality", &RegionQuality, py::arg("image"), py::arg("segmentation"),
         "Raw data of korvane.region_quality (C++: korvane::RegionQuality).");
   m.def("overlap", &Overlap, py::arg("labels"), py::arg("other"),

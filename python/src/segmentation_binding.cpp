@@ -61,7 +61,8 @@ py::array_t<double> AutocorrelationProfile(py::handle image, py::handle row, py:
 
 py::tuple SegmentSeriesBinding(py::list images, py::handle classes, py::handle window, py::handle b, py::handle c,
                                bool mean, bool deviation, bool runs, bool cooccurrence, bool radialProfile,
-                               bool greyLevel, bool multiThreshold, py::handle multiThresholdRadius) {
+                               bool greyLevel, bool multiThreshold, py::handle multiThresholdRadius,
+                               py::handle threads) {
   std::vector<ByteRows> table;
   for (const py::handle image : images) table.push_back(ReadByteRows(image, "images"));
   const int K = SaturatedInt(classes, "classes");
@@ -77,12 +78,13 @@ py::tuple SegmentSeriesBinding(py::list images, py::handle classes, py::handle w
                        greyLevel ? 1 : 0,
                        multiThreshold ? 1 : 0,
                        SaturatedInt(multiThresholdRadius, "multi_threshold_radius")};
+  const int threadCount = ThreadCountArgument(threads);
   const int W = table.empty() ? 0 : table.front().width;
   const int H = table.empty() ? 0 : table.front().height;
   std::vector<GreyView> views;
   for (const ByteRows& rows : table) views.push_back(ViewOf(rows));
   SeriesSegmentationReport report =
-      Released([&] { return SegmentImageSeries(views, K, w, eigenShare, featureShare, options); });
+      Released([&] { return SegmentImageSeries(views, K, w, eigenShare, featureShare, options, threadCount); });
   return py::make_tuple(ToArray(std::move(report.classMap), {H, W}), ToArray(std::move(report.labels), {H, W}));
 }
 
@@ -168,7 +170,7 @@ autocorrelation, profile[size + 1] = 6 / profile[1] (3 when profile[1] is 0).)do
   m.def("_segment_series", &SegmentSeriesBinding, py::arg("images"), py::arg("classes"), py::arg("window"),
         py::arg("image_variance_percent"), py::arg("feature_variance_percent"), py::arg("mean"), py::arg("deviation"),
         py::arg("runs"), py::arg("cooccurrence"), py::arg("radial_profile"), py::arg("grey_level"),
-        py::arg("multi_threshold"), py::arg("multi_threshold_radius"),
+        py::arg("multi_threshold"), py::arg("multi_threshold_radius"), py::arg("threads"),
         "Raw data of korvane.segment_series (C++: korvane::SegmentImageSeries).");
   m.def("relaxation", &Relaxation, py::arg("labels"), py::arg("features"), py::arg("dims"), py::arg("iterations"),
         R"doc(Probabilistic relaxation of a labelling (C++: korvane::RelaxLabels).

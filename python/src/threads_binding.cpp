@@ -8,16 +8,10 @@
 namespace korvane::python {
 namespace {
 
-int NonNegativeCount(py::handle count, const char* name) {
-  const int value = SaturatedInt(count, name);
-  if (value < 0) throw py::value_error(std::string(name) + ": 0 or more is expected (0: the library's default)");
-  return value;
-}
-
 // Calls `work` (a Python callable) with `threads` as the calling thread's default count; the library's
 // operations that it runs on this thread, with the GIL released or not, use it.
 py::object WithThreads(py::handle threads, const py::function& work) {
-  const ScopedThreadCount scope(NonNegativeCount(threads, "threads"));
+  const ScopedThreadCount scope(ThreadCountArgument(threads));
   return work();
 }
 
@@ -25,7 +19,7 @@ py::object WithThreads(py::handle threads, const py::function& work) {
 
 void BindThreads(py::module_& m) {
   m.def(
-      "set_threads", [](py::handle count) { SetDefaultThreadCount(NonNegativeCount(count, "count")); },
+      "set_threads", [](py::handle count) { SetDefaultThreadCount(ThreadCountArgument(count, "count")); },
       py::arg("count"),
       R"doc(Sets the library's default thread count for the whole process (C++: korvane::SetDefaultThreadCount).
 

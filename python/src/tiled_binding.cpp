@@ -129,8 +129,7 @@ py::tuple BlockMaxima(py::handle image, py::handle labels, const py::tuple& rank
                             SaturatedInt(coreWidth, "core_width"),
                             SaturatedInt(coreHeight, "core_height")};
   const int w = SaturatedInt(window, "window");
-  const int threadCount = SaturatedInt(threads, "threads");
-  if (threadCount < 0) throw py::value_error("threads: 0 or more is expected (0: the library's default)");
+  const int threadCount = ThreadCountArgument(threads);
   if (block.coreWidth < 1 || block.coreHeight < 1) throw py::value_error("core: a size of at least 1 x 1 is expected");
   const std::vector<py::ssize_t> shape{block.coreWidth, block.coreHeight};
   py::array_t<int32_t> outRanks(shape);

@@ -49,6 +49,14 @@ def test_functions_have_numpydoc_sections(name):
     assert documented == set(inspect.signature(getattr(korvane, name)).parameters), name
 
 
+@pytest.mark.parametrize("name", FUNCTIONS + ["contrast_tiled"])
+def test_the_summary_names_the_core_function(name):
+    # The summary (first paragraph) names the C++ function of the core that the call makes, in its English name.
+    summary = inspect.getdoc(getattr(korvane, name)).split("\n\n")[0]
+    assert re.search(r"\(C\+\+:\s+``korvane::[A-Z][A-Za-z]*``", summary), f"{name}: {summary!r}"
+    assert not re.search(r"ImageGris|ImageCouleur|::[A-Z][a-z]+_[A-Z]", summary), f"{name}: {summary!r}"
+
+
 @pytest.mark.parametrize("name", CLASSES)
 def test_report_classes_document_their_attributes(name):
     doc = inspect.getdoc(getattr(korvane, name))

@@ -1,8 +1,11 @@
 """Calls from several Python threads at once give the results of the same calls made one after another."""
 
+import threading
+import time
 from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
+import pytest
 
 import korvane
 from conftest import EXAMPLES, read_bmp_bytes
@@ -108,3 +111,58 @@ def test_reporting_operations_run_at_once_with_the_serial_results(capfd):
     # Nothing reached the console: the core prints nothing.
     out, err = capfd.readouterr()
     assert out == "" and err == ""
+
+
+def pairs_of_calls(threads, series_side=64):
+    """A global criterion and a series segmentation, each call with the given thread count."""
+    mosaic = read_bmp_bytes(EXAMPLES / "mosaic.bmp")[96:160, 96:160].copy()
+    truth = read_bmp_bytes(EXAMPLES / "mosaic_truth.bmp")[96:160, 96:160].copy()
+    series = [read_bmp_bytes(EXAMPLES / f"series{i}.bmp")[:series_side, :series_side].copy() for i in (1, 2, 3)]
+    return {
+        "global_criterion": lambda: korvane.global_criterion(mosaic, mosaic, truth, 8, threads=threads),
+        "segment_series": lambda: korvane.segment_series(series, 3, 3, 90.0, 90.0, mean=True, deviation=True,
+                                                         threads=threads),
+    }
+
+
+@pytest.mark.parametrize("threads", [1, 0])
+@pytest.mark.parametrize("name", ["global_criterion", "segment_series"])
+def test_two_threads_running_one_operation_get_the_serial_results(name, threads):
+    call = pairs_of_calls(threads)[name]
+    serial = [outcome(call()), outcome(call())]
+    # Every thread count gives the same bits.
+    assert serial[0] == outcome(pairs_of_calls(1)[name]())
+    start = threading.Barrier(2)
+
+    def together():
+        start.wait()
+        return outcome(call())
+
+    with ThreadPoolExecutor(max_workers=2) as pool:
+        for _ in range(2):
+            futures = [pool.submit(together) for _ in range(2)]
+            assert [f.result() for f in futures] == serial
+
+
+@pytest.mark.parametrize("name", ["global_criterion", "segment_series"])
+def test_the_operation_lets_another_python_thread_run(name):
+    # The GIL is released for the whole computation: a thread that keeps running Python code moves on meanwhile.
+    call = pairs_of_calls(1, series_side=128)[name]
+    ticks = []
+    done = threading.Event()
+
+    def count():
+        while not done.is_set():
+            ticks.append(time.perf_counter())
+            time.sleep(0.0005)
+
+    counter = threading.Thread(target=count)
+    counter.start()
+    try:
+        start = time.perf_counter()
+        call()
+        end = time.perf_counter()
+    finally:
+        done.set()
+        counter.join()
+    assert sum(start < t < end for t in ticks) >= 2, (end - start, len(ticks))

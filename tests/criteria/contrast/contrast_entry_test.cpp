@@ -11,6 +11,8 @@
 #include <korvane/base/failure.h>
 #include <korvane/criteria/contrast/contrast.h>
 #include <korvane/criteria/contrast/contrast_report.h>
+#include <korvane/criteria/contrast/korvane_core.h>
+#include <korvane/image/image_gris.h>
 
 namespace {
 
@@ -73,6 +75,66 @@ TEST(Contrast, DetailsCarryTheSameValueAndTable) {
   for (size_t j = 0; j < report.regions.size(); ++j) {
     EXPECT_EQ(report.regions[j].label, expected.regions[j].label);
     EXPECT_EQ(report.regions[j].score, expected.regions[j].score);
+  }
+}
+
+// Contrast and ContrastDetails for one label type: the report, with everything asked for, carries the value bit for
+// bit, for labels that make at most 256 regions (the 8-bit route) and for more.
+template <typename Label>
+class EveryLabelType : public ::testing::Test {};
+using LabelTypes = ::testing::Types<int8_t, uint8_t, int16_t, uint16_t, int32_t, uint32_t, int64_t, uint64_t>;
+TYPED_TEST_SUITE(EveryLabelType, LabelTypes);
+
+TYPED_TEST(EveryLabelType, TheReportAndTheValueAgreeToTheBit) {
+  using Label = TypeParam;
+  korvane::ContrastOptions everything;
+  everything.regions = true;
+  everything.maps = true;
+  everything.labelMap = true;
+  struct Case {
+    int levels;  // distinct label values of the scene
+    int64_t offset;
+  };
+  std::vector<Case> cases = {{2, 0}, {9, 0}, {200, 0}};
+  if (sizeof(Label) > 1) cases.insert(cases.end(), {{300, 0}, {300, 1000}, {256, 0}});
+  for (const Case& c : cases) {
+    const Scene s = RandomScene(90, 70, c.levels, 11);
+    std::vector<Label> labels(s.labels.size());
+    for (size_t i = 0; i < labels.size(); ++i) labels[i] = static_cast<Label>(s.labels[i] + c.offset);
+    const GreyView grey{s.grey.data(), s.W, s.H, s.W};
+    const ImageView<Label> view{labels.data(), s.W, s.H, s.W};
+    for (int w : {1, 4, 7}) {
+      const korvane::ContrastReport report = korvane::ContrastDetails(grey, view, w, everything);
+      EXPECT_EQ(report.value, korvane::Contrast(grey, view, w)) << c.levels << " levels, w " << w;
+      EXPECT_EQ(report.value, korvane::Contrast(grey, view, w, 1)) << c.levels << " levels, w " << w;
+      // The same label values as 64-bit integers give the same bits.
+      const std::vector<int64_t> wide(labels.begin(), labels.end());
+      EXPECT_EQ(report.value, korvane::Contrast(grey, ImageView<int64_t>{wide.data(), s.W, s.H, s.W}, w))
+          << c.levels << " levels, w " << w;
+      EXPECT_EQ(static_cast<int>(report.regions.size()), c.levels) << c.levels << " levels";
+    }
+  }
+}
+
+// Labels of 8 bits give, through the core's entry point, the value of the tool's own computation on an 8-bit
+// segmentation.
+TEST(Contrast, EightBitLabelsGiveTheToolsValue) {
+  const Scene s = RandomScene(64, 48, 120, 3);
+  std::vector<uint8_t> labels(s.labels.begin(), s.labels.end());
+  ImageGris segmentation(s.W, s.H);
+  for (int y = 0; y < s.H; ++y) {
+    for (int x = 0; x < s.W; ++x) segmentation.SetPixel(x, y, labels[static_cast<size_t>(y) * s.W + x]);
+  }
+  korvane::ContrastOptions everything;
+  everything.regions = true;
+  everything.maps = true;
+  for (int w : {1, 3, 8}) {
+    const double tool =
+        korvane::KorvaneCriterion(segmentation, korvane::GreyRows{s.grey.data(), size_t(s.W)}, w, nullptr);
+    const GreyView grey{s.grey.data(), s.W, s.H, s.W};
+    const ImageView<uint8_t> view{labels.data(), s.W, s.H, s.W};
+    EXPECT_EQ(korvane::Contrast(grey, view, w), tool) << w;
+    EXPECT_EQ(korvane::ContrastDetails(grey, view, w, everything).value, tool) << w;
   }
 }
 

@@ -123,31 +123,67 @@ TEST(WindowAttributes, BundledMosaicWithItsTruthGivesTheWindowByWindowBits) {
   EXPECT_GT(CompareAllWindows(truth, label, 9, 1, 48), 500);
 }
 
+// A random n x n matrix as its non-zero entries in row-major order: symmetric or not, empty, one entry, or up to
+// 2n + 1 draws of values that repeat (so marginals and products share values).
+std::vector<korvane::CoocEntry> RandomEntries(std::mt19937& rng, int n, bool symmetric, double scale) {
+  std::vector<double> dense(static_cast<size_t>(n) * n, 0.0);
+  const int filled = static_cast<int>(rng() % (2 * n + 2));
+  for (int f = 0; f < filled; ++f) {
+    const int i = static_cast<int>(rng() % n), j = static_cast<int>(rng() % n);
+    const double v = (1 + rng() % 50) / scale;
+    dense[static_cast<size_t>(i) * n + j] = v;
+    if (symmetric) dense[static_cast<size_t>(j) * n + i] = v;
+  }
+  std::vector<korvane::CoocEntry> entries;
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      if (dense[static_cast<size_t>(i) * n + j] != 0.0)
+        entries.push_back({i, j, dense[static_cast<size_t>(i) * n + j]});
+    }
+  }
+  return entries;
+}
+
 TEST(CoocEngine, RandomSparseMatricesGiveTheCoocSparseBits) {
   std::mt19937 rng(42);
   korvane::CoocEngine engine;
   for (int trial = 0; trial < 400; ++trial) {
     const int n = 1 + static_cast<int>(rng() % 40);
-    const bool symmetric = trial % 2 == 0;
-    std::vector<double> dense(static_cast<size_t>(n) * n, 0.0);
-    const int filled = static_cast<int>(rng() % (2 * n + 1));
-    for (int f = 0; f < filled; ++f) {
-      const int i = static_cast<int>(rng() % n), j = static_cast<int>(rng() % n);
-      const double v = (1 + rng() % 50) / (trial % 3 == 0 ? 97.0 : 168.0);
-      dense[static_cast<size_t>(i) * n + j] = v;
-      if (symmetric) dense[static_cast<size_t>(j) * n + i] = v;
-    }
-    std::vector<korvane::CoocEntry> entries;
-    for (int i = 0; i < n; ++i) {
-      for (int j = 0; j < n; ++j) {
-        if (dense[static_cast<size_t>(i) * n + j] != 0.0)
-          entries.push_back({i, j, dense[static_cast<size_t>(i) * n + j]});
-      }
-    }
+    const std::vector<korvane::CoocEntry> entries =
+        RandomEntries(rng, n, trial % 2 == 0, trial % 3 == 0 ? 97.0 : 168.0);
     double expected[kNombreAttributsCooc], actual[kNombreAttributsCooc];
     korvane::CoocSparse(n, entries).Attributes(expected);
     engine.Attributes(n, entries, actual);
     EXPECT_TRUE(SameBits(actual, expected, kNombreAttributsCooc)) << "trial " << trial;
+  }
+}
+
+TEST(CoocEngine, MatricesStartedTogetherGiveTheirOwnBits) {
+  // Batches of 1 to 9 matrices of different sizes and level counts (fewer, as many as and more than the lanes
+  // the engine sums side by side), one entry list reused for all as the window counts do.
+  std::mt19937 rng(7);
+  korvane::CoocEngine engine;
+  for (int trial = 0; trial < 150; ++trial) {
+    const int count = 1 + trial % 9;
+    std::vector<std::vector<korvane::CoocEntry>> lists;
+    std::vector<int> sizes;
+    for (int m = 0; m < count; ++m) {
+      sizes.push_back(1 + static_cast<int>(rng() % (trial % 5 == 0 ? 256 : 30)));
+      lists.push_back(RandomEntries(rng, sizes.back(), rng() % 4 != 0, 64.0 + m));
+    }
+    std::vector<std::vector<double>> actual(count, std::vector<double>(kNombreAttributsCooc));
+    std::vector<korvane::CoocEntry> shared;
+    for (int m = 0; m < count; ++m) {
+      shared = lists[m];
+      engine.Start(sizes[m], shared, actual[m].data());
+      shared.assign(3, korvane::CoocEntry{0, 0, 9.0});
+    }
+    engine.Finish();
+    for (int m = 0; m < count; ++m) {
+      double expected[kNombreAttributsCooc];
+      korvane::CoocSparse(sizes[m], lists[m]).Attributes(expected);
+      EXPECT_TRUE(SameBits(actual[m].data(), expected, kNombreAttributsCooc)) << "trial " << trial << " matrix " << m;
+    }
   }
 }
 
