@@ -16,6 +16,7 @@
 
 #include <korvane/criteria/global/global_criterion.h>
 #include <korvane/image/image_gris.h>
+#include <korvane/surface/global_criterion.h>
 
 namespace {
 

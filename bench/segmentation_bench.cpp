@@ -15,6 +15,7 @@
 
 #include <korvane/image/image_gris.h>
 #include <korvane/segmentation/image_series.h>
+#include <korvane/surface/image_series.h>
 
 namespace {
 

@@ -1,12 +1,10 @@
 #include <algorithm>
-#include <cstdio>
-#include <iostream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <korvane/base/console.h>
 #include <korvane/base/parallel_bands.h>
 #include <korvane/criteria/shared/cooccurrence_attributes.h>
 #include <korvane/criteria/shared/image_statistics.h>
@@ -31,10 +29,6 @@ constexpr int kNiveauxMax = 256;
 
 bool Active(int option) { return option == 1; }
 
-std::string NomImage(const char* base, int i, const char* suffixe) {
-  return std::string("./") + base + std::to_string(i) + suffixe;
-}
-
 // Number of features per image.
 int AttributsParImage(const OptionsSerie& options, int w) {
   return (Active(options.moyenne) ? 1 : 0) + (Active(options.ecartType) ? 1 : 0) +
@@ -42,7 +36,9 @@ int AttributsParImage(const OptionsSerie& options, int w) {
          (Active(options.profilRadial) ? w : 0) + (Active(options.niveauGris) ? 1 : 0);
 }
 
-void VerifierArguments(int n, int K, int w, double b, double c, const OptionsSerie& options) {
+}  // namespace
+
+void korvane::CheckSeriesArguments(int n, int K, int w, double b, double c, const OptionsSerie& options) {
   if (n < 1 || n > kImagesSerieMax) Refuser("nombre d'images hors de 1..74 : " + std::to_string(n));
   if (K < 2 || K > kClassesAdaptativesMax) Refuser("nombre de classes hors de 2..19 : " + std::to_string(K));
   if (w < 1 || w % 2 == 0) Refuser("le cote de la fenetre doit etre impair et positif : " + std::to_string(w));
@@ -57,9 +53,8 @@ void VerifierArguments(int n, int K, int w, double b, double c, const OptionsSer
   }
 }
 
-// Checks that the images share one size that holds the window; nameOf(i) names image i (1..n) in messages.
-template <typename NameOf>
-void VerifierTailles(const std::vector<std::unique_ptr<ImageGris>>& table, int w, NameOf nameOf) {
+void korvane::CheckSeriesSizes(const std::vector<std::unique_ptr<ImageGris>>& table, int w,
+                               const std::function<std::string(int)>& nameOf) {
   const ImageGris& premiere = *table.front();
   for (size_t i = 1; i < table.size(); ++i) {
     const ImageGris& image = *table[i];
@@ -77,23 +72,7 @@ void VerifierTailles(const std::vector<std::unique_ptr<ImageGris>>& table, int w
   }
 }
 
-// Reads the series, pre-filtered or not, and checks its sizes.
-std::vector<std::unique_ptr<ImageGris>> LireSerie(const char* base, int n, int w, const OptionsSerie& options) {
-  std::vector<std::unique_ptr<ImageGris>> table;
-  for (int i = 1; i <= n; ++i) {
-    const std::string nom = NomImage(base, i, ".bmp");
-    auto image = std::make_unique<ImageGris>(nom.c_str());
-    if (options.multiSeuillage != 0) {
-      const std::string filtre = NomImage(base, i, "_ms.bmp");
-      image->MultiSeuillage(options.rayonMultiSeuillage);
-      image->WriteBmp(filtre.c_str());
-      image = std::make_unique<ImageGris>(filtre.c_str());
-    }
-    table.push_back(std::move(image));
-  }
-  VerifierTailles(table, w, [base](int i) { return NomImage(base, i, ".bmp"); });
-  return table;
-}
+namespace {
 
 // Number of images that carry the series' information: the components kept by the analysis of the pixel
 // values (signed), at least one.
@@ -243,13 +222,6 @@ int NiveauClasse(int l, int K) {
 
 }  // namespace
 
-int FichierLisible(const char* name) {
-  std::FILE* file = std::fopen(name, "r");
-  if (file == nullptr) return 0;
-  std::fclose(file);
-  return 1;
-}
-
 std::vector<int> korvane::SeriesClassLabels(const std::vector<std::unique_ptr<ImageGris>>& table, int K, int w,
                                             double b, double c, const OptionsSerie& options) {
   const int largeur = table.front()->GetLargeur();
@@ -287,30 +259,10 @@ std::vector<int> korvane::SegmentSeries(std::vector<std::unique_ptr<ImageGris>> 
                                         double c, const OptionsSerie& options) {
   const int n = static_cast<int>(images.size());
   if (K == 0 || n == 0 || w == 0) Refuser("Données erronées !");
-  VerifierArguments(n, K, w, b, c, options);
+  CheckSeriesArguments(n, K, w, b, c, options);
   if (options.multiSeuillage != 0) {
     for (auto& image : images) image->MultiSeuillage(options.rayonMultiSeuillage);
   }
-  VerifierTailles(images, w, [](int i) { return std::to_string(i); });
+  CheckSeriesSizes(images, w, [](int i) { return std::to_string(i); });
   return SeriesClassLabels(images, K, w, b, c, options);
-}
-
-void Segmenter_Serie(const char* base, int n, int K, int w, double b, double c, const OptionsSerie& options,
-                     const char* output) {
-  if (K == 0 || n == 0 || w == 0) {
-    korvane::ReportOut() << "Données erronées !" << std::endl;
-    return;
-  }
-  VerifierArguments(n, K, w, b, c, options);
-  std::vector<std::unique_ptr<ImageGris>> table = LireSerie(base, n, w, options);
-  const int largeur = table.front()->GetLargeur();
-  const int hauteur = table.front()->GetHauteur();
-  const std::vector<int> etiquettes = korvane::SeriesClassLabels(table, K, w, b, c, options);
-
-  ImageGris& carte = *table.back();
-  for (int y = 0; y < hauteur; ++y) {
-    for (int x = 0; x < largeur; ++x) carte.SetPixel(x, y, NiveauClasse(etiquettes[y * largeur + x], K));
-  }
-  carte.WriteBmp(output);
-  korvane::ReportOut() << "Traitement finit. Resultat : " << output << std::endl;
 }

@@ -4,7 +4,9 @@
 // the adaptive divisive clustering of the compressed vectors.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class ImageGris;
@@ -25,28 +27,19 @@ struct OptionsSerie {
 // Largest number of images of a series: the table of images holds 75 slots, one of them for the result.
 constexpr int kImagesSerieMax = 74;
 
-// Segments the series "./<base>1.bmp" .. "./<base><n>.bmp" into at most K classes and writes the class map as an
-// 8-bit BMP file named `output`: the pixels of class l take the grey level (l - 1) x s (the last class
-// (K - 1) x (s - 1)), s = 256 / (K - 1), in the header and palette of the last image of the series. With
-// pre-filtering, image i is simplified and written to "./<base><i>_ms.bmp", and that file is read back and used.
-// b and c are percentages of the eigenvalue mass that the kept images, and the kept feature components, must
-// reach. w is the odd side of the feature window. Prints "Traitement finit. Resultat : <output>" at the end.
-// Bad input: K, n or w equal to 0 prints "Données erronées !" and does nothing else. The other limits end the
-// process with a "Segmenter_Serie : ..." message (Erreur_Fatale) before any image is read or any table
-// overflows: n outside 1..74, K outside 2..19, w even or negative, b or c not above 0, no feature switched on,
-// the co-occurrence with a window of side 1, images of unequal sizes, a window larger than the images. A missing
-// or unreadable image ends the process through the BMP reader.
-// Open points, answered here: the images used are the first v images as read (not their projections); when the
-// analysis keeps no image or no feature component (all eigenvalues 0) one is kept.
-void Segmenter_Serie(const char* base, int n, int K, int w, double b, double c, const OptionsSerie& options,
-                     const char* output);
-
-// 1 when the file can be opened for reading (it is closed again), else 0.
-int FichierLisible(const char* name);
-
 namespace korvane {
 
-// The class of every pixel (1..K, row-major: pixel (x, y) at y x width + x) that Segmenter_Serie gives the series
+// Refuses (named "Segmenter_Serie") a series of n images, K classes, window side w, percentages b and c and
+// options that the segmentation cannot take: n outside 1..74, K outside 2..19, w even or negative, b or c not
+// above 0, no feature switched on, the co-occurrence with a window of side 1.
+void CheckSeriesArguments(int n, int K, int w, double b, double c, const OptionsSerie& options);
+
+// Refuses (named "Segmenter_Serie") images of unequal sizes or smaller than the window of side w; nameOf(i) names
+// image i (1..n) in the message.
+void CheckSeriesSizes(const std::vector<std::unique_ptr<ImageGris>>& images, int w,
+                      const std::function<std::string(int)>& nameOf);
+
+// The class of every pixel (1..K, row-major: pixel (x, y) at y x width + x) that the segmentation of a series gives to
 // `images` (checked: at least one, sizes equal and holding the window), without pre-filtering (the caller has
 // done it), without any file and without printing.
 std::vector<int> SeriesClassLabels(const std::vector<std::unique_ptr<ImageGris>>& images, int K, int w, double b,

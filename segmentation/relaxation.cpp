@@ -1,11 +1,9 @@
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <korvane/base/console.h>
 #include <korvane/clustering/clustering.h>
 #include <korvane/numeric/matrix_ops.h>
 #include <korvane/numeric/owned_arrays.h>
@@ -88,8 +86,8 @@ void Voisins8(int p, int W, int H, int* out) {
   }
 }
 
-void Relaxation_Probabiliste(int* labels, int H, int W, int K, const double* const* features, int Dmax, const int* D,
-                             int iterations) {
+int korvane::RelaxProbabilities(int* labels, int H, int W, int K, const double* const* features, int Dmax, const int* D,
+                                int iterations) {
   if (K < 1) korvane::RefuserArguments(kOperation, "nombre de classes inferieur a 1 : " + std::to_string(K));
   if (H < 1 || W < 1) korvane::RefuserArguments(kOperation, "image vide");
   for (int c = 1; c <= K; ++c) {
@@ -99,7 +97,6 @@ void Relaxation_Probabiliste(int* labels, int H, int W, int K, const double* con
     }
   }
   const int N = H * W;
-  korvane::ReportOut() << std::endl;
 
   korvane::MatriceInt listes(1, K, 0, N);
   Listes_Classes(K, labels, N, listes.get());
@@ -144,12 +141,10 @@ void Relaxation_Probabiliste(int* labels, int H, int W, int K, const double* con
   }
   for (double& v : T) v *= 1.0 / N;
 
-  korvane::ReportOut() << "\n\nIteration 0\n" << std::flush;
   TableProbabilites suivant(N, K);
   std::vector<double> s(K + 1, 0.0);
   const int balayages = iterations > 1 ? iterations : 1;
   for (int it = 1; it <= balayages; ++it) {
-    korvane::ReportOut() << "\n\nIteration " << it << "\n" << std::flush;
     suivant.Effacer();
     for (int p = 0; p < N; ++p) {
       Voisins8(p, W, H, voisins);
@@ -186,4 +181,5 @@ void Relaxation_Probabiliste(int* labels, int H, int W, int K, const double* con
     }
     if (meilleure != 0) labels[p] = meilleure;
   }
+  return balayages;
 }

@@ -84,8 +84,8 @@ std::vector<int> RelaxLabels(std::vector<int> labels, int W, int H, const double
   const CoreCall call;
   const std::vector<const double*> rows = RowsOf(features, W * H, featureCount);
   const std::vector<int> bounded = OneBased(dims);
-  Relaxation_Probabiliste(labels.data(), H, W, static_cast<int>(dims.size()), rows.data(), featureCount, bounded.data(),
-                          iterations);
+  RelaxProbabilities(labels.data(), H, W, static_cast<int>(dims.size()), rows.data(), featureCount, bounded.data(),
+                     iterations);
   return labels;
 }
 

@@ -1,8 +1,7 @@
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <optional>
-#include <string>
+#include <ostream>
 #include <vector>
 
 #include <korvane/base/console.h>
@@ -69,7 +68,7 @@ int DescribeWindows(int k, int a, const ImageGris& classImage, const ImageGris& 
 
 // Variation of a textured class with j >= 2 windows: standardises them, stores the signature, splits them in
 // two clusters and compares the centres' distance with the clusters' mean spreads.
-double TexturedVariation(double** windows, int j, double* signature, unsigned char verbose) {
+double TexturedVariation(double** windows, int j, double* signature) {
   Standardiser_Vecteurs(windows, kWindowComponents, j);
   for (int c = 0; c < kWindowComponents; ++c) {
     double sum = 0.0;
@@ -80,7 +79,7 @@ double TexturedVariation(double** windows, int j, double* signature, unsigned ch
   korvane::VecteurInt labels(0, j - 1);
   korvane::MatriceInt members(1, 2, 0, j);
   korvane::VecteurDouble spreads(1, 2);
-  Classification_Nuees_Dynamiques(windows, kWindowComponents, j, labels.get(), 2, centres.get(), 1, verbose);
+  Classification_Nuees_Dynamiques(windows, kWindowComponents, j, labels.get(), 2, centres.get(), 1);
   Listes_Classes(2, labels.get(), j, members.get());
   Distance_Moyenne_Classes(2, windows, kWindowComponents, spreads.get(), members.get(), centres.get());
   const double gap = Distance_Euclidienne(centres[1], centres[2], kWindowComponents) - spreads[1] - spreads[2];
@@ -105,66 +104,47 @@ void Boite_Englobante_Classe(int k, int& minY, int& maxY, int& minX, int& maxX, 
   }
 }
 
-void Analyser_Classe(int k, int a, const ImageGris& classImage, const ImageGris& originalImage,
-                     const ImageGris& labelImage, const int* const* pixelLists, double*** windowTable,
-                     int* windowCounts, double** signatures, const int* levelTable, int n, double** statistics,
-                     int* texturedFlags, int homogeneityMode, unsigned char verbose) {
+korvane::ClassVerdict korvane::AnalyseClass(int k, int a, const ImageGris& classImage, const ImageGris& originalImage,
+                                            const ImageGris& labelImage, const int* const* pixelLists,
+                                            double*** windowTable, int* windowCounts, double** signatures,
+                                            const int* levelTable, int n, double** statistics, int* texturedFlags,
+                                            int homogeneityMode) {
   korvane::RequireWindowInsideImage("Analyser_Classe", a, classImage);
   const int W = classImage.GetLargeur();
   const int H = classImage.GetHauteur();
-  if (verbose == 1) {
-    korvane::ReportOut() << std::endl
-                         << "Region " << k << " :" << std::endl
-                         << "Calcul attributs matrice cooccurrence" << std::endl;
-  } else {
-    korvane::ReportOut() << "." << std::flush;
-  }
   const std::vector<korvane::WindowPosition> windows =
       korvane::AcceptedWindows(k, a, classImage, pixelLists, W, H, statistics);
-  double uniformity = 0.0;
-  const int j = DescribeWindows(k, a, classImage, labelImage, windows, windowTable[k], levelTable, n, uniformity);
+  ClassVerdict verdict;
+  const int j =
+      DescribeWindows(k, a, classImage, labelImage, windows, windowTable[k], levelTable, n, verdict.uniformity);
   windowCounts[k] = j;
-  if (verbose == 1) {
-    korvane::ReportOut() << "Determination du maximum de variations region " << k << std::endl
-                         << "Valeur d'uniformite : " << uniformity * 100 << " % " << std::endl;
-  } else {
-    korvane::ReportOut() << "." << std::flush;
-  }
-  const int pixels = static_cast<int>(statistics[1][k]);
-  if (Test_Uniformite_Classe(originalImage, classImage, k) == 1.0) {
-    texturedFlags[k] = 0;
-    korvane::ReportStep(verbose, "<< Classe " + std::to_string(k) + " consideree comme uniforme >>");
+  verdict.windows = j;
+  verdict.pixels = static_cast<int>(statistics[1][k]);
+  verdict.textured = Test_Uniformite_Classe(originalImage, classImage, k) != 1.0;
+  texturedFlags[k] = verdict.textured ? 1 : 0;
+  if (!verdict.textured) {
     statistics[4][k] = homogeneityMode == 0 ? std::sqrt(statistics[3][k]) * kInverseHalfRange
                                             : ClassInternalContrast(classImage, labelImage, k);
-    if (verbose == 1) {
-      korvane::ReportOut() << "Nombre de pixels : " << pixels << std::endl
-                           << "Homogeneite : " << statistics[4][k] << std::endl;
-    } else {
-      korvane::ReportOut() << "." << std::flush;
-    }
-    return;
-  }
-  korvane::ReportStep(verbose, "<< Classe " + std::to_string(k) + " consideree comme texturee >>");
-  texturedFlags[k] = 1;
-  const double variation = j <= 1 ? 1.0 : TexturedVariation(windowTable[k], j, signatures[k], verbose);
-  korvane::ReportStep(verbose, "Variations des statistiques de la region " + std::to_string(k));
-  statistics[4][k] = variation;
-  if (verbose == 1) {
-    korvane::ReportOut() << "Nombre de pixels : " << pixels << std::endl << "Variation : " << variation << std::endl;
   } else {
-    korvane::ReportOut() << "." << std::flush;
+    statistics[4][k] = j <= 1 ? 1.0 : TexturedVariation(windowTable[k], j, signatures[k]);
   }
+  verdict.intra = statistics[4][k];
+  return verdict;
 }
 
-void Analyser_Classes(int a, double*** windowTable, int* windowCounts, int* texturedFlags, int** pixelLists, int K,
-                      int W, const ImageGris& classImage, const ImageGris& originalImage, const ImageGris& labelImage,
-                      const int* levelTable, int n, double** statistics, double** signatures, int homogeneityMode,
-                      unsigned char verbose) {
-  (void)W;  // the lists are indexed with the class image's own width
+std::vector<korvane::ClassVerdict> korvane::AnalyseClasses(int a, double*** windowTable, int* windowCounts,
+                                                           int* texturedFlags, int** pixelLists, int K,
+                                                           const ImageGris& classImage, const ImageGris& originalImage,
+                                                           const ImageGris& labelImage, const int* levelTable, int n,
+                                                           double** statistics, double** signatures,
+                                                           int homogeneityMode) {
   korvane::RequireWindowInsideImage("Analyser_Classes", a, classImage);
   Listes_Pixels_Classes(classImage, pixelLists, K);
+  std::vector<ClassVerdict> verdicts;
+  verdicts.reserve(K > 0 ? static_cast<size_t>(K) : 0);
   for (int k = 0; k < K; ++k) {
-    Analyser_Classe(k, a, classImage, originalImage, labelImage, pixelLists, windowTable, windowCounts, signatures,
-                    levelTable, n, statistics, texturedFlags, homogeneityMode, verbose);
+    verdicts.push_back(AnalyseClass(k, a, classImage, originalImage, labelImage, pixelLists, windowTable, windowCounts,
+                                    signatures, levelTable, n, statistics, texturedFlags, homogeneityMode));
   }
+  return verdicts;
 }

@@ -4,18 +4,31 @@
 // four-direction mean attributes of the w-th accepted window of class k, components 0..12 used), the window
 // counts and textured flags (int vectors, bounds 0..K-1), and the texture signatures (doubles, rows 0..K-1,
 // columns 0..13: the mean standardised window vector of a textured class with at least two windows, else 0).
-// verbose 1 prints the full report (each line end flushes), any other value one "." per step.
 #pragma once
+
+#include <vector>
 
 #include <korvane/image/image_gris.h>
 
-// Builds the class pixel lists (Listes_Pixels_Classes) and runs Analyser_Classe for k = 0..K-1. A window side a
-// larger than the width or the height of classImage is refused before anything is written or printed: a message
-// on standard error and the process ends with status 1 (the window table holds one vector per pixel at most).
-void Analyser_Classes(int a, double*** windowTable, int* windowCounts, int* texturedFlags, int** pixelLists, int K,
-                      int W, const ImageGris& classImage, const ImageGris& originalImage, const ImageGris& labelImage,
-                      const int* levelTable, int n, double** statistics, double** signatures, int homogeneityMode,
-                      unsigned char verbose);
+namespace korvane {
+
+// What the analysis of one class found.
+struct ClassVerdict {
+  double uniformity = 0.0;  // mean diagonal sum of its windows' matrices over the four directions (0 without one)
+  bool textured = false;    // the uniformity test's verdict
+  int windows = 0;          // accepted windows (a textured class with two or more is split in two clusters)
+  int pixels = 0;           // n_k
+  double intra = 0.0;       // the intra-class term stored in statistics row 4
+};
+
+// Builds the class pixel lists (Listes_Pixels_Classes) and runs AnalyseClass for k = 0..K-1, returning their
+// verdicts in class order. A window side a larger than the width or the height of classImage is refused (named
+// "Analyser_Classes") before anything is written (the window table holds one vector per pixel at most).
+std::vector<ClassVerdict> AnalyseClasses(int a, double*** windowTable, int* windowCounts, int* texturedFlags,
+                                         int** pixelLists, int K, const ImageGris& classImage,
+                                         const ImageGris& originalImage, const ImageGris& labelImage,
+                                         const int* levelTable, int n, double** statistics, double** signatures,
+                                         int homogeneityMode);
 
 // Analyses class k with a x a windows: accepts the windows of its bounding box that hold more than (a - 1)^2 of
 // its pixels, describes each by its 13 co-occurrence attributes averaged over the directions 0, 45, 90 and 135
@@ -26,11 +39,14 @@ void Analyser_Classes(int a, double*** windowTable, int* windowCounts, int* text
 // standardised windows are split into two clusters (Classification_Nuees_Dynamiques, farthest-member split) and
 // the variation is 1 when the centres lie at least as far apart as the sum of the clusters' mean spreads, else 0.
 // windowTable[k] must hold the accepted windows. Fills windowTable[k], windowCounts[k], texturedFlags[k],
-// signatures[k] and statistics[4][k]. A window larger than the image is refused as by Analyser_Classes.
-void Analyser_Classe(int k, int a, const ImageGris& classImage, const ImageGris& originalImage,
-                     const ImageGris& labelImage, const int* const* pixelLists, double*** windowTable,
-                     int* windowCounts, double** signatures, const int* levelTable, int n, double** statistics,
-                     int* texturedFlags, int homogeneityMode, unsigned char verbose);
+// signatures[k] and statistics[4][k]. A window larger than the image is refused as by AnalyseClasses (named
+// "Analyser_Classe").
+ClassVerdict AnalyseClass(int k, int a, const ImageGris& classImage, const ImageGris& originalImage,
+                          const ImageGris& labelImage, const int* const* pixelLists, double*** windowTable,
+                          int* windowCounts, double** signatures, const int* levelTable, int n, double** statistics,
+                          int* texturedFlags, int homogeneityMode);
+
+}  // namespace korvane
 
 // Bounding box of class k over the first n_k entries of its pixel list (n_k = statistics[1][k]), each index
 // decoded as x = v mod W, y = v div W. A class without pixels gives minima W H and maxima 0.

@@ -1,8 +1,6 @@
 #include <array>
 #include <cmath>
-#include <iostream>
 
-#include <korvane/base/console.h>
 #include <korvane/clustering/clustering.h>
 #include <korvane/criteria/global/class_tables.h>
 #include <korvane/numeric/owned_arrays.h>
@@ -17,15 +15,6 @@ std::array<int, 256> LevelCounts(const ImageGris& image) {
   return counts;
 }
 
-// verbose 1: a blank line, the label and the count, a blank line; otherwise a progress dot.
-void ReportCount(const char* label, int count, unsigned char verbose) {
-  if (verbose == 1) {
-    korvane::ReportOut() << std::endl << label << count << std::endl << std::endl;
-  } else {
-    korvane::ReportOut() << "." << std::flush;
-  }
-}
-
 bool Constant(double* const* points, int component, int N) {
   for (int j = 1; j < N; ++j) {
     if (points[j][component] != points[0][component]) return false;
@@ -35,7 +24,7 @@ bool Constant(double* const* points, int component, int N) {
 
 }  // namespace
 
-ImageGris& Renumeroter_Classes(double** table, ImageGris& classImage, int& classCountOut, unsigned char verbose) {
+int korvane::RenumberClasses(double** table, ImageGris& classImage) {
   const std::array<int, 256> counts = LevelCounts(classImage);
   std::array<int, 256> order;
   order.fill(-1);
@@ -57,7 +46,6 @@ ImageGris& Renumeroter_Classes(double** table, ImageGris& classImage, int& class
     }
     renumbered.Copier(classImage);
   }
-  classCountOut = classes;
   for (int k = 0; k < 256; ++k) {
     table[0][k] = -1.0;
     table[1][k] = 0.0;
@@ -67,18 +55,16 @@ ImageGris& Renumeroter_Classes(double** table, ImageGris& classImage, int& class
     table[0][order[g]] = g;
     table[1][order[g]] = counts[g];
   }
-  ReportCount("Nombre de classes : ", classes, verbose);
-  return classImage;
+  return classes;
 }
 
-void Lister_Niveaux(int* levelTableOut, const ImageGris& labelImage, int& levelCountOut, unsigned char verbose) {
+int korvane::ListLevels(int* levelTableOut, const ImageGris& labelImage) {
   const std::array<int, 256> counts = LevelCounts(labelImage);
   int n = 0;
   for (int g = 0; g < 256; ++g) {
     if (counts[g] > 0) levelTableOut[n++] = g;
   }
-  levelCountOut = n;
-  ReportCount("Nombre de labels : ", n, verbose);
+  return n;
 }
 
 void Listes_Pixels_Classes(const ImageGris& classImage, int** lists, int K) {

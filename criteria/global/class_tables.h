@@ -6,20 +6,22 @@
 // intra-class term (class analysis); row 5: the inter-class disparity (global criterion).
 // Class pixel lists: row k holds, in columns 0..n_k - 1 (n_k = row 1), the index y W + x of every pixel of class
 // k, x outer and y inner. Level table: the distinct grey levels of the label image in increasing order.
-// Every line end printed here flushes standard output.
 #pragma once
 
 #include <korvane/image/image_gris.h>
 
+namespace korvane {
+
 // Renumbers classImage in place by decreasing pixel count (lowest grey level on ties), classes 0..K-1; writes
-// rows 0 and 1 of `table`, stores K in classCountOut and returns classImage. The renumbered image is copied in
-// with Copier, so the class image also takes a fresh header and grey palette. verbose 1 prints a blank line,
-// "Nombre de classes : K" and a blank line; any other value prints ".".
-ImageGris& Renumeroter_Classes(double** table, ImageGris& classImage, int& classCountOut, unsigned char verbose);
+// rows 0 and 1 of `table` and returns K. The renumbered image is copied in with Copier, so the class image also
+// takes a fresh header and grey palette.
+int RenumberClasses(double** table, ImageGris& classImage);
 
 // Fills levelTableOut[0..n-1] (257 entries available) with the distinct grey levels of labelImage in increasing
-// order and stores n. verbose 1 prints a blank line, "Nombre de labels : n" and a blank line; otherwise ".".
-void Lister_Niveaux(int* levelTableOut, const ImageGris& labelImage, int& levelCountOut, unsigned char verbose);
+// order and returns n.
+int ListLevels(int* levelTableOut, const ImageGris& labelImage);
+
+}  // namespace korvane
 
 // Fills rows 0..K-1 of the class pixel lists (row k needs at least as many columns as class k has pixels).
 // Pixels whose class is K or more are not listed.

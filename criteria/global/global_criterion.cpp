@@ -1,8 +1,6 @@
 #include <cmath>
-#include <iostream>
 #include <vector>
 
-#include <korvane/base/console.h>
 #include <korvane/clustering/clustering.h>
 #include <korvane/criteria/global/class_analysis.h>
 #include <korvane/criteria/global/class_tables.h>
@@ -65,37 +63,29 @@ class PixelLists {
   std::vector<int*> pointers_;
 };
 
-// The class table and verdicts of a finished analysis, and the global terms as Critere_Global_Classes forms them.
+// The class table and verdicts of a finished analysis.
 void FillReport(korvane::GlobalCriterionReport& report, int K, const double* const* statistics,
-                const int* texturedFlags, const int* windowCounts, double criterion) {
-  report.value = criterion;
+                const std::vector<korvane::ClassVerdict>& verdicts, const korvane::GlobalTerms& terms) {
+  report.value = terms.value;
+  report.inter = terms.inter;
+  report.intra = terms.intra;
   report.classes.resize(K);
-  double inter = 0.0;
-  double intra = 0.0;
-  int total = 0;
   for (int k = 0; k < K; ++k) {
+    const korvane::ClassVerdict& verdict = verdicts[k];
     report.classes[k] = korvane::GlobalClassReport{static_cast<int>(statistics[0][k]),
                                                    statistics[1][k],
                                                    statistics[2][k],
                                                    statistics[3][k],
-                                                   texturedFlags[k] != 0,
-                                                   windowCounts[k],
+                                                   verdict.textured,
+                                                   verdict.windows,
                                                    statistics[4][k],
-                                                   statistics[5][k]};
-    inter += statistics[5][k] * statistics[1][k];
-    total = static_cast<int>(total + statistics[1][k]);
-    intra += statistics[4][k] * statistics[1][k];
+                                                   statistics[5][k],
+                                                   verdict.uniformity};
   }
-  if (total != 0) {
-    inter = inter * (1.0 / total);
-    intra = intra * (1.0 / total);
-  }
-  report.inter = inter;
-  report.intra = intra;
 }
 
 void Analyse(const ImageGris& originalImage, const ImageGris& labelImage, const ImageGris& classImage, int a,
-             int homogeneityMode, unsigned char verbose, int K, double** statistics, const int* levelTable, int n,
+             int homogeneityMode, int K, double** statistics, const int* levelTable, int n,
              korvane::GlobalCriterionReport& report) {
   const int W = classImage.GetLargeur();
   const int H = classImage.GetHauteur();
@@ -105,12 +95,12 @@ void Analyse(const ImageGris& originalImage, const ImageGris& labelImage, const 
   korvane::VecteurInt texturedFlags(0, K - 1);
   korvane::MatriceDouble signatures(0, K - 1, 0, kNombreAttributsCooc - 1);
   Statistiques_Classes(statistics, K, classImage, originalImage);
-  Analyser_Classes(a, windowTable.get(), windowCounts.get(), texturedFlags.get(), pixelLists.get(), K, W, classImage,
-                   originalImage, labelImage, levelTable, n, statistics, signatures.get(), homogeneityMode, verbose);
-  double criterion = 0.0;
-  Critere_Global_Classes(K, statistics, texturedFlags.get(), pixelLists.get(), W, H, classImage, signatures.get(),
-                         criterion, windowCounts.get(), windowTable.get(), verbose);
-  FillReport(report, K, statistics, texturedFlags.get(), windowCounts.get(), criterion);
+  const std::vector<korvane::ClassVerdict> verdicts = korvane::AnalyseClasses(
+      a, windowTable.get(), windowCounts.get(), texturedFlags.get(), pixelLists.get(), K, classImage, originalImage,
+      labelImage, levelTable, n, statistics, signatures.get(), homogeneityMode);
+  const korvane::GlobalTerms terms = korvane::ClassDisparities(K, statistics, texturedFlags.get(), pixelLists.get(), W,
+                                                               H, classImage, signatures.get(), windowCounts.get());
+  FillReport(report, K, statistics, verdicts, terms);
 }
 
 }  // namespace
@@ -136,15 +126,9 @@ int Classes_Voisines(int k, const int* const* pixelLists, const double* const* s
   return m;
 }
 
-void Critere_Global_Classes(int K, double** statistics, const int* texturedFlags, const int* const* pixelLists, int W,
-                            int H, const ImageGris& classImage, double* const* signatures, double& criterionOut,
-                            const int* windowCounts, double*** windowTable, unsigned char verbose) {
-  (void)windowTable;  // the disparities use the signatures drawn from it
-  if (verbose == 1) {
-    korvane::ReportOut() << ">>>>>>>> Calcul des variances inter-classes" << std::endl;
-  } else {
-    korvane::ReportOut() << "." << std::flush;
-  }
+korvane::GlobalTerms korvane::ClassDisparities(int K, double** statistics, const int* texturedFlags,
+                                               const int* const* pixelLists, int W, int H, const ImageGris& classImage,
+                                               double* const* signatures, const int* windowCounts) {
   double inter = 0.0;
   double intra = 0.0;
   int total = 0;
@@ -160,50 +144,25 @@ void Critere_Global_Classes(int K, double** statistics, const int* texturedFlags
     inter += statistics[5][k] * size;
     total = static_cast<int>(total + size);
     intra += statistics[4][k] * size;
-    if (verbose == 1) {
-      korvane::ReportOut() << "Homogeneite interclasse Cooccurrence region" << k << " : " << statistics[5][k]
-                           << std::endl;
-    } else {
-      korvane::ReportOut() << "." << std::flush;
-    }
   }
   if (total != 0) {
     inter = inter * (1.0 / total);
     intra = intra * (1.0 / total);
   }
-  const double criterion = ((inter - intra) + 1) * 0.5;
-  criterionOut = criterion;
-  if (verbose == 1) {
-    korvane::ReportOut() << std::endl << ">>>>>>>> Variance intra-classes globale : " << intra << std::endl;
-    korvane::ReportOut() << std::endl << ">>>>>>>> Variance inter-classes globale : " << inter << std::endl;
-    korvane::ReportOut() << std::endl << ">>>>>>>> Critere global : " << criterion << std::endl;
-  } else {
-    korvane::ReportOut() << "." << std::endl << criterion << std::endl;
-  }
+  return GlobalTerms{inter, intra, ((inter - intra) + 1) * 0.5};
 }
 
-korvane::GlobalCriterionReport korvane::EvaluateGlobalCriterion(const ImageGris& originalImage,
-                                                                const ImageGris& labelImage, ImageGris& classImage,
-                                                                int a, int homogeneityMode, unsigned char verbose) {
+korvane::GlobalCriterionReport korvane::ComputeGlobalCriterion(const ImageGris& originalImage,
+                                                               const ImageGris& labelImage, ImageGris& classImage,
+                                                               int a, int homogeneityMode) {
   korvane::RequireWindowInsideImage("Critere_Global", a, classImage);
-  korvane::UseConsoleDigits();
   korvane::VecteurInt levelTable(0, 256);
   korvane::MatriceDouble statistics(0, 5, 0, 256);
-  int n = 0;
-  int K = 0;
   GlobalCriterionReport report;
-  Lister_Niveaux(levelTable.get(), labelImage, n, verbose);
-  Renumeroter_Classes(statistics.get(), classImage, K, verbose);
-  if (K < 2) {
-    korvane::ReportOut() << "Critere global : " << 0 << std::endl;
-    return report;
-  }
-  Analyse(originalImage, labelImage, classImage, a, homogeneityMode, verbose, K, statistics.get(), levelTable.get(), n,
-          report);
+  report.labelLevels = ListLevels(levelTable.get(), labelImage);
+  report.classCount = RenumberClasses(statistics.get(), classImage);
+  if (report.classCount < 2) return report;
+  Analyse(originalImage, labelImage, classImage, a, homogeneityMode, report.classCount, statistics.get(),
+          levelTable.get(), report.labelLevels, report);
   return report;
-}
-
-void Critere_Global(std::unique_ptr<ImageGris> originalImage, std::unique_ptr<ImageGris> labelImage,
-                    std::unique_ptr<ImageGris> classImage, int a, int homogeneityMode, unsigned char verbose) {
-  korvane::EvaluateGlobalCriterion(*originalImage, *labelImage, *classImage, a, homogeneityMode, verbose);
 }

@@ -56,7 +56,7 @@ GlobalCriterionReport GlobalCriterion(GreyView image, GreyView labels, GreyView 
   const CoreCall call;
   const ScopedThreadCount count(threads);
   const auto classImage = CopyToImage(classes);
-  return EvaluateGlobalCriterion(*CopyToImage(image), *CopyToImage(labels), *classImage, window, homogeneityMode, 0);
+  return ComputeGlobalCriterion(*CopyToImage(image), *CopyToImage(labels), *classImage, window, homogeneityMode);
 }
 
 }  // namespace korvane

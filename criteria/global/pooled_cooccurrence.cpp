@@ -1,8 +1,6 @@
 #include <cstdio>
-#include <iostream>
 #include <vector>
 
-#include <korvane/base/console.h>
 #include <korvane/base/failure.h>
 #include <korvane/criteria/global/pooled_cooccurrence.h>
 #include <korvane/criteria/shared/cooccurrence_sparse.h>
@@ -130,35 +128,31 @@ double Test_Uniformite_Classe(const ImageGris& image, const ImageGris& classImag
   return matrix.AbsoluteCorrelation() < kUniformityThreshold ? 1.0 : 0.0;
 }
 
-int Carte_Uniformite(const ImageGris& image, const char* path, int size) {
+std::unique_ptr<ImageGris> korvane::UniformityMap(const ImageGris& image, int size) {
   const int w = image.GetLargeur();
   const int h = image.GetHauteur();
-  ImageGris map(w, h);
+  auto map = std::make_unique<ImageGris>(w, h);
   const int half = size / 2;
-  if (half <= 0) {
-    korvane::ReportErr() << "erreur" << std::flush;
-  } else {
-    const int side = 2 * half + 1;
-    ImageGris window(side, side);
-    for (int x = half; x + half < w; ++x) {
-      for (int y = half; y + half < h; ++y) {
-        for (int u = x - half; u <= x + half; ++u) {
-          for (int v = y - half; v <= y + half; ++v) window.SetPixel(u - x + half, v - y + half, image.GetPixel(u, v));
-        }
-        if (Attribut_Cooc_Image(window, 3) < kUniformityThreshold) map.SetPixel(x, y, 255);
+  if (half <= 0) return map;
+  const int side = 2 * half + 1;
+  ImageGris window(side, side);
+  for (int x = half; x + half < w; ++x) {
+    for (int y = half; y + half < h; ++y) {
+      for (int u = x - half; u <= x + half; ++u) {
+        for (int v = y - half; v <= y + half; ++v) window.SetPixel(u - x + half, v - y + half, image.GetPixel(u, v));
       }
+      if (Attribut_Cooc_Image(window, 3) < kUniformityThreshold) map->SetPixel(x, y, 255);
     }
   }
-  return map.WriteBmp(path);
+  return map;
 }
 
-double Attribut_Cooc_Regions(const ImageGris& image, int number, ImageGris& classImage) {
+std::vector<double> korvane::ClassPooledAttributes(const ImageGris& image, int number, ImageGris& classImage) {
   const int classes = classImage.RenumeroterParFrequence();
-  double result = 0.0;
+  std::vector<double> values;
   for (int L = 0; L < classes; ++L) {
     const PooledMatrix m = BuildPooled(image, &classImage, L);
-    korvane::ReportOut() << "C" << L << " ";
-    result = AttributeByNumber(korvane::CoocSparse(m.n, m.entries), number, false);
+    values.push_back(AttributeByNumber(korvane::CoocSparse(m.n, m.entries), number, false));
   }
-  return result;
+  return values;
 }

@@ -11,6 +11,9 @@
 // (number 3) of a pooled matrix is Correlation_Absolue_Cooc.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include <korvane/image/image_gris.h>
 
 // Diagonal sum of the pooled matrix of the whole image.
@@ -27,14 +30,16 @@ double Attribut_Cooc_Image(const ImageGris& image, int number);
 // ends the process with status 1.
 double Test_Uniformite_Classe(const ImageGris& image, const ImageGris& classImage, int c);
 
-// Writes to `path` a map of the image's size where 255 marks the pixels whose centred window of side
-// 2 (size / 2) + 1 lies inside the image and has an attribute 3 below 0.1, every other pixel 0, and returns the
-// result of WriteBmp. A size below 2 prints "erreur" on standard error and writes the all-zero map. An even
-// size uses the odd window one larger than it.
-int Carte_Uniformite(const ImageGris& image, const char* path, int size);
+namespace korvane {
 
-// Renumbers classImage by frequency (RenumeroterParFrequence) and computes attribute `number` of the pooled
-// matrix of each class L = 0..K-1 in turn, printing "C", L and " " on standard output for each; number 3 is
-// Correlation_Absolue_Cooc without guard. Returns the last class's value (0.0 without class or for a number
-// outside 1..14).
-double Attribut_Cooc_Regions(const ImageGris& image, int number, ImageGris& classImage);
+// A map of the image's size where 255 marks the pixels whose centred window of side 2 (size / 2) + 1 lies inside
+// the image and has an attribute 3 below 0.1, every other pixel 0. A size below 2 gives the all-zero map. An even
+// size uses the odd window one larger than it.
+std::unique_ptr<ImageGris> UniformityMap(const ImageGris& image, int size);
+
+// Renumbers classImage by frequency (RenumeroterParFrequence) and returns attribute `number` of the pooled matrix
+// of each class L = 0..K-1 in class order; number 3 is Correlation_Absolue_Cooc without guard, a number outside
+// 1..14 gives 0.0.
+std::vector<double> ClassPooledAttributes(const ImageGris& image, int number, ImageGris& classImage);
+
+}  // namespace korvane

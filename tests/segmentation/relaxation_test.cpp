@@ -7,6 +7,7 @@
 
 #include "support/exit_guard.h"
 #include <korvane/segmentation/relaxation.h>
+#include <korvane/surface/relaxation.h>
 
 namespace {
 

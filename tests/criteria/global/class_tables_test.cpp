@@ -7,6 +7,7 @@
 #include "support/images.h"
 #include <korvane/criteria/global/class_tables.h>
 #include <korvane/numeric/owned_arrays.h>
+#include <korvane/surface/global_criterion.h>
 
 namespace {
 

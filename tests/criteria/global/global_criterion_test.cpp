@@ -20,6 +20,7 @@
 #include <korvane/criteria/shared/image_statistics.h>
 #include <korvane/numeric/arrays.h>
 #include <korvane/numeric/owned_arrays.h>
+#include <korvane/surface/global_criterion.h>
 
 namespace {
 

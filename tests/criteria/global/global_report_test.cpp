@@ -10,6 +10,7 @@
 #include <korvane/base/failure.h>
 #include <korvane/criteria/global/global_criterion.h>
 #include <korvane/criteria/global/global_operations.h>
+#include <korvane/surface/global_criterion.h>
 
 using korvane_test::Clone;
 using korvane_test::Filled;

@@ -9,6 +9,7 @@
 #include "support/test_support.h"
 #include "support/thread_scope.h"
 #include <korvane/criteria/global/global_criterion.h>
+#include <korvane/surface/global_criterion.h>
 
 namespace {
 

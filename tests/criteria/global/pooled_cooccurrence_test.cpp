@@ -8,6 +8,7 @@
 #include "support/images.h"
 #include "support/test_support.h"
 #include <korvane/criteria/global/pooled_cooccurrence.h>
+#include <korvane/surface/pooled_cooccurrence.h>
 
 namespace {
 

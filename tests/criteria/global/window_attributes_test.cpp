@@ -19,6 +19,7 @@
 #include <korvane/criteria/shared/cooccurrence_sparse.h>
 #include <korvane/numeric/arrays.h>
 #include <korvane/numeric/owned_arrays.h>
+#include <korvane/surface/global_criterion.h>
 
 namespace {
 
@@ -72,10 +73,10 @@ TEST(WindowAttributes, RandomImagesGiveTheWindowByWindowBits) {
   struct Case {
     int w, h, classes, levels, a;
   };
-  // Windows of side 1 to 7; few and many levels; blocky classes so that windows are accepted; windows that
+  // Windows of side 1 to 7; one, few and many levels; blocky classes so that windows are accepted; windows that
   // reach past the right and bottom edges (class 0 reads outside pixels as its own).
-  const Case cases[] = {{12, 9, 2, 3, 1},    {17, 13, 3, 5, 2},  {23, 19, 4, 40, 3},
-                        {31, 22, 3, 200, 5}, {26, 26, 2, 12, 7}, {9, 30, 5, 256, 4}};
+  const Case cases[] = {{12, 9, 2, 3, 1},   {17, 13, 3, 5, 2},  {23, 19, 4, 40, 3}, {31, 22, 3, 200, 5},
+                        {26, 26, 2, 12, 7}, {9, 30, 5, 256, 4}, {20, 16, 2, 1, 4}};
   unsigned seed = 7;
   for (const Case& c : cases) {
     std::mt19937 rng(seed++);
