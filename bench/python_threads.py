@@ -34,14 +34,15 @@ def read_bmp8(path: Path) -> np.ndarray:
     return np.ascontiguousarray(pixels[::-1] if height > 0 else pixels)
 
 
-def timed(calls: List[Callable[[], Any]], together: bool) -> Tuple[float, List[Any]]:
-    start = time.perf_counter()
+def timed(calls: List[Callable[[], Any]], together: bool) -> Tuple[float, float, List[Any]]:
+    """Wall time, processor time of the whole process (every thread) and the results."""
+    start, cpu = time.perf_counter(), time.process_time()
     if together:
         with ThreadPoolExecutor(max_workers=len(calls)) as pool:
             results = [f.result() for f in [pool.submit(c) for c in calls]]
     else:
         results = [c() for c in calls]
-    return time.perf_counter() - start, results
+    return time.perf_counter() - start, time.process_time() - cpu, results
 
 
 def load() -> str:
@@ -52,19 +53,22 @@ def compare(name: str, call: Callable[[int], Any], same: Callable[[Any, Any], bo
     reference = call(1)
     for threads in (1, 0):
         calls = [lambda: call(threads)] * 2
-        serial, together = [], []
+        serial, together, serial_cpu, together_cpu = [], [], [], []
         before = load()
         for _ in range(runs):
-            t, results = timed(calls, False)
+            t, cpu, results = timed(calls, False)
             serial.append(t)
+            serial_cpu.append(cpu)
             assert all(same(r, reference) for r in results), name
-            t, results = timed(calls, True)
+            t, cpu, results = timed(calls, True)
             together.append(t)
+            together_cpu.append(cpu)
             assert all(same(r, reference) for r in results), name
         s, p = statistics.median(serial), statistics.median(together)
         label = "threads=1" if threads == 1 else f"threads=default ({korvane.default_threads()})"
-        print(f"{name}, {label}: one after the other {s:.3f} s, two Python threads {p:.3f} s, "
-              f"ratio {s / p:.2f} (load {before} -> {load()}), results identical")
+        print(f"{name}, {label}: one after the other {s:.3f} s (cpu {statistics.median(serial_cpu):.3f} s), "
+              f"two Python threads {p:.3f} s (cpu {statistics.median(together_cpu):.3f} s), ratio {s / p:.2f} "
+              f"(load {before} -> {load()}), results identical")
 
 
 def main() -> None:

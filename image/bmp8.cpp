@@ -14,6 +14,32 @@ namespace {
 
 constexpr uint32_t kDebutPixels8 = 14 + 40 + 256 * 4;  // 1078: header, then a full palette
 
+// Bytes of pixel rows read at a time: large reads go from the system straight into the plane.
+constexpr int64_t kReadChunkBytes = int64_t{1} << 20;
+
+// Reads the `height` rows of `rowLength` bytes that follow in the file into the plane `rows` (one block, row y at
+// rows[0] + y * rowLength), a chunk of rows per read. A bottom-up file holds the plane's rows in reverse order:
+// each chunk lands on the rows it belongs to and is then put in order in place.
+void ReadRows(korvane::LecteurFichier& file, unsigned char** rows, int64_t rowLength, int height, bool topDown) {
+  if (rowLength <= 0) return;
+  const int chunkRows = static_cast<int>(std::clamp<int64_t>(kReadChunkBytes / rowLength, 1, height > 0 ? height : 1));
+  const size_t length = static_cast<size_t>(rowLength);
+  std::vector<unsigned char> spare(topDown ? 0 : length);
+  for (int i = 0; i < height; i += chunkRows) {
+    const int count = std::min(chunkRows, height - i);
+    unsigned char* first = rows[topDown ? i : height - i - count];
+    if (!file.LireSuite(first, rowLength * count)) korvane::ErreurImage(korvane::kMsgTronque);
+    if (topDown) continue;
+    for (int a = 0, b = count - 1; a < b; ++a, --b) {
+      unsigned char* upper = first + static_cast<size_t>(a) * length;
+      unsigned char* lower = first + static_cast<size_t>(b) * length;
+      std::memcpy(spare.data(), upper, length);
+      std::memcpy(upper, lower, length);
+      std::memcpy(lower, spare.data(), length);
+    }
+  }
+}
+
 }  // namespace
 
 ImageGris::ImageGris(const char* path) { ReadBmp(path); }
@@ -44,10 +70,7 @@ void ImageGris::ReadBmp(const char* path) {
   const int height = static_cast<int>(e.hauteur);
   PlanOctets rows(AllocPlan64(rowLength, height, false));
   if (!file.Aller(e.champs.bfOffBits)) ErreurImage(kMsgTronque);
-  for (int i = 0; i < height; ++i) {
-    unsigned char* row = rows.get()[e.hautEnBas ? i : height - 1 - i];
-    if (!file.LireSuite(row, rowLength)) ErreurImage(kMsgTronque);
-  }
+  ReadRows(file, rows.get(), rowLength, height, e.hautEnBas);
 
   // Nothing of this image changes before the whole file has been read.
   static_cast<EnteteBmp&>(*this) = e.champs;

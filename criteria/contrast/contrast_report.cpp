@@ -50,12 +50,13 @@ ContrastReport Evaluate(const uint8_t* grey, ptrdiff_t greyStride, const T* labe
   const int K = ranked.count();
   // The grey levels are read once, into the working map.
   LargeBuffer<uint8_t> greyColumns(static_cast<size_t>(W) * static_cast<size_t>(H));
-  RowsToColumns(grey, greyStride, W, H, greyColumns.data(), threads, [](uint8_t g) { return g; });
+  BytesToColumns([grey, greyStride](int y) { return grey + static_cast<ptrdiff_t>(y) * greyStride; }, W, H,
+                 greyColumns.data(), threads);
   ContrastReport report;
   ranked.Visit([&](const auto* columns) {
     const WindowContrasts contrasts = ComputeWindowContrasts(columns, greyColumns.data(), W, H, w, threads, K);
     RegionScores scores;
-    report.value = KorvaneFromContrasts(contrasts, columns, K, options.regions ? &scores : nullptr);
+    report.value = KorvaneFromContrasts(contrasts, columns, K, options.regions ? &scores : nullptr, threads);
     if (options.regions) report.regions = RegionTable(ranked, contrasts.regions, scores);
     if (options.maps) FillMaps(contrasts, report);
   });

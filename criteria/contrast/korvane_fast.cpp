@@ -2,6 +2,7 @@
 #include <memory>
 
 #include <korvane/base/parallel_bands.h>
+#include <korvane/criteria/contrast/column_layout.h>
 #include <korvane/criteria/contrast/korvane_fast.h>
 #include <korvane/criteria/contrast/label_ranking.h>
 #include <korvane/criteria/contrast/ordered_score.h>
@@ -22,26 +23,9 @@ void BuildColumns(const ImageGris& segmentation, GreyRows grey, const int (&tabl
   greyColumns = LargeBuffer<uint8_t>(labels.size());
   uint8_t label[256];
   for (int v = 0; v < 256; ++v) label[v] = static_cast<uint8_t>(std::max(table[v], 0));
-  constexpr int kTile = 64;  // rows handled together, so that every column write is a contiguous run
-  ForEachBand(W, threads, [&](int, int x0, int x1) {
-    const unsigned char* segRows[kTile];
-    const unsigned char* greyRows[kTile];
-    for (int y0 = 0; y0 < H; y0 += kTile) {
-      const int rows = std::min(kTile, H - y0);
-      for (int k = 0; k < rows; ++k) {
-        segRows[k] = segmentation.Ligne(y0 + k);
-        greyRows[k] = grey.base + static_cast<size_t>(y0 + k) * grey.stride;
-      }
-      for (int x = x0; x < x1; ++x) {
-        uint8_t* labOut = labels.data() + static_cast<size_t>(x) * H + y0;
-        uint8_t* greyOut = greyColumns.data() + static_cast<size_t>(x) * H + y0;
-        for (int k = 0; k < rows; ++k) {
-          labOut[k] = label[segRows[k][x]];
-          greyOut[k] = greyRows[k][x];
-        }
-      }
-    }
-  });
+  BytesToColumns([&segmentation](int y) { return segmentation.Ligne(y); }, W, H, labels.data(), threads, label);
+  BytesToColumns([grey](int y) { return grey.base + static_cast<size_t>(y) * grey.stride; }, W, H, greyColumns.data(),
+                 threads);
 }
 
 }  // namespace
@@ -65,7 +49,7 @@ double KorvaneFast(const ImageGris& segmentation, GreyRows grey, int w, const ch
     LargeBuffer<uint8_t> labels, greyColumns;
     BuildColumns(segmentation, grey, table, threads, labels, greyColumns);
     const WindowContrasts contrasts = ComputeWindowContrasts(labels.data(), greyColumns.data(), W, H, w, threads, K);
-    value = KorvaneFromContrasts(contrasts, labels.data(), K);
+    value = KorvaneFromContrasts(contrasts, labels.data(), K, nullptr, threads);
     writing.Join();
   }
   if (writer) writer->Finish();

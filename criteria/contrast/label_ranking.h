@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <korvane/base/large_buffer.h>
 #include <korvane/criteria/contrast/label_types.h>
-#include <korvane/criteria/contrast/large_buffer.h>
 
 class ImageGris;
 

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cstddef>
 
+#include <korvane/base/parallel_bands.h>
 #include <korvane/criteria/contrast/ordered_score.h>
 
 namespace korvane {
@@ -57,37 +59,74 @@ double RegionSums::Score(const std::vector<int64_t>& size, const std::vector<int
 
 namespace {
 
-template <typename L>
-double OrderedScore(const WindowContrasts& contrasts, const L* labels, int K, RegionScores* scores) {
+// Shares the regions 0..K-1 out among `groups` groups of nearly equal pixel counts: each region in label order
+// goes to the group with the fewest pixels so far (the lowest group on a tie). Depends on the sizes only.
+std::vector<int> ShareRegions(const std::vector<int64_t>& sizes, int K, int groups) {
+  std::vector<int> owner(static_cast<size_t>(K), 0);
+  std::vector<int64_t> load(static_cast<size_t>(groups), 0);
+  for (int j = 0; j < K; ++j) {
+    const auto lightest = std::min_element(load.begin(), load.end());
+    owner[static_cast<size_t>(j)] = static_cast<int>(lightest - load.begin());
+    *lightest += std::max<int64_t>(sizes[static_cast<size_t>(j)], 1);
+  }
+  return owner;
+}
+
+// Adds the pixels of the regions that `selected` picks to `sums`: the interior pixels of every region first,
+// then its boundary pixels, each in column-major order.
+template <typename L, typename Selected>
+void SumRegions(const WindowContrasts& contrasts, const L* labels, RegionSums& sums, Selected selected) {
   const int W = contrasts.width;
   const int H = contrasts.height;
-  const RegionTallies& regions = contrasts.regions;
-  RegionSums sums(std::vector<int>(regions.maxGrey.begin(), regions.maxGrey.begin() + K));
-  // The interior pixels of every region first, then its boundary pixels, each in column-major order.
   for (int pass = 0; pass < 2; ++pass) {
     for (int x = 0; x < W; ++x) {
       const size_t base = static_cast<size_t>(x) * H;
       const uint64_t* bits = contrasts.interiorBits.data() + static_cast<size_t>(x) * contrasts.wordsPerLine;
       sums.AddColumn(
           pass == 0, labels + base, contrasts.internal.data() + base, contrasts.external.data() + base,
-          [bits](int y) { return (bits[y / 64] >> (y % 64)) & 1U; }, H);
+          [bits](int y) { return (bits[y / 64] >> (y % 64)) & 1U; }, H, selected);
     }
   }
-  return sums.Score(regions.size, regions.boundary, static_cast<double>(W) * static_cast<double>(H), scores);
+}
+
+template <typename L>
+double OrderedScore(const WindowContrasts& contrasts, const L* labels, int K, RegionScores* scores, int threads) {
+  const RegionTallies& regions = contrasts.regions;
+  const std::vector<int> maxGrey(regions.maxGrey.begin(), regions.maxGrey.begin() + K);
+  RegionSums sums(maxGrey);
+  const int groups = BandCount(K, threads);
+  if (groups <= 1) {
+    SumRegions(contrasts, labels, sums, [](size_t) { return true; });
+  } else {
+    // Every group reads the whole map and sums its own regions, each in the one order of the definition.
+    const std::vector<int> owner = ShareRegions(regions.size, K, groups);
+    std::vector<RegionSums> partial(static_cast<size_t>(groups));
+    ForEachBand(groups, groups, [&](int group, int, int) {
+      RegionSums own(maxGrey);
+      SumRegions(contrasts, labels, own, [&owner, group](size_t j) { return owner[j] == group; });
+      partial[static_cast<size_t>(group)] = std::move(own);
+    });
+    for (size_t j = 0; j < owner.size(); ++j) sums.TakeRegion(partial[static_cast<size_t>(owner[j])], j);
+  }
+  const double pixels = static_cast<double>(contrasts.width) * static_cast<double>(contrasts.height);
+  return sums.Score(regions.size, regions.boundary, pixels, scores);
 }
 
 }  // namespace
 
-double KorvaneFromContrasts(const WindowContrasts& contrasts, const uint8_t* labels, int K, RegionScores* scores) {
-  return OrderedScore(contrasts, labels, K, scores);
+double KorvaneFromContrasts(const WindowContrasts& contrasts, const uint8_t* labels, int K, RegionScores* scores,
+                            int threads) {
+  return OrderedScore(contrasts, labels, K, scores, threads);
 }
 
-double KorvaneFromContrasts(const WindowContrasts& contrasts, const uint16_t* labels, int K, RegionScores* scores) {
-  return OrderedScore(contrasts, labels, K, scores);
+double KorvaneFromContrasts(const WindowContrasts& contrasts, const uint16_t* labels, int K, RegionScores* scores,
+                            int threads) {
+  return OrderedScore(contrasts, labels, K, scores, threads);
 }
 
-double KorvaneFromContrasts(const WindowContrasts& contrasts, const int32_t* labels, int K, RegionScores* scores) {
-  return OrderedScore(contrasts, labels, K, scores);
+double KorvaneFromContrasts(const WindowContrasts& contrasts, const int32_t* labels, int K, RegionScores* scores,
+                            int threads) {
+  return OrderedScore(contrasts, labels, K, scores, threads);
 }
 
 }  // namespace korvane

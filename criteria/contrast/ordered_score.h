@@ -30,13 +30,20 @@ class RegionSums {
   template <typename L, typename Interior>
   void AddColumn(bool interiorPass, const L* labels, const uint8_t* internal, const uint8_t* external,
                  Interior interior, int H) {
+    AddColumn(interiorPass, labels, internal, external, interior, H, [](size_t) { return true; });
+  }
+
+  // The same, for the regions j with selected(j) only: the others' pixels are skipped.
+  template <typename L, typename Interior, typename Selected>
+  void AddColumn(bool interiorPass, const L* labels, const uint8_t* internal, const uint8_t* external,
+                 Interior interior, int H, Selected selected) {
     int start = 0;
     while (start < H) {
       const size_t j = static_cast<size_t>(labels[start]);
       int end = start + 1;
       while (end < H && static_cast<size_t>(labels[end]) == j) ++end;
       const double divisor = divisors_[j];
-      if (divisor != 0.0) {
+      if (divisor != 0.0 && selected(j)) {
         double in = sumIn_[j];
         double out = sumOut_[j];
         const double* q = tabulated_ ? quotients_.data() + j * 256 : nullptr;
@@ -58,6 +65,12 @@ class RegionSums {
   double Score(const std::vector<int64_t>& size, const std::vector<int64_t>& boundary, double pixels,
                RegionScores* scores) const;
 
+  // Takes the sums of region j from `other` (which summed that region on its own).
+  void TakeRegion(const RegionSums& other, size_t j) {
+    sumIn_[j] = other.sumIn_[j];
+    sumOut_[j] = other.sumOut_[j];
+  }
+
  private:
   std::vector<double> divisors_;
   bool tabulated_ = false;
@@ -70,12 +83,13 @@ class RegionSums {
 // the interior pixels, then over the boundary pixels, and S_out sums external / (V_j - 1) over the boundary
 // pixels, each in column-major order, V_j being the region's largest grey level (regions with V_j <= 1 add
 // nothing); the region scores are then weighted by size, summed in increasing label order. Returns the
-// size-weighted mean of the region scores; fills `scores` when it is not null.
+// size-weighted mean of the region scores; fills `scores` when it is not null. With several threads the regions
+// are shared out among them, each region's sums staying whole on one thread, so every count gives the same bits.
 double KorvaneFromContrasts(const WindowContrasts& contrasts, const uint8_t* labels, int K,
-                            RegionScores* scores = nullptr);
+                            RegionScores* scores = nullptr, int threads = 1);
 double KorvaneFromContrasts(const WindowContrasts& contrasts, const uint16_t* labels, int K,
-                            RegionScores* scores = nullptr);
+                            RegionScores* scores = nullptr, int threads = 1);
 double KorvaneFromContrasts(const WindowContrasts& contrasts, const int32_t* labels, int K,
-                            RegionScores* scores = nullptr);
+                            RegionScores* scores = nullptr, int threads = 1);
 
 }  // namespace korvane

@@ -19,6 +19,8 @@ constexpr double kLineCellCost = 0.8;
 // Columns sampled for the share of label changes.
 constexpr int kDensityColumnStep = 4;
 
+// Cells of the padded columns whose vertical extremes are found together (a chunk of a strip).
+constexpr int64_t kChunkCells = int64_t{1} << 14;
 // Windows up to this length along a line are combined offset by offset.
 constexpr int kDirectLine = 24;
 // Below this window size the line analysis costs less even where windows hold several regions (measured on
@@ -82,6 +84,24 @@ void RunningExtreme(const uint8_t* in, int n, Len len, int L, uint8_t* pre, uint
 
 using One = std::integral_constant<size_t, 1>;
 
+// The grey levels of n cells split by region, without branches so that the loop runs in byte lanes: cells of
+// `label` go to the own channels, the others to the other channels, each channel neutral where it gets nothing.
+// The outputs overlap neither each other nor the inputs.
+template <typename L>
+void SplitByRegion(const L* __restrict cells, const uint8_t* __restrict levels, L label, int n,
+                   uint8_t* __restrict ownMax, uint8_t* __restrict ownMin, uint8_t* __restrict otherMax,
+                   uint8_t* __restrict otherMin) {
+  for (int k = 0; k < n; ++k) {
+    const uint8_t same = static_cast<uint8_t>(0 - static_cast<uint8_t>(cells[k] == label));
+    const uint8_t v = levels[k];
+    // MaxOp::kNeutral is 0, MinOp::kNeutral is 255.
+    ownMax[k] = static_cast<uint8_t>(v & same);
+    ownMin[k] = static_cast<uint8_t>(v | static_cast<uint8_t>(~same));
+    otherMax[k] = static_cast<uint8_t>(v & static_cast<uint8_t>(~same));
+    otherMin[k] = static_cast<uint8_t>(v | same);
+  }
+}
+
 // The four extremes of a window: largest and smallest grey level among the cells of the pixel's own region and
 // among the other cells (neutral values when there is none).
 enum Channel { kOwnMax, kOwnMin, kOtherMax, kOtherMin, kChannels };
@@ -100,33 +120,46 @@ class RegionWorker {
   }
 
  private:
-  // Rows y0..y1 of the box columns x0..x1 of region j.
+  // Rows y0..y1 of the box columns x0..x1 of region j. The vertical pass takes a chunk of padded columns at a
+  // time laid end to end in one array, so that it runs in long loops however narrow or short the box: a window
+  // along that array that starts in the first `rows` entries of a padded column stays inside that column, and
+  // only those entries are kept.
   void Strip(int j, int x0, int x1, int y0, int y1) {
     const int rows = y1 - y0 + 1;
     const int paddedRows = rows + w_ - 1;    // rows y0 - r .. y1 + rr
     const int paddedColumns = x1 - x0 + w_;  // columns x0 - r .. x1 + rr
-    const size_t plane = static_cast<size_t>(paddedColumns) * rows;
+    const size_t length = static_cast<size_t>(paddedRows);
+    const size_t plane = static_cast<size_t>(paddedColumns) * static_cast<size_t>(rows);
+    const int perChunk = static_cast<int>(std::clamp<int64_t>(kChunkCells / paddedRows, 1, paddedColumns));
+    const size_t chunk = static_cast<size_t>(perChunk) * length;
     for (auto& v : planes_) v.resize(plane);
-    for (auto& v : column_) v.resize(static_cast<size_t>(paddedRows));
-    pre_.resize(std::max(plane, static_cast<size_t>(paddedRows)));
+    for (auto& v : column_) v.resize(chunk);
+    for (auto& v : vertical_) v.resize(chunk);
+    pre_.resize(std::max(plane, chunk));
     suf_.resize(pre_.size());
-    // Vertical pass: every column's four extremes over the window's rows.
-    for (int c = 0; c < paddedColumns; ++c) {
-      const int x = x0 - r_ + c;
-      const size_t at = static_cast<size_t>(c) * rows;
-      if (x < 0 || x >= W_) {
-        Neutral(at, rows, kOwnMax, kChannels);
-        continue;
+    for (int c0 = 0; c0 < paddedColumns; c0 += perChunk) {
+      const int count = std::min(perChunk, paddedColumns - c0);
+      for (int c = 0; c < count; ++c) {
+        const int x = x0 - r_ + c0 + c;
+        const size_t at = static_cast<size_t>(c) * length;
+        if (x < 0 || x >= W_) {
+          Neutral(at, paddedRows);
+        } else {
+          Mask(j, x, y0 - r_, paddedRows, at);
+        }
       }
-      Mask(j, x, y0 - r_, paddedRows);
-      RunningExtreme<MaxOp>(column_[kOtherMax].data(), paddedRows, One{}, w_, pre_.data(), suf_.data(),
-                            planes_[kOtherMax].data() + at);
-      RunningExtreme<MinOp>(column_[kOtherMin].data(), paddedRows, One{}, w_, pre_.data(), suf_.data(),
-                            planes_[kOtherMin].data() + at);
-      RunningExtreme<MaxOp>(column_[kOwnMax].data(), paddedRows, One{}, w_, pre_.data(), suf_.data(),
-                            planes_[kOwnMax].data() + at);
-      RunningExtreme<MinOp>(column_[kOwnMin].data(), paddedRows, One{}, w_, pre_.data(), suf_.data(),
-                            planes_[kOwnMin].data() + at);
+      const int n = static_cast<int>(static_cast<size_t>(count) * length);
+      for (int ch = 0; ch < kChannels; ++ch) {
+        if (ch == kOwnMax || ch == kOtherMax) {
+          RunningExtreme<MaxOp>(column_[ch].data(), n, One{}, w_, pre_.data(), suf_.data(), vertical_[ch].data());
+        } else {
+          RunningExtreme<MinOp>(column_[ch].data(), n, One{}, w_, pre_.data(), suf_.data(), vertical_[ch].data());
+        }
+        for (int c = 0; c < count; ++c) {
+          std::copy_n(vertical_[ch].data() + static_cast<size_t>(c) * length, rows,
+                      planes_[ch].data() + static_cast<size_t>(c0 + c) * static_cast<size_t>(rows));
+        }
+      }
     }
     // Horizontal pass: the columns' extremes over the window's columns, whole columns at a time.
     const size_t columns = static_cast<size_t>(rows);
@@ -143,23 +176,23 @@ class RegionWorker {
     Store(j, x0, x1, y0, y1);
   }
 
-  // Fills channels first..last-1 of plane column `at` with their neutral values.
-  void Neutral(size_t at, int rows, int first, int last) {
-    for (int ch = first; ch < last; ++ch) {
+  // Fills the split channels of the padded column at `at` with their neutral values: a column outside the image.
+  void Neutral(size_t at, int count) {
+    for (int ch = 0; ch < kChannels; ++ch) {
       const uint8_t value = ch == kOwnMax || ch == kOtherMax ? MaxOp::kNeutral : MinOp::kNeutral;
-      std::fill_n(planes_[ch].data() + at, rows, value);
+      std::fill_n(column_[ch].data() + at, count, value);
     }
   }
 
   // The grey levels of column x, rows top..top+count-1, split by region: cells of j feed the own channels, the
   // others the other channels, and cells outside the image neither.
-  void Mask(int j, int x, int top, int count) {
+  void Mask(int j, int x, int top, int count, size_t at) {
     const L* lab = labels_ + static_cast<size_t>(x) * H_;
     const uint8_t* g = grey_ + static_cast<size_t>(x) * H_;
-    uint8_t* ownMax = column_[kOwnMax].data();
-    uint8_t* ownMin = column_[kOwnMin].data();
-    uint8_t* otherMax = column_[kOtherMax].data();
-    uint8_t* otherMin = column_[kOtherMin].data();
+    uint8_t* ownMax = column_[kOwnMax].data() + at;
+    uint8_t* ownMin = column_[kOwnMin].data() + at;
+    uint8_t* otherMax = column_[kOtherMax].data() + at;
+    uint8_t* otherMin = column_[kOtherMin].data() + at;
     const int first = std::max(0, -top);
     const int last = std::min(count, H_ - top);  // exclusive
     for (uint8_t* v : {ownMax, otherMax}) {
@@ -170,35 +203,43 @@ class RegionWorker {
       std::fill_n(v, first, MinOp::kNeutral);
       std::fill(v + last, v + count, MinOp::kNeutral);
     }
-    const L label = static_cast<L>(j);
-    for (int k = first; k < last; ++k) {
-      const int y = top + k;
-      const bool same = lab[y] == label;
-      const uint8_t v = g[y];
-      otherMax[k] = same ? MaxOp::kNeutral : v;
-      otherMin[k] = same ? MinOp::kNeutral : v;
-      ownMax[k] = same ? v : MaxOp::kNeutral;
-      ownMin[k] = same ? v : MinOp::kNeutral;
-    }
+    SplitByRegion(lab + top + first, g + top + first, static_cast<L>(j), last - first, ownMax + first, ownMin + first,
+                  otherMax + first, otherMin + first);
   }
 
   // The contrasts of the region's pixels in the strip: towards the extremes of their own cells (never empty:
   // the pixel itself) and of the other cells (0 when the window has none).
   void Store(int j, int x0, int x1, int y0, int y1) {
-    const size_t rows = static_cast<size_t>(y1 - y0 + 1);
+    const int rows = y1 - y0 + 1;
+    internal_.resize(static_cast<size_t>(rows));
+    external_.resize(static_cast<size_t>(rows));
+    uint8_t* internal = internal_.data();
+    uint8_t* external = external_.data();
     for (int x = x0; x <= x1; ++x) {
-      const size_t base = static_cast<size_t>(x) * H_;
-      const size_t at = static_cast<size_t>(x - x0) * rows;
+      const size_t base = static_cast<size_t>(x) * H_ + static_cast<size_t>(y0);
+      const size_t at = static_cast<size_t>(x - x0) * static_cast<size_t>(rows);
       const L* lab = labels_ + base;
       const uint8_t* g = grey_ + base;
-      for (int y = y0; y <= y1; ++y) {
-        if (lab[y] != static_cast<L>(j)) continue;
-        const size_t k = at + static_cast<size_t>(y - y0);
-        const int v = g[y];
-        const int internal = std::max(result_[kOwnMax][k] - v, v - result_[kOwnMin][k]);
-        const int external = std::max({result_[kOtherMax][k] - v, v - result_[kOtherMin][k], 0});
-        out_.internal[base + y] = static_cast<uint8_t>(internal);
-        out_.external[base + y] = static_cast<uint8_t>(external);
+      // Every row of the column first (byte lanes), then only the region's pixels are stored.
+      const uint8_t* ownMax = result_[kOwnMax].data() + at;
+      const uint8_t* ownMin = result_[kOwnMin].data() + at;
+      for (int k = 0; k < rows; ++k) {
+        internal[k] = std::max(static_cast<uint8_t>(ownMax[k] - g[k]), static_cast<uint8_t>(g[k] - ownMin[k]));
+      }
+      const uint8_t* otherMax = result_[kOtherMax].data() + at;
+      const uint8_t* otherMin = result_[kOtherMin].data() + at;
+      for (int k = 0; k < rows; ++k) {
+        // Saturated differences: the neutral extremes of a window without other cells give 0.
+        const uint8_t above = static_cast<uint8_t>(std::max(otherMax[k], g[k]) - g[k]);
+        const uint8_t below = static_cast<uint8_t>(g[k] - std::min(otherMin[k], g[k]));
+        external[k] = std::max(above, below);
+      }
+      uint8_t* outInternal = out_.internal.data() + base;
+      uint8_t* outExternal = out_.external.data() + base;
+      for (int k = 0; k < rows; ++k) {
+        if (lab[k] != static_cast<L>(j)) continue;
+        outInternal[k] = internal[k];
+        outExternal[k] = external[k];
       }
     }
   }
@@ -207,8 +248,10 @@ class RegionWorker {
   const uint8_t* grey_;
   int W_, H_, w_, r_;
   WindowContrasts& out_;
-  std::vector<uint8_t> planes_[kChannels], column_[kChannels], result_[kChannels];
+  // Split cells and their vertical extremes of a chunk of padded columns, then the strip's planes and results.
+  std::vector<uint8_t> column_[kChannels], vertical_[kChannels], planes_[kChannels], result_[kChannels];
   std::vector<uint8_t> pre_, suf_;
+  std::vector<uint8_t> internal_, external_;  // Store's contrasts of one column of a strip
 };
 
 // The pieces of every region cut by the tiles: one box per region and tile that it meets.

@@ -5,10 +5,10 @@
 #include <unordered_map>
 
 #include <korvane/base/failure.h>
+#include <korvane/base/large_buffer.h>
 #include <korvane/base/parallel_bands.h>
 #include <korvane/criteria/contrast/contrast_failures.h>
 #include <korvane/criteria/contrast/korvane_core.h>
-#include <korvane/criteria/contrast/large_buffer.h>
 #include <korvane/criteria/contrast/tiled_contrast.h>
 #include <korvane/criteria/contrast/window_contrasts.h>
 

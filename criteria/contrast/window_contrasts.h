@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include <korvane/criteria/contrast/large_buffer.h>
+#include <korvane/base/large_buffer.h>
 
 namespace korvane {
 

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include <korvane/base/thread_count.h>
+#include <korvane/criteria/regions/band_labelling.h>
 #include <korvane/criteria/regions/labelling.h>
 #include <korvane/criteria/regions/labelling_stages.h>
 #include <korvane/criteria/regions/region_labels.h>
@@ -249,11 +251,11 @@ int korvane::ResolveEquivalencePairs(const EquivalencePair* pairs, int count, in
 }
 
 korvane::RegionLabels korvane::LabelRegions(const ImageGris& source) {
-  EtiquetageProvisoire e = EtiqueterProvisoirement(source);
-  const Resolution r = Resoudre(e.classes);
-  int regions = 0;
-  const std::vector<int> numero = NumeroterRegions(r.racine, &regions);
-  return CarteFinale(std::move(e), numero, regions);
+  korvane::RegionLabels carte;
+  carte.labels = ConnectedRegionLabels(source, carte.regions);
+  carte.width = std::max(source.GetLargeur(), 0);
+  carte.height = std::max(source.GetHauteur(), 0);
+  return carte;
 }
 
 // The labelling and its three maps held together until the caller has written them.
@@ -311,10 +313,8 @@ korvane::RegionLabels korvane::LabellingStages::TakeFinalMap() {
 }
 
 std::vector<int> korvane::ConnectedRegionLabels(const ImageGris& source, int& regionCount) {
-  EtiquetageProvisoire e = EtiqueterProvisoirement(source);
-  const Resolution r = Resoudre(e.classes);
-  const std::vector<int> numero = NumeroterRegions(r.racine, &regionCount);
-  std::vector<int> labels(e.labels.size());
-  for (size_t i = 0; i < labels.size(); ++i) labels[i] = numero[e.labels[i]];
-  return labels;
+  // Without files the provisional labels are not needed: the bands label the regions on the machine's threads.
+  std::vector<unsigned char> storage;
+  const korvane::LevelRows levels = korvane::LevelRowsOf(source, source.GetLargeur(), source.GetHauteur(), storage);
+  return korvane::LabelInBands(levels, korvane::DefaultThreadCount(), regionCount);
 }

@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <type_traits>
 
 #include <korvane/base/core_call.h>
+#include <korvane/base/thread_count.h>
+#include <korvane/criteria/regions/band_labelling.h>
 #include <korvane/criteria/regions/label_pairing.h>
 #include <korvane/criteria/regions/labelling.h>
 #include <korvane/criteria/regions/region_maps.h>
@@ -42,10 +45,14 @@ std::unique_ptr<ImageCouleur> LabelMap(ImageView<Label> labels) {
 
 std::vector<int32_t> ConnectedRegions(GreyView segmentation) {
   const CoreCall call;
-  const auto image = CopyToImage(segmentation);
+  // The view's own rows are labelled: no copy of the image, and the labels leave as they were made.
+  static_assert(std::is_same_v<int, int32_t>, "the labels are made as int");
+  LevelRows levels;
+  levels.width = std::max(segmentation.width, 0);
+  levels.height = std::max(segmentation.height, 0);
+  for (int y = 0; y < levels.height; ++y) levels.rows.push_back(segmentation.Row(y));
   int regions = 0;
-  const std::vector<int> labels = ConnectedRegionLabels(*image, regions);
-  return std::vector<int32_t>(labels.begin(), labels.end());
+  return LabelInBands(levels, DefaultThreadCount(), regions);
 }
 
 RegionQualityReport RegionQuality(GreyView image, GreyView segmentation) {

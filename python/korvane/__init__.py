@@ -264,7 +264,7 @@ class _Report:
 # ----------------------------------------------------------------------------------------------------------------
 # Regions
 
-def label_regions(segmentation: npt.NDArray[np.uint8]) -> npt.NDArray[np.int32]:
+def label_regions(segmentation: npt.NDArray[np.uint8], *, threads: int = 0) -> npt.NDArray[np.int32]:
     """Connected regions of a segmentation (C++: ``korvane::ConnectedRegions``).
 
     Two pixels share a region when they have the same grey level and are joined by a chain of 8-adjacent pixels of
@@ -274,6 +274,9 @@ def label_regions(segmentation: npt.NDArray[np.uint8]) -> npt.NDArray[np.int32]:
     ----------
     segmentation : numpy.ndarray of uint8, shape (H, W)
         Grey levels as region marks.
+    threads : int, optional
+        Worker threads; 0 (the default) takes the library's default (`default_threads`). Every count gives the same
+        labels.
 
     Returns
     -------
@@ -283,9 +286,9 @@ def label_regions(segmentation: npt.NDArray[np.uint8]) -> npt.NDArray[np.int32]:
     Raises
     ------
     ValueError
-        An array that is not 2-D or is empty.
+        An array that is not 2-D or is empty, threads below 0.
     TypeError
-        An array that is not uint8.
+        An array that is not uint8, threads that is not an int.
 
     Notes
     -----
@@ -301,7 +304,7 @@ def label_regions(segmentation: npt.NDArray[np.uint8]) -> npt.NDArray[np.int32]:
     array([[0, 0, 1, 2],
            [0, 0, 1, 2]], dtype=int32)
     """
-    return _korvane.label_regions(segmentation)
+    return _korvane._with_threads(threads, lambda: _korvane.label_regions(segmentation))
 
 
 class RegionQuality(_Report):
@@ -326,7 +329,9 @@ class RegionQuality(_Report):
     __slots__ = ("value", "regions", "areas", "squared_errors", "terms")
 
 
-def region_quality(image: npt.NDArray[np.uint8], segmentation: npt.NDArray[np.uint8]) -> RegionQuality:
+def region_quality(
+    image: npt.NDArray[np.uint8], segmentation: npt.NDArray[np.uint8], *, threads: int = 0
+) -> RegionQuality:
     """Region-count quality criterion of a segmentation (C++: ``korvane::RegionQuality``); lower is better.
 
     Parameters
@@ -335,6 +340,9 @@ def region_quality(image: npt.NDArray[np.uint8], segmentation: npt.NDArray[np.ui
         Original grey levels (read as 0 outside its size).
     segmentation : numpy.ndarray of uint8, shape (H, W)
         Grey levels as region marks, split into connected regions as `label_regions` does.
+    threads : int, optional
+        Worker threads; 0 (the default) takes the library's default (`default_threads`). Every count gives the same
+        bits.
 
     Returns
     -------
@@ -344,9 +352,9 @@ def region_quality(image: npt.NDArray[np.uint8], segmentation: npt.NDArray[np.ui
     Raises
     ------
     ValueError
-        An empty segmentation, an array that is not 2-D.
+        An empty segmentation, an array that is not 2-D, threads below 0.
     TypeError
-        An array that is not uint8.
+        An array that is not uint8, threads that is not an int.
 
     Examples
     --------
@@ -360,7 +368,9 @@ def region_quality(image: npt.NDArray[np.uint8], segmentation: npt.NDArray[np.ui
     >>> quality.areas
     array([4, 4])
     """
-    value, regions, areas, errors, terms = _korvane._region_quality(image, segmentation)
+    value, regions, areas, errors, terms = _korvane._with_threads(
+        threads, lambda: _korvane._region_quality(image, segmentation)
+    )
     return RegionQuality(value=value, regions=regions, areas=areas, squared_errors=errors, terms=terms)
 
 

@@ -20,7 +20,17 @@ def cases():
     series = [read_bmp_bytes(EXAMPLES / f"series{i}.bmp")[:40, :48].copy() for i in (1, 2, 3)]
     mosaic = read_bmp_bytes(EXAMPLES / "mosaic.bmp")[96:160, 96:160].copy()
     truth = read_bmp_bytes(EXAMPLES / "mosaic_truth.bmp")[96:160, 96:160].copy()
+    # Noise of 3 levels over 300 x 300 pixels: labelled in bands whose regions cross the borders.
+    noise = np.random.default_rng(5).integers(0, 3, (300, 300)).astype(np.uint8)
+    grey = np.random.default_rng(6).integers(200, 256, (300, 300)).astype(np.uint8)
+
+    def quality(t):
+        report = korvane.region_quality(grey, noise, threads=t)
+        return np.concatenate([[report.value], report.squared_errors, report.terms])
+
     return {
+        "label_regions": lambda t: korvane.label_regions(noise, threads=t),
+        "region_quality": quality,
         "contrast": lambda t: korvane.contrast(camera, segmentation, 7, threads=t),
         "contrast_report": lambda t: korvane.contrast_report(camera, segmentation.astype(np.int32), 5, threads=t).regions,
         "global_criterion": lambda t: korvane.global_criterion(mosaic, mosaic, truth, 7, threads=t).classes,

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "support/bmp_builder.h"
 #include "support/exit_guard.h"
@@ -77,6 +78,33 @@ TEST(Bmp8, TopDownFileIsHeldAsABottomUpImage) {
   img.WriteBmp("out.bmp");
   std::string expected = File8(5, 3);
   EXPECT_EQ(ReadFileBytes("out.bmp"), expected);
+}
+
+// Large pictures are read many rows at a time: every row lands in its place, bottom-up or top-down, whether the
+// rows fill the last read or not (rows of 2000 bytes: 524 to a read of 1 MiB).
+TEST(Bmp8, LargePicturesKeepEveryRowInItsPlace) {
+  ScratchDir dir;
+  constexpr int kWidth = 1999;
+  const auto level = [](int x, int y) { return static_cast<uint8_t>(y + 31 * x * x + 57 * (y >> 8)); };
+  for (const int height : {1, 2, 523, 524, 525, 1048, 1201}) {
+    std::vector<uint8_t> grey;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < kWidth; ++x) grey.push_back(level(x, y));
+    }
+    const CraftedBmp bottomUp = Grey8(kWidth, height, grey);
+    CraftedBmp topDown = bottomUp;
+    topDown.header.biHeight = -height;
+    const size_t row = bottomUp.pixels.size() / static_cast<size_t>(height);
+    for (int i = 0; i < height; ++i) {
+      topDown.pixels.replace(static_cast<size_t>(i) * row, row, bottomUp.pixels, (height - 1 - i) * row, row);
+    }
+    for (const CraftedBmp* file : {&bottomUp, static_cast<const CraftedBmp*>(&topDown)}) {
+      SCOPED_TRACE(testing::Message() << height << " rows, " << (file == &topDown ? "top-down" : "bottom-up"));
+      file->Write("big.bmp");
+      const ImageGris img("big.bmp");
+      ExpectPixels(img, kWidth, height, [&](int x, int y) { return static_cast<int>(level(x, y)); });
+    }
+  }
 }
 
 TEST(Bmp8, ShortPaletteAndLongInfoHeaderAreFoundThroughTheHeader) {

@@ -49,6 +49,12 @@ Maps RandomMaps(std::mt19937& random, int W, int H, int K, int greyRange, int st
   return m;
 }
 
+uint64_t Bits(double v) {
+  uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
 struct Reference {
   std::vector<int> internal, external;
   std::vector<bool> interior;
@@ -179,6 +185,34 @@ TEST(WindowContrasts, ResultDoesNotDependOnTheThreadCount) {
   const Maps m = RandomMaps(random, 97, 61, 9, 256, 1);
   for (int w : {1, 2, 3, 7, 8, 15}) {
     for (int threads : {1, 2, 3, 5, 97, 200}) ExpectSame(m, w, 9, threads);
+  }
+}
+
+// The regions shared out among threads for their sums: each region stays whole on one thread, so every count
+// gives the bits of one thread, on maps of a few large regions and of many small ones.
+TEST(WindowContrasts, RegionSumsOnThreadsGiveTheBitsOfOneThread) {
+  std::mt19937 random(404);
+  for (const int K : {1, 2, 9, 200}) {
+    for (const int style : {0, 1}) {
+      const Maps m = RandomMaps(random, 83, 71, K, 256, style);
+      for (const int w : {1, 3, 8}) {
+        SCOPED_TRACE(testing::Message() << "K = " << K << ", style " << style << ", w = " << w);
+        const korvane::WindowContrasts contrasts =
+            korvane::ComputeWindowContrasts(m.labels.data(), m.grey.data(), m.W, m.H, w, 1, K);
+        korvane::RegionScores alone;
+        const double value = korvane::KorvaneFromContrasts(contrasts, m.labels.data(), K, &alone, 1);
+        EXPECT_EQ(Bits(value), Bits(Slow(m, w, K).value));
+        for (const int threads : {2, 3, 7, 300}) {
+          korvane::RegionScores shared;
+          EXPECT_EQ(Bits(korvane::KorvaneFromContrasts(contrasts, m.labels.data(), K, &shared, threads)), Bits(value))
+              << threads << " threads";
+          for (int j = 0; j < K; ++j) {
+            EXPECT_EQ(Bits(shared.internal[j]), Bits(alone.internal[j])) << j;
+            EXPECT_EQ(Bits(shared.external[j]), Bits(alone.external[j])) << j;
+          }
+        }
+      }
+    }
   }
 }
 

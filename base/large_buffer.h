@@ -1,12 +1,14 @@
-// Uninitialised arrays for whole-image working maps. They are allocated aligned to 2 MiB and, on Linux, marked
-// for transparent huge pages: a map of a large image then costs a few page faults instead of one per 4 KiB,
-// which is a noticeable part of a whole evaluation on virtual machines.
+// Working memory for whole-image maps and tables. LargeBuffer: uninitialised arrays allocated aligned to 2 MiB
+// and, on Linux, marked for transparent huge pages: a map of a large image then costs a few page faults instead
+// of one per 4 KiB, which is a noticeable part of a whole evaluation on virtual machines.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace korvane {
 
@@ -42,5 +44,19 @@ class LargeBuffer {
   std::unique_ptr<T, Free> data_;
   size_t size_ = 0;
 };
+
+// A vector of n value-initialised elements whose storage is marked for huge pages before it is first written: for
+// tables that leave the library as vectors.
+template <typename T>
+std::vector<T> HugePageVector(size_t n) {
+  std::vector<T> v;
+  v.reserve(n);
+  constexpr uintptr_t kPage = 4096;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(v.data()) + kPage - 1) / kPage * kPage;
+  const uintptr_t end = reinterpret_cast<uintptr_t>(v.data() + n) / kPage * kPage;
+  if (end > begin) AdviseHugePages(reinterpret_cast<void*>(begin), end - begin);
+  v.resize(n);
+  return v;
+}
 
 }  // namespace korvane

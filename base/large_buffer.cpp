@@ -1,4 +1,4 @@
-#include <korvane/criteria/contrast/large_buffer.h>
+#include <korvane/base/large_buffer.h>
 
 #if defined(__linux__)
 #include <sys/mman.h>

@@ -1,0 +1,26 @@
+// Final connected-region labels computed on bands of rows, one band per thread.
+#pragma once
+
+#include <vector>
+
+class ImageGris;
+
+namespace korvane {
+
+// The W x H grey levels, row y at rows[y] (W bytes each).
+struct LevelRows {
+  int width = 0;
+  int height = 0;
+  std::vector<const unsigned char*> rows;
+};
+
+// The grey levels of `image` over width x height as GetPixel reads them (0 outside its pixels): its own rows when
+// they cover the extent, otherwise rows of a copy kept in `storage`.
+LevelRows LevelRowsOf(const ImageGris& image, int width, int height, std::vector<unsigned char>& storage);
+
+// The final labels of the 8-connected regions of equal grey level, row-major: regions numbered 0, 1, 2, ... in the
+// order in which a row-by-row scan meets their first pixel, whatever `threads` is. `regionCount` receives the
+// number of regions.
+std::vector<int> LabelInBands(const LevelRows& levels, int threads, int& regionCount);
+
+}  // namespace korvane

@@ -1,0 +1,161 @@
+// The in-memory labelling and the region-count quality criterion give the same labels and bits for every thread
+// count: the rows are labelled in bands, joined across the band borders and numbered in the order of the
+// regions' first pixels. The scenes are at least 2^16 pixels (smaller images are labelled in one band) and most
+// have regions that cross many band borders.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/images.h"
+#include "support/reference_labels.h"
+#include "support/test_support.h"
+#include "support/thread_scope.h"
+#include <korvane/criteria/regions/labelling.h>
+#include <korvane/criteria/regions/region_labels.h>
+#include <korvane/criteria/regions/region_quality.h>
+
+namespace {
+
+using korvane_test::Bits;
+using korvane_test::FromFunction;
+using korvane_test::Rows;
+
+struct Scene {
+  std::string name;
+  int width;
+  int height;
+  std::function<int(int, int)> level;  // built once per scene, so it may hold its own random draws
+};
+
+// Square rings of level 1 and 0 in turn, each ring of level 0 broken by a door of level 1 at the bottom and the
+// top in turn: one region of level 1 that winds across every band border many times and is joined only far
+// from where it starts, and one region of level 0 per ring.
+int Rings(int x, int y, int width, int height) {
+  const int ring = std::min({x, y, width - 1 - x, height - 1 - y});
+  if (ring % 2 == 0) return 1;
+  const int doorRow = (ring / 2) % 2 == 0 ? height - 1 - ring : ring;
+  return x == width / 2 && y == doorRow ? 1 : 0;
+}
+
+// A snake of level 1 down one column and up the next but one, joined at the bottom and top in turn; the columns
+// between are separate regions of level 0 that each cross every band.
+int Snake(int x, int y, int height) {
+  switch (x % 4) {
+    case 1:
+      return y == height - 1 ? 1 : 0;
+    case 3:
+      return y == 0 ? 1 : 0;
+    default:
+      return 1;
+  }
+}
+
+std::vector<Scene> Scenes() {
+  // Levels drawn in the order the builder visits the pixels (row by row).
+  auto noise = [](int seed, int levels) {
+    auto rng = std::make_shared<std::mt19937>(seed);
+    return [rng, levels](int, int) { return std::uniform_int_distribution<int>(0, levels - 1)(*rng) * 40; };
+  };
+  return {
+      {"noise of 4 levels", 300, 300, noise(1, 4)},
+      {"noise of 2 levels (regions that percolate)", 400, 200, noise(2, 2)},
+      {"rows of alternate levels", 256, 256, [](int, int y) { return y % 2; }},
+      {"columns of alternate levels", 256, 256, [](int x, int) { return x % 2; }},
+      {"diagonals", 300, 300, [](int x, int y) { return (x + 2 * y) / 3 % 3; }},
+      {"one level", 300, 300, [](int, int) { return 7; }},
+      {"rings joined by doors", 301, 257, [](int x, int y) { return Rings(x, y, 301, 257); }},
+      {"snake in short bands", 3001, 23, [](int x, int y) { return Snake(x, y, 23); }},
+      {"noise in bands of a few rows", 4000, 20, noise(3, 3)},
+      {"one row", 70000, 1, noise(4, 3)},
+      {"one column", 1, 70000, noise(5, 3)},
+  };
+}
+
+TEST(LabellingThreads, EveryCountGivesTheFloodFillLabels) {
+  for (const Scene& scene : Scenes()) {
+    SCOPED_TRACE(scene.name);
+    const auto image = FromFunction(scene.width, scene.height, scene.level);
+    const Rows expected = korvane_test::FloodFillLabels(*image);
+    std::vector<int> flat;
+    int regions = 0;
+    for (const Rows::value_type& row : expected) {
+      flat.insert(flat.end(), row.begin(), row.end());
+      for (int label : row) regions = std::max(regions, label + 1);
+    }
+    for (int threads : korvane_test::kCheckedThreadCounts) {
+      SCOPED_TRACE(testing::Message() << threads << " threads");
+      const korvane_test::ScopedThreadCount scope(threads);
+      int count = -1;
+      ASSERT_EQ(korvane::ConnectedRegionLabels(*image, count), flat);
+      EXPECT_EQ(count, regions);
+      const korvane::RegionLabels map = korvane::LabelRegions(*image);
+      EXPECT_EQ(map.labels, flat);
+      EXPECT_EQ(map.regions, regions);
+    }
+  }
+}
+
+TEST(RegionQualityThreads, EveryCountGivesTheSameBits) {
+  // Bright grey levels: the single-precision sum of a region of more than about 74000 pixels rounds, so its
+  // order of summation shows in the bits.
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> grey(200, 255);
+  for (const Scene& scene : Scenes()) {
+    SCOPED_TRACE(scene.name);
+    const auto segmentation = FromFunction(scene.width, scene.height, scene.level);
+    const auto original = FromFunction(scene.width, scene.height, [&](int, int) { return grey(rng); });
+    korvane::RegionQualityReport first;
+    for (int threads : korvane_test::kCheckedThreadCounts) {
+      SCOPED_TRACE(testing::Message() << threads << " threads");
+      const korvane_test::ScopedThreadCount scope(threads);
+      const korvane::RegionQualityReport report = korvane::EvaluateRegionQuality(*original, *segmentation);
+      if (threads == korvane_test::kCheckedThreadCounts[0]) {
+        first = report;
+        continue;
+      }
+      EXPECT_EQ(Bits(report.value), Bits(first.value));
+      EXPECT_EQ(report.regions, first.regions);
+      EXPECT_EQ(report.areas, first.areas);
+      ASSERT_EQ(report.squaredErrors.size(), first.squaredErrors.size());
+      for (size_t i = 0; i < report.squaredErrors.size(); ++i) {
+        ASSERT_EQ(Bits(report.squaredErrors[i]), Bits(first.squaredErrors[i])) << "region " << i;
+        ASSERT_EQ(Bits(report.terms[i]), Bits(first.terms[i])) << "region " << i;
+      }
+    }
+  }
+}
+
+// The regions are shared out among the threads by ranges of labels, which suits labels in scan order; any other
+// numbering must give the same figures, region by region.
+TEST(RegionQualityThreads, LabelsInAnyOrderGiveTheSameFigures) {
+  const int width = 300, height = 240;
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> grey(200, 255);
+  const auto original = FromFunction(width, height, [&](int, int) { return grey(rng); });
+  const auto segmentation = FromFunction(width, height, [&](int x, int y) { return (x / 7 + y / 5) % 3; });
+  int regions = 0;
+  const std::vector<int> labels = korvane::ConnectedRegionLabels(*segmentation, regions);
+  std::vector<int> reversed(labels.size());
+  for (size_t p = 0; p < labels.size(); ++p) reversed[p] = regions - 1 - labels[p];
+  const korvane_test::ScopedThreadCount one(1);
+  const korvane::RegionQualityReport expected = korvane::EvaluateRegionQuality(*original, labels, width, height);
+  for (int threads : korvane_test::kCheckedThreadCounts) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    const korvane_test::ScopedThreadCount scope(threads);
+    const korvane::RegionQualityReport report = korvane::EvaluateRegionQuality(*original, reversed, width, height);
+    ASSERT_EQ(report.regions, regions);
+    for (int i = 0; i < regions; ++i) {
+      const int j = regions - 1 - i;
+      ASSERT_EQ(report.areas[j], expected.areas[i]) << "region " << i;
+      ASSERT_EQ(Bits(report.squaredErrors[j]), Bits(expected.squaredErrors[i])) << "region " << i;
+      ASSERT_EQ(Bits(report.terms[j]), Bits(expected.terms[i])) << "region " << i;
+    }
+  }
+}
+
+}  // namespace
