@@ -2,7 +2,6 @@
 #include <iostream>
 #include <vector>
 
-#include <korvane/base/console.h>
 #include <korvane/base/lcg_random.h>
 #include <korvane/clustering/clustering.h>
 #include <korvane/numeric/arrays.h>
@@ -34,10 +33,6 @@ void RandomSeeds(double u, int n, int N, int& p1, int& p2) {
   p1 = clamp(p1);
   p2 = clamp(p2);
   if (p2 == p1 && N >= 2) p2 = p1 == 0 ? 1 : p1 - 1;
-}
-
-void PrintClusteringBanner(unsigned char verbose) {
-  korvane::ReportStep(verbose, ">>>>>>>> Classification methode nuees dynamiques");
 }
 
 // Every point in class 1, centre 1 the mean: the answer for a request of fewer than two classes.
@@ -251,12 +246,6 @@ int DivisiveKMeans(const double* const* points, int dim, int N, int* labels, int
 }
 
 }  // namespace
-
-int Classification_Nuees_Dynamiques(const double* const* points, int dim, int N, int* labels, int K,
-                                    double** centresOut, int mode, unsigned char verbose) {
-  PrintClusteringBanner(verbose);
-  return DivisiveKMeans(points, dim, N, labels, K, centresOut, mode);
-}
 
 int Classification_Nuees_Dynamiques(const double* const* points, int dim, int N, int* labels, int K,
                                     double** centresOut, int mode) {

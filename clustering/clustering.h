@@ -65,11 +65,7 @@ void Division_Classe(int c, const double* const* points, int dim, int N, double*
                      int knew, int mode);
 
 // Divisive k-means into K classes; returns the number of classes made (max(2, K), or 1 when K < 2, see below).
-// Fills labels[0..N-1] and rows 1..K of centresOut. verbose 1 prints a banner line on standard output, any other
-// value a progress dot. K < 2 cannot be split into K classes: every point then gets class 1, centre 1 is the mean
-// and the result is 1.
-int Classification_Nuees_Dynamiques(const double* const* points, int dim, int N, int* labels, int K,
-                                    double** centresOut, int mode, unsigned char verbose);
-// The same, silent.
+// Fills labels[0..N-1] and rows 1..K of centresOut. K < 2 cannot be split into K classes: every point then gets
+// class 1, centre 1 is the mean and the result is 1.
 int Classification_Nuees_Dynamiques(const double* const* points, int dim, int N, int* labels, int K,
                                     double** centresOut, int mode);

@@ -13,6 +13,7 @@
 #include <korvane/numeric/pca.h>
 #include <korvane/segmentation/adaptive_clustering.h>
 #include <korvane/segmentation/image_series.h>
+#include <korvane/segmentation/multi_thresholding.h>
 #include <korvane/segmentation/neighbourhood_attributes.h>
 #include <korvane/segmentation/segmentation_internal.h>
 #include <korvane/segmentation/texture_features.h>
@@ -261,7 +262,7 @@ std::vector<int> korvane::SegmentSeries(std::vector<std::unique_ptr<ImageGris>> 
   if (K == 0 || n == 0 || w == 0) Refuser("Données erronées !");
   CheckSeriesArguments(n, K, w, b, c, options);
   if (options.multiSeuillage != 0) {
-    for (auto& image : images) image->MultiSeuillage(options.rayonMultiSeuillage);
+    for (auto& image : images) MultiThresholdImage(*image, options.rayonMultiSeuillage);
   }
   CheckSeriesSizes(images, w, [](int i) { return std::to_string(i); });
   return SeriesClassLabels(images, K, w, b, c, options);

@@ -1,10 +1,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <iostream>
 #include <vector>
 
-#include <korvane/base/console.h>
 #include <korvane/image/image_gris.h>
 #include <korvane/segmentation/multi_thresholding.h>
 
@@ -86,9 +84,9 @@ Histogramme256 Copier256(const int* h) {
   return copy;
 }
 
-Histogramme256 Grouper(const int* h, int m, int method) {
+Histogramme256 Grouper(const int* h, int m, int method, std::vector<korvane::HistogramGrouping>& notes) {
   int out[256];
-  histoCentroid(h, out, m, method);
+  notes.push_back(korvane::GroupHistogram(h, out, m, method));
   return Copier256(out);
 }
 
@@ -206,12 +204,13 @@ void cumulerPics(int* h, int* accumulator) {
   }
 }
 
-int histoCentroid(const int* in, int* out, int m, int method) {
-  if (m < 1 || m > 127) {
-    korvane::ReportOut() << "histoCentroid: valeur de m incorrecte: " << m << "\n";
-    m = std::clamp(m, 1, 127);
-  }
-  if (method < 0 || method > 1) korvane::ReportOut() << "histoCentroid: methode non devloppee: " << method << "\n";
+korvane::HistogramGrouping korvane::GroupHistogram(const int* in, int* out, int m, int method) {
+  HistogramGrouping grouping;
+  grouping.radius = m;
+  grouping.method = method;
+  grouping.radiusOutOfRange = m < 1 || m > 127;
+  grouping.methodUnknown = method < 0 || method > 1;
+  m = std::clamp(m, 1, 127);
   const bool median = method != 0;
   Histogramme256 a = Copier256(in);
   bool stable = false;
@@ -220,19 +219,21 @@ int histoCentroid(const int* in, int* out, int m, int method) {
     stable = b == a;
     a = b;
   }
-  if (!stable) korvane::ReportOut() << "thresMlCentroid: groupement non fini!\n";
+  grouping.settled = stable;
   std::copy(a.begin(), a.end(), out);
-  return 0;
+  return grouping;
 }
 
-int thresMlCentroid(const int* h, int* thresholds, int m, int method, int* count, float* modes) {
+std::vector<korvane::HistogramGrouping> korvane::MultiLevelThresholds(const int* h, int* thresholds, int m, int method,
+                                                                      int* count, float* modes) {
+  std::vector<HistogramGrouping> notes;
   Histogramme256 groupe{};
   if (m != 0) {
-    groupe = Grouper(h, m, method);
+    groupe = Grouper(h, m, method, notes);
   } else {
-    groupe = Grouper(h, kRayonsAutomatiques[0], method);
+    groupe = Grouper(h, kRayonsAutomatiques[0], method, notes);
     for (int i = 1; i < 3; ++i) {
-      const Histogramme256 suivant = Grouper(h, kRayonsAutomatiques[i], method);
+      const Histogramme256 suivant = Grouper(h, kRayonsAutomatiques[i], method, notes);
       const bool egal = suivant == groupe;
       groupe = suivant;
       if (egal) break;
@@ -247,7 +248,7 @@ int thresMlCentroid(const int* h, int* thresholds, int m, int method, int* count
     if (precedent >= 0) thresholds[(*count)++] = (precedent + b) / 2;
     precedent = b;
   }
-  return 0;
+  return notes;
 }
 
 void appliquerSeuils(const ImageGris& image, unsigned char* out, const int* thresholds, int count, const float* modes) {
@@ -278,18 +279,19 @@ void appliquerSeuils(const ImageGris& image, unsigned char* out, const int* thre
 
 int histogrammesEgaux(const int* h1, const int* h2) { return std::equal(h1, h1 + 256, h2) ? 1 : 0; }
 
-void ImageGris::MultiSeuillage(int m) {
+std::vector<korvane::HistogramGrouping> korvane::MultiThresholdImage(ImageGris& image, int m) {
   int accumulateur[kBinsHistogramme] = {};
   float modes[256] = {};
   int seuils[256] = {};
   int nombre = 0;
-  histoPicsBlocs(*this, accumulateur);
-  thresMlCentroid(accumulateur, seuils, m, 0, &nombre, modes);
-  const int hauteur = GetHauteur();
-  const int largeur = GetLargeur();
+  histoPicsBlocs(image, accumulateur);
+  std::vector<HistogramGrouping> notes = MultiLevelThresholds(accumulateur, seuils, m, 0, &nombre, modes);
+  const int hauteur = image.GetHauteur();
+  const int largeur = image.GetLargeur();
   std::vector<unsigned char> quantifie(static_cast<size_t>(hauteur) * largeur, 0);
-  appliquerSeuils(*this, quantifie.data(), seuils, nombre, modes);
+  appliquerSeuils(image, quantifie.data(), seuils, nombre, modes);
   for (int y = 0; y < hauteur; ++y) {
-    std::copy_n(quantifie.data() + static_cast<size_t>(y) * largeur, largeur, Ligne(y));
+    std::copy_n(quantifie.data() + static_cast<size_t>(y) * largeur, largeur, image.Ligne(y));
   }
+  return notes;
 }

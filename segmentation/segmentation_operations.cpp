@@ -5,6 +5,7 @@
 #include <korvane/base/thread_count.h>
 #include <korvane/image/image_views.h>
 #include <korvane/numeric/owned_arrays.h>
+#include <korvane/segmentation/multi_thresholding.h>
 #include <korvane/segmentation/neighbour_classification.h>
 #include <korvane/segmentation/relaxation.h>
 #include <korvane/segmentation/segmentation_operations.h>
@@ -40,7 +41,7 @@ std::vector<ElementVoisinage> Elements(const double* rows, int count, int dim) {
 std::vector<uint8_t> MultiThreshold(GreyView image, int radius) {
   const CoreCall call;
   const auto grey = CopyToImage(image);
-  grey->MultiSeuillage(radius);
+  MultiThresholdImage(*grey, radius);
   return PixelsOf(*grey);
 }
 

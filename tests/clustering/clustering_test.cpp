@@ -9,6 +9,7 @@
 #include <korvane/clustering/clustering.h>
 #include <korvane/numeric/arrays.h>
 #include <korvane/numeric/owned_arrays.h>
+#include <korvane/surface/clustering.h>
 
 namespace {
 

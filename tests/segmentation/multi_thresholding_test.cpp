@@ -9,6 +9,7 @@
 #include "support/images.h"
 #include <korvane/image/image_gris.h>
 #include <korvane/segmentation/multi_thresholding.h>
+#include <korvane/surface/multi_thresholding.h>
 
 namespace {
 
