@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -214,28 +213,6 @@ void ImageCouleur::CopierPlanRouge(ImageCouleur& dest) const {
     std::memmove(dest.blue_.get()[r], src, static_cast<size_t>(w));
   }
   static_cast<EnteteBmp&>(dest) = static_cast<const EnteteBmp&>(*this);
-}
-
-void ImageCouleur::AfficherEntete() const {
-  std::fprintf(stderr, "\n\nAffichage des informations bitmap ----->\n\n");
-  std::fprintf(stderr, "bfType:\t\t %d\n", static_cast<int>(bfType));
-  std::fprintf(stderr, "bfSize:\t\t %d\n", static_cast<int>(bfSize));
-  std::fprintf(stderr, "bfReserved1:\t %d\n", static_cast<int>(bfReserved1));
-  std::fprintf(stderr, "bfReserved2:\t %d\n", static_cast<int>(bfReserved2));
-  std::fprintf(stderr, "bfOffBits:\t %d\n", static_cast<int>(bfOffBits));
-  std::fprintf(stderr, "biSize:\t\t %d\n", static_cast<int>(biSize));
-  std::fprintf(stderr, "biWidth:\t %d\n", static_cast<int>(biWidth));
-  std::fprintf(stderr, "biHeight:\t %d\n", static_cast<int>(biHeight));
-  std::fprintf(stderr, "biPlanes:\t %d\n", static_cast<int>(biPlanes));
-  std::fprintf(stderr, "biBitCount:\t %d\n", static_cast<int>(biBitCount));
-  std::fprintf(stderr, "biCompression:\t %d\n", static_cast<int>(biCompression));
-  std::fprintf(stderr, "biSizeImage:\t %d\n", static_cast<int>(biSizeImage));
-  std::fprintf(stderr, "biXPelsPerMeter: %d\n", static_cast<int>(biXPelsPerMeter));
-  std::fprintf(stderr, "biYPelsPerMeter: %d\n", static_cast<int>(biYPelsPerMeter));
-  std::fprintf(stderr, "biClrUsed:\t %d\n", static_cast<int>(biClrUsed));
-  std::fprintf(stderr, "biClrImportant\t %d\n", static_cast<int>(biClrImportant));
-  std::fprintf(stderr, "\n\n<----- End\n\n");
-  std::fflush(stderr);
 }
 
 void ImageGris::ColorierEtiquettes(ImageCouleur& dest) const {

@@ -54,7 +54,7 @@ class ImageCouleur : public EnteteBmp {
   void ConvertirEnGris(ImageCouleur& dest) const;
   // Copies the red plane into the three planes of `dest`, which must be at least this size, then the header.
   void CopierPlanRouge(ImageCouleur& dest) const;
-  // Prints the sixteen header fields on standard error, one flushed line each.
+  // Prints the sixteen header fields on standard error, one flushed line each (surface/header_dump.cpp).
   void AfficherEntete() const;
 
   // The plain reader (no check of the signature or the depth: the file's rows are read as 24-bit ones) and the
@@ -68,7 +68,7 @@ class ImageCouleur : public EnteteBmp {
   // it (BmpOutput::Commit); dropped unwritten otherwise. Lets a caller put several files in place together.
   korvane::BmpOutput StageBmp(const char* path) const;
 
-  // ----- Label pairing against a reference map (criteria/regions)
+  // ----- Label pairing against a reference map (surface/label_pairing.cpp over criteria/regions)
   // This map is the reference: gives every region of `second` the reference label it overlaps most (greedy one
   // to one pairing, largest overlap first) and writes the relabelled `second` into `output`; the three images
   // have the same size (`output` is range-checked). A label of `second` left unpaired is written as 0. A pixel

@@ -2,7 +2,8 @@
 // rows padded to a multiple of 4 bytes, row 0 at the top). Segmentations use the grey level as a region label.
 //
 // The class also carries, as operations of the image, the criteria and label tools that work on it; they are
-// defined in the criteria/ folders (criteria/contrast, criteria/regions).
+// defined in the criteria/ folders (computations only) and in surface/ (those that print, write their own files or
+// wait on the console).
 #pragma once
 
 #include <memory>
@@ -81,7 +82,7 @@ class ImageGris : public EnteteBmp {
   // BMP file or ends before the field ends the process with the matching "ReadBmp: ..." message.
   static int ReadBmpBitCount(const char* path);
 
-  // ----- Header dumps and comparison (image/header_dump.cpp)
+  // ----- Header dumps and comparison (surface/header_dump.cpp)
   // Print a heading (naming `name`; a null name prints as empty) and the sixteen header fields as unsigned
   // numbers on standard error, one flushed line each.
   void AfficherEnteteNomme(const char* name) const;
@@ -95,7 +96,7 @@ class ImageGris : public EnteteBmp {
   // otherwise), one distinct false colour per level present.
   void ColorierEtiquettes(ImageCouleur& dest) const;
 
-  // ----- Contrast criterion, operations of the segmented image (criteria/contrast/korvane_core.h)
+  // ----- Contrast criterion, operations of the segmented image (surface/korvane_criterion.cpp)
   // The Korvane criterion of this segmentation over the grey levels of `original` with window w; writes
   // "toto.bmp" and sets std::cout to 20 digits. Refuses (failure channel, status 1): an empty segmentation, a
   // segmentation larger than the original or w <= 0 ("Probleme acces pixels hors limites"), a window too large to
@@ -105,7 +106,8 @@ class ImageGris : public EnteteBmp {
   // are refused with "CritereKorvaneEtiquettes: niveau de gris hors de 0..255...").
   double CritereKorvaneEtiquettes(const ImageCouleur& greyMap, int w) const;
 
-  // ----- Region criteria and label tools (criteria/regions)
+  // ----- Region criteria and label tools (criteria/regions; the labelling, CritereQualiteRegions, the saved maps
+  // and CritereKorvaneGris in surface/)
   // 8-connected regions of equal level, labelled 0, 1, 2 ... in scan order into `target` (at least this size);
   // write "./ImageTmp.bmp" and "toto.bmp" (24-bit) or "./RésultatTest.bmp" (8-bit, refusing more than 256
   // regions), both files put in place together once both are written (a failure leaves neither).

@@ -4,7 +4,7 @@
 #include <korvane/base/console.h>
 #include <korvane/criteria/contrast/korvane_core.h>
 #include <korvane/image/image_gris.h>
-#include <korvane/surface/contrast_refusals.h>
+#include <korvane/surface/refusals.h>
 
 double ImageGris::CritereKorvaneGris(const ImageGris& original, int w) const {
   // Refused under this operation's name before any work: a segmentation without pixels has no mean score, and

@@ -8,7 +8,7 @@
 #include <korvane/image/image_couleur.h>
 #include <korvane/image/image_errors.h>
 #include <korvane/image/image_gris.h>
-#include <korvane/surface/contrast_refusals.h>
+#include <korvane/surface/refusals.h>
 
 namespace {
 

@@ -38,7 +38,7 @@ double KorvaneFast(const ImageGris& segmentation, GreyRows grey, int w, const ch
   CountLevels(segmentation, threads, counts);
   int table[256];
   const int K = ClasserParFrequence(counts, table);
-  // "toto.bmp" is written while the window analysis runs: the writing is mostly the system's copying.
+  // The label map is written while the window analysis runs: the writing is mostly the system's copying.
   std::unique_ptr<LabelMapWriter> writer;
   if (labelMapPath != nullptr) writer = std::make_unique<LabelMapWriter>(labelMapPath, segmentation, table, w);
   double value = 0.0;

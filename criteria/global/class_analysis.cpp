@@ -1,7 +1,10 @@
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <ostream>
 #include <vector>
 
+#include <korvane/base/console.h>
 #include <korvane/base/parallel_bands.h>
 #include <korvane/clustering/clustering.h>
 #include <korvane/criteria/global/class_analysis.h>
@@ -10,6 +13,8 @@
 #include <korvane/criteria/global/pooled_cooccurrence.h>
 #include <korvane/criteria/global/window_attributes.h>
 #include <korvane/criteria/shared/cooccurrence_attributes.h>
+#include <korvane/criteria/shared/internal_contrast.h>
+#include <korvane/image/image_gris.h>
 #include <korvane/numeric/owned_arrays.h>
 
 namespace {
@@ -18,8 +23,15 @@ namespace {
 constexpr int kWindowComponents = 13;
 // 1 / 127.5: a standard deviation over half the grey range.
 constexpr double kInverseHalfRange = 0.00784313725490196;
-// Window side of ContrasteInterneLabel when it serves as homogeneity.
+// Window side of the internal contrast when it serves as homogeneity.
 constexpr int kInternalContrastWindow = 3;
+
+// The internal contrast of class k as homogeneity; a class without pixels reports it and counts 0.
+double ClassInternalContrast(const ImageGris& classImage, const ImageGris& labelImage, int k) {
+  const std::optional<double> contrast = korvane::InternalContrast(classImage, labelImage, k, kInternalContrastWindow);
+  if (!contrast) korvane::ReportOut() << korvane::kMsgNoPixelsOfLabel << std::endl;
+  return contrast.value_or(0.0);
+}
 
 // Fewer windows than this per band are not worth a thread.
 constexpr int kWindowsPerBand = 64;
@@ -112,7 +124,7 @@ korvane::ClassVerdict korvane::AnalyseClass(int k, int a, const ImageGris& class
   texturedFlags[k] = verdict.textured ? 1 : 0;
   if (!verdict.textured) {
     statistics[4][k] = homogeneityMode == 0 ? std::sqrt(statistics[3][k]) * kInverseHalfRange
-                                            : classImage.ContrasteInterneLabel(labelImage, k, kInternalContrastWindow);
+                                            : ClassInternalContrast(classImage, labelImage, k);
   } else {
     statistics[4][k] = j <= 1 ? 1.0 : TexturedVariation(windowTable[k], j, signatures[k]);
   }

@@ -2,13 +2,12 @@
 // pairing of a map's labels with those of a reference map.
 #include <algorithm>
 #include <cstdint>
-#include <iostream>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include <korvane/base/core_call.h>
 #include <korvane/base/failure.h>
+#include <korvane/criteria/regions/label_pairing.h>
 #include <korvane/criteria/regions/region_errors.h>
 #include <korvane/image/image_couleur.h>
 #include <korvane/image/image_gris.h>
@@ -108,14 +107,7 @@ void Apparier(const ListeEtiquettes& reference, ListeEtiquettes& second, std::ve
   }
 }
 
-// A reference pixel whose value in the second map is missing from the second list: the second map does not cover
-// the reference (a smaller grey map reads 0 beyond its size). The text is what the console form prints per pixel.
-[[noreturn]] void RefuserSecondeCarteIncomplete() {
-  korvane::FailDescribed(korvane::FailureKind::Argument, korvane::FailureStream::Out, "erreur\n",
-                         "ApparierEtiquettes: la seconde carte ne couvre pas la carte de reference");
-}
-
-// The same pixel met by a core call, which names it.
+// A pixel without a label of its map, when the caller does not handle it: refused, naming the pixel.
 [[noreturn]] void UnpairedPixel(int x, int y) {
   korvane::Fail(korvane::FailureKind::Argument, korvane::FailureStream::Err,
                 "PairLabels: the pixel (" + std::to_string(x) + ", " + std::to_string(y) +
@@ -123,7 +115,8 @@ void Apparier(const ListeEtiquettes& reference, ListeEtiquettes& second, std::ve
 }
 
 template <typename Second>
-void ApparierCartes(const ImageCouleur& reference, const Second& second, ImageCouleur& output) {
+void ApparierCartes(const ImageCouleur& reference, const Second& second, ImageCouleur& output,
+                    korvane::UnpairedPixels* unpaired) {
   const ListeEtiquettes refList = ListerEtiquettes(reference);
   ListeEtiquettes secondList = ListerEtiquettes(second);
 
@@ -148,11 +141,10 @@ void ApparierCartes(const ImageCouleur& reference, const Second& second, ImageCo
       ++counts[refList.Position(reference.GetPixel(x, y)) * columns + column];
     }
   }
-  // The console form reports each such pixel and waits for a key (below); a program cannot answer, so a core call
-  // (which names the first such pixel) and a caller whose failures throw are refused instead, before anything is
-  // written and without reading standard input.
-  if (missing && korvane::InCoreCall()) UnpairedPixel(missingX, missingY);
-  if (missing && korvane::CurrentFailureMode() == korvane::FailureMode::Throw) RefuserSecondeCarteIncomplete();
+  // Such pixels are the caller's to handle (the console form reports each and waits for a key); without a handler
+  // they are refused before anything is written.
+  if (missing && unpaired == nullptr) UnpairedPixel(missingX, missingY);
+  if (missing) unpaired->Found(missingX, missingY);
   std::vector<Recouvrement> overlaps;
   overlaps.reserve(counts.size());
   for (const auto& c : counts) {
@@ -164,8 +156,7 @@ void ApparierCartes(const ImageCouleur& reference, const Second& second, ImageCo
     for (int y = 0; y < reference.GetHauteur(); ++y) {
       const int column = secondList.Position(second.GetPixel(x, y));
       if (column < 0) {
-        std::cout << "erreur" << std::endl;
-        std::cin.get();
+        unpaired->Skipped(x, y);
         continue;
       }
       output.SetPixel(x, y, secondList.apparie[column]);
@@ -175,10 +166,12 @@ void ApparierCartes(const ImageCouleur& reference, const Second& second, ImageCo
 
 }  // namespace
 
-void ImageCouleur::ApparierEtiquettes(const ImageGris& second, ImageCouleur& output) const {
-  ApparierCartes(*this, second, output);
+void korvane::PairLabelMaps(const ImageCouleur& reference, const ImageGris& second, ImageCouleur& output,
+                            UnpairedPixels* unpaired) {
+  ApparierCartes(reference, second, output, unpaired);
 }
 
-void ImageCouleur::ApparierEtiquettes(const ImageCouleur& second, ImageCouleur& output) const {
-  ApparierCartes(*this, second, output);
+void korvane::PairLabelMaps(const ImageCouleur& reference, const ImageCouleur& second, ImageCouleur& output,
+                            UnpairedPixels* unpaired) {
+  ApparierCartes(reference, second, output, unpaired);
 }

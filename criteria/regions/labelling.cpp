@@ -8,7 +8,7 @@
 // large-label trace are those that sorting and merging the pair list would give.
 #include <algorithm>
 #include <charconv>
-#include <iostream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,9 +16,8 @@
 #include <korvane/base/thread_count.h>
 #include <korvane/criteria/regions/band_labelling.h>
 #include <korvane/criteria/regions/labelling.h>
-#include <korvane/criteria/regions/region_errors.h>
+#include <korvane/criteria/regions/labelling_stages.h>
 #include <korvane/criteria/regions/region_labels.h>
-#include <korvane/image/bmp_output.h>
 #include <korvane/image/image_couleur.h>
 #include <korvane/image/image_gris.h>
 
@@ -59,27 +58,31 @@ struct Resolution {
   int fusionnees = 0;       // indices whose root is another index
 };
 
-// Resolves every class. With `trace`, prints for each merged index, in increasing order, the label of its root
-// followed by a blank when that label exceeds 10000: the large-label trace of the labelling.
-// The trace is formed in memory and written at once: it may hold a million numbers.
+// The large-label trace of a resolution: for each merged index, in increasing order, the label of its root followed
+// by a blank when that label exceeds 10000. Formed in memory: it may hold a million numbers.
 template <typename LabelOf>
-Resolution Resoudre(ClassesEquivalence& classes, bool trace, LabelOf labelOf) {
+std::string Trace(const Resolution& r, LabelOf labelOf) {
+  std::string texte;
+  for (size_t k = 0; k < r.racine.size(); ++k) {
+    const int root = r.racine[k];
+    if (root == static_cast<int>(k) || labelOf(root) <= 10000) continue;
+    char nombre[16];
+    const std::to_chars_result fin = std::to_chars(nombre, nombre + sizeof nombre, labelOf(root));
+    texte.append(nombre, fin.ptr);
+    texte.push_back(' ');
+  }
+  return texte;
+}
+
+// Resolves every class: the root of each index and the number of merged indices.
+Resolution Resoudre(ClassesEquivalence& classes) {
   Resolution r;
   r.racine.resize(classes.Taille());
-  std::string texte;
   for (int k = 0; k < classes.Taille(); ++k) {
     const int root = classes.Racine(k);
     r.racine[k] = root;
-    if (root == k) continue;
-    ++r.fusionnees;
-    if (trace && labelOf(root) > 10000) {
-      char nombre[16];
-      const std::to_chars_result fin = std::to_chars(nombre, nombre + sizeof nombre, labelOf(root));
-      texte.append(nombre, fin.ptr);
-      texte.push_back(' ');
-    }
+    if (root != k) ++r.fusionnees;
   }
-  if (!texte.empty()) std::cout.write(texte.data(), static_cast<std::streamsize>(texte.size()));
   return r;
 }
 
@@ -215,7 +218,8 @@ int nextSmallestPair(const EquivalencePair* pairs, int count, const int* taken) 
   return best;
 }
 
-int resolveEquivalences(const EquivalencePair* pairs, int count, int* table, int tableSize) {
+int korvane::ResolveEquivalencePairs(const EquivalencePair* pairs, int count, int* table, int tableSize,
+                                     std::string& trace) {
   // The labels that take part in a pair, in increasing order; the union-find works on their positions, so a
   // huge label costs no memory and the smallest position of a class is its smallest label.
   std::vector<int> labels;
@@ -236,7 +240,8 @@ int resolveEquivalences(const EquivalencePair* pairs, int count, int* table, int
     if (pairs[i].larger < 0 || pairs[i].smaller < 0) continue;
     classes.Unir(position(pairs[i].larger), position(pairs[i].smaller));
   }
-  const Resolution r = Resoudre(classes, true, [&labels](int pos) { return labels[pos]; });
+  const Resolution r = Resoudre(classes);
+  trace = Trace(r, [&labels](int pos) { return labels[pos]; });
 
   for (int k = 0; k < tableSize; ++k) table[k] = k;
   for (size_t pos = 0; pos < labels.size(); ++pos) {
@@ -253,54 +258,58 @@ korvane::RegionLabels korvane::LabelRegions(const ImageGris& source) {
   return carte;
 }
 
-void ImageGris::EtiqueterRegions(ImageCouleur& target) const { korvane::EtiqueterRegionsEtCarte(*this, target); }
-
-korvane::RegionLabels korvane::EtiqueterRegionsEtCarte(const ImageGris& source, ImageCouleur& target) {
-  EtiquetageProvisoire e = EtiqueterProvisoirement(source);
-  // The regions are counted before anything is printed or written: a 24-bit pixel holds labels up to 16777215,
-  // so more regions cannot be told apart in the target and are refused first.
-  const Resolution r = Resoudre(e.classes, false, Identite);
+// The labelling and its three maps held together until the caller has written them.
+struct korvane::LabellingStages::State {
+  EtiquetageProvisoire e;
+  Resolution r;
+  std::vector<int> numero;
   int regions = 0;
-  const std::vector<int> numero = NumeroterRegions(r.racine, &regions);
-  if (regions > 16777216) {
-    korvane::RefuserRegions("EtiqueterRegions: plus de 16777216 regions, etiquettes 24 bits impossibles...\n");
-  }
+};
 
-  // The two files are put in place together, once both are written: a failure leaves neither behind.
-  EcrireEtiquettes(e, target, Identite);
-  korvane::BmpOutput provisional = target.StageBmp("./ImageTmp.bmp");
-  Resoudre(e.classes, true, Identite);  // the large-label trace, between the two files
-  EcrireEtiquettes(e, target, [&r](int k) { return r.racine[k]; });
-  korvane::BmpOutput representatives = target.StageBmp("toto.bmp");
-  provisional.Commit();
-  representatives.Commit();
-  EcrireEtiquettes(e, target, [&numero](int k) { return numero[k]; });
-  return CarteFinale(std::move(e), numero, regions);
+korvane::LabellingStages::LabellingStages(const ImageGris& source) : state_(std::make_unique<State>()) {
+  state_->e = EtiqueterProvisoirement(source);
+  state_->r = Resoudre(state_->e.classes);
+  state_->numero = NumeroterRegions(state_->r.racine, &state_->regions);
 }
 
-void ImageGris::EtiqueterRegions8Bits(ImageGris& target) const {
-  // The target's rows are written without a range check: a smaller target is refused before anything is written.
-  if (target.GetLargeur() < GetLargeur() || target.GetHauteur() < GetHauteur()) {
-    korvane::RefuserRegions("Probleme acces pixels hors limites\n");
-  }
-  EtiquetageProvisoire e = EtiqueterProvisoirement(*this);
-  // The representatives are resolved over every provisional label (however many there are), so the final map is
-  // right whenever its labels fit in a byte; more than 256 regions cannot, and are refused before any file.
-  const Resolution r = Resoudre(e.classes, false, Identite);
-  int regions = 0;
-  const std::vector<int> numero = NumeroterRegions(r.racine, &regions);
-  if (regions > 256) {
-    korvane::RefuserRegions("EtiqueterRegions8Bits: plus de 256 regions, etiquettes 8 bits impossibles...\n");
-  }
+korvane::LabellingStages::~LabellingStages() = default;
 
-  // The two files are put in place together, once both are written: a failure leaves neither behind.
-  EcrirePixelParPixel(e, target, Identite);  // SetPixel keeps the low byte
-  korvane::BmpOutput provisional = target.StageBmp("./ImageTmp.bmp");
-  std::cout << "Nombre de regions : " << e.Nombre() - r.fusionnees << std::endl;
-  EcrirePixelParPixel(e, target, [&numero](int k) { return numero[k]; });
-  korvane::BmpOutput labels = target.StageBmp("./R\xC3\xA9sultatTest.bmp");
-  provisional.Commit();
-  labels.Commit();
+int korvane::LabellingStages::Regions() const { return state_->regions; }
+
+std::string korvane::LabellingStages::LargeLabelTrace() const { return Trace(state_->r, Identite); }
+
+namespace {
+
+// Calls write(value), where value(k) is the label that `stage` gives to the provisional label k.
+template <typename Write>
+void WithStage(const Resolution& r, const std::vector<int>& numero, korvane::LabellingStage stage, Write write) {
+  switch (stage) {
+    case korvane::LabellingStage::Provisional:
+      write(Identite);
+      break;
+    case korvane::LabellingStage::Representative:
+      write([&r](int k) { return r.racine[k]; });
+      break;
+    case korvane::LabellingStage::Final:
+      write([&numero](int k) { return numero[k]; });
+      break;
+  }
+}
+
+}  // namespace
+
+void korvane::LabellingStages::Write(LabellingStage stage, ImageCouleur& target) const {
+  WithStage(state_->r, state_->numero, stage,
+            [this, &target](auto value) { EcrireEtiquettes(state_->e, target, value); });
+}
+
+void korvane::LabellingStages::Write(LabellingStage stage, ImageGris& target) const {
+  WithStage(state_->r, state_->numero, stage,
+            [this, &target](auto value) { EcrirePixelParPixel(state_->e, target, value); });
+}
+
+korvane::RegionLabels korvane::LabellingStages::TakeFinalMap() {
+  return CarteFinale(std::move(state_->e), state_->numero, state_->regions);
 }
 
 std::vector<int> korvane::ConnectedRegionLabels(const ImageGris& source, int& regionCount) {

@@ -1,8 +1,9 @@
 // Connected-region labelling helpers: the equivalence pairs found while labelling a segmentation and their
-// resolution into a correspondence table. The labelling operations themselves are members of ImageGris
-// (EtiqueterRegions, EtiqueterRegions8Bits).
+// resolution into a correspondence table. The labelling members of ImageGris (EtiqueterRegions,
+// EtiqueterRegions8Bits) save its maps through LabellingStages (labelling_stages.h).
 #pragma once
 
+#include <string>
 #include <vector>
 
 // One recorded equivalence between two provisional labels, larger > smaller. A free slot of a pair list holds
@@ -22,17 +23,21 @@ bool pairRecorded(const EquivalencePair* pairs, int capacity, int u, int v);
 // returns -1 when every pair is taken or `count` is 0 or less.
 int nextSmallestPair(const EquivalencePair* pairs, int count, const int* taken);
 
-// Resolves the first `count` pairs: entry k of `table` (k = 0 .. tableSize-1) receives the smallest label
-// connected to k through the pairs (k itself when k takes part in no pair). Returns the number of labels merged
-// into a smaller one. For every merged label, in increasing order, whose representative exceeds 10000, prints the
-// representative and one blank on standard output (no line end).
-// Pairs with a negative label are ignored; labels at or above `tableSize` are resolved and counted but have no
-// table entry to receive them (nothing is written outside the table).
+// Resolves the first `count` pairs as korvane::ResolveEquivalencePairs does, and prints its large-label trace on
+// standard output (no line end). Defined with the original surface (surface/).
 int resolveEquivalences(const EquivalencePair* pairs, int count, int* table, int tableSize);
 
 class ImageGris;
 
 namespace korvane {
+
+// Resolves the first `count` pairs: entry k of `table` (k = 0 .. tableSize-1) receives the smallest label
+// connected to k through the pairs (k itself when k takes part in no pair). Returns the number of labels merged
+// into a smaller one. `trace` receives, for every merged label in increasing order whose representative exceeds
+// 10000, the representative and one blank.
+// Pairs with a negative label are ignored; labels at or above `tableSize` are resolved and counted but have no
+// table entry to receive them (nothing is written outside the table).
+int ResolveEquivalencePairs(const EquivalencePair* pairs, int count, int* table, int tableSize, std::string& trace);
 
 // The final label map of ImageGris::EtiqueterRegions (regions 0..R-1 in scan order), row-major (pixel (x, y) at
 // y * width + x), computed without writing any file or printing anything; regionCount receives R.

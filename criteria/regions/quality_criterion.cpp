@@ -4,11 +4,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <iostream>
 #include <utility>
 #include <vector>
 
-#include <korvane/base/console.h>
 #include <korvane/base/large_buffer.h>
 #include <korvane/base/parallel_bands.h>
 #include <korvane/base/thread_count.h>
@@ -18,7 +16,6 @@
 #include <korvane/criteria/regions/region_labels.h>
 #include <korvane/criteria/regions/region_quality.h>
 #include <korvane/criteria/regions/region_sums.h>
-#include <korvane/image/image_couleur.h>
 #include <korvane/image/image_gris.h>
 
 namespace {
@@ -80,16 +77,4 @@ korvane::RegionQualityReport korvane::EvaluateRegionQuality(const ImageGris& ori
   return EvaluateRegionQuality(original, labels, segmentation.GetLargeur(), segmentation.GetHauteur());
 }
 
-double ImageGris::CritereQualiteRegions(const ImageGris& segmentation) const {
-  const int width = segmentation.GetLargeur();
-  const int height = segmentation.GetHauteur();
-  RefuseEmpty(width, height);
-
-  // EtiqueterRegions with its files and trace; the final labels it leaves in the target come back in memory.
-  ImageCouleur labelImage(width, height);
-  const korvane::RegionLabels map = korvane::EtiqueterRegionsEtCarte(segmentation, labelImage);
-  const korvane::RegionQualityReport report = korvane::EvaluateRegionQuality(*this, map.labels, width, height);
-  korvane::UseConsoleDigits();
-  std::cout << "Nombre de classes : " << static_cast<double>(report.regions) << std::endl;
-  return report.value;
-}
+void korvane::RefuseEmptySegmentation(int width, int height) { RefuseEmpty(width, height); }

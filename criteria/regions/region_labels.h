@@ -19,7 +19,8 @@ struct RegionLabels {
 // The regions of EtiqueterRegions, labelled in memory only: no file is written and no trace printed.
 RegionLabels LabelRegions(const ImageGris& source);
 
-// EtiqueterRegions (its target, files and trace), returning the final labels it leaves in the target.
+// EtiqueterRegions (its target, files and trace), returning the final labels it leaves in the target. Defined with
+// the original surface (surface/).
 RegionLabels EtiqueterRegionsEtCarte(const ImageGris& source, ImageCouleur& target);
 
 }  // namespace korvane

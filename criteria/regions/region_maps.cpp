@@ -1,5 +1,4 @@
-// Label-map products saved as 8-bit BMP files: the frequency-order map of a segmentation and the map of region
-// means.
+// Label-map products computed in memory: the frequency-order map of a segmentation and the map of region means.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -21,13 +20,11 @@ std::unique_ptr<ImageGris> CarteParNiveau(const ImageGris& source, Value value) 
 
 }  // namespace
 
-int ImageGris::SauverEtiquettes(const char* path) const {
-  // A fresh image (grey-ramp palette, default header) holding the grey levels, renumbered by frequency in place:
-  // 0 for the most frequent level, ties to the lower level; the result counts the levels present.
-  std::unique_ptr<ImageGris> map = CarteParNiveau(*this, [](int v) { return v; });
-  const int count = map->RenumeroterParFrequence();
-  map->WriteBmp(path);
-  return count;
+std::unique_ptr<ImageGris> korvane::FrequencyOrderMap(const ImageGris& segmentation, int& levels) {
+  // A fresh image (grey-ramp palette, default header) holding the grey levels, renumbered by frequency in place.
+  std::unique_ptr<ImageGris> map = CarteParNiveau(segmentation, [](int v) { return v; });
+  levels = map->RenumeroterParFrequence();
+  return map;
 }
 
 std::unique_ptr<ImageGris> korvane::RegionMeansImage(const ImageGris& labels, const ImageGris& original) {
@@ -46,10 +43,4 @@ std::unique_ptr<ImageGris> korvane::RegionMeansImage(const ImageGris& labels, co
     if (count[v] > 0) value[v] = static_cast<int>(sum[v] / count[v]);
   }
   return CarteParNiveau(labels, [&value](int v) { return value[v]; });
-}
-
-std::unique_ptr<ImageGris> ImageGris::ImageMoyennesRegions(const ImageGris& original, const char* path) const {
-  std::unique_ptr<ImageGris> map = korvane::RegionMeansImage(*this, original);
-  map->WriteBmp(path);
-  return map;
 }

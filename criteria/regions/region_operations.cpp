@@ -6,9 +6,11 @@
 #include <korvane/base/core_call.h>
 #include <korvane/base/thread_count.h>
 #include <korvane/criteria/regions/band_labelling.h>
+#include <korvane/criteria/regions/label_pairing.h>
 #include <korvane/criteria/regions/labelling.h>
 #include <korvane/criteria/regions/region_maps.h>
 #include <korvane/criteria/regions/region_operations.h>
+#include <korvane/criteria/shared/internal_contrast.h>
 #include <korvane/image/image_couleur.h>
 #include <korvane/image/image_views.h>
 
@@ -73,7 +75,7 @@ std::vector<int32_t> PairedLabels(ImageView<Label> reference, ImageView<Label> l
   const auto ref = LabelMap(reference);
   const auto second = LabelMap(labels);
   ImageCouleur output(reference.width, reference.height);
-  ref->ApparierEtiquettes(*second, output);
+  PairLabelMaps(*ref, *second, output);
   std::vector<int32_t> paired(static_cast<size_t>(reference.width) * static_cast<size_t>(reference.height));
   for (int y = 0; y < reference.height; ++y) {
     for (int x = 0; x < reference.width; ++x) {
@@ -85,7 +87,7 @@ std::vector<int32_t> PairedLabels(ImageView<Label> reference, ImageView<Label> l
 
 double RegionInternalContrast(GreyView labels, GreyView image, int label, int window) {
   const CoreCall call;
-  return CopyToImage(labels)->ContrasteInterneLabel(*CopyToImage(image), label, window);
+  return InternalContrast(*CopyToImage(labels), *CopyToImage(image), label, window).value_or(0.0);
 }
 
 std::vector<uint8_t> RegionMeans(GreyView labels, GreyView image) {

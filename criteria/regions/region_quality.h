@@ -22,6 +22,10 @@ struct RegionQualityReport {
 RegionQualityReport EvaluateRegionQuality(const ImageGris& original, const std::vector<int>& labels, int width,
                                           int height);
 
+// Refuses a segmentation without pixels, whose criterion would be 0 / 0: "CritereQualiteRegions: segmentation
+// vide...".
+void RefuseEmptySegmentation(int width, int height);
+
 // The same with the connected regions of `segmentation` (ConnectedRegionLabels): no file is written. An empty
 // segmentation is refused as by CritereQualiteRegions.
 RegionQualityReport EvaluateRegionQuality(const ImageGris& original, const ImageGris& segmentation);

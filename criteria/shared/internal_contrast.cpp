@@ -3,20 +3,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <iostream>
 #include <vector>
 
-#include <korvane/base/console.h>
+#include <korvane/criteria/shared/internal_contrast.h>
 #include <korvane/image/image_gris.h>
 
-double ImageGris::ContrasteInterneLabel(const ImageGris& original, int label, int w) const {
-  const int count = CompterNiveau(label);
-  if (count <= 0) {
-    korvane::ReportOut() << "Probleme : pas de pixels du label demande..." << std::endl;
-    return 0.0;
-  }
+std::optional<double> korvane::InternalContrast(const ImageGris& labels, const ImageGris& original, int label, int w) {
+  const int count = labels.CompterNiveau(label);
+  if (count <= 0) return std::nullopt;
   std::vector<Pixel> list(static_cast<size_t>(count) + 1);
-  ListePixels(label, list.data());
+  labels.ListePixels(label, list.data());
 
   int largest = 0;
   for (int i = 1; i <= count; ++i) largest = std::max(largest, original.GetPixel(list[i].x, list[i].y));
@@ -29,15 +25,15 @@ double ImageGris::ContrasteInterneLabel(const ImageGris& original, int label, in
     const Pixel p = list[i];
     const int grey = original.GetPixel(p.x, p.y);
     const int64_t x0 = std::max<int64_t>(p.x - h, 0);
-    const int64_t x1 = std::min<int64_t>(p.x + h, GetLargeur() - 1);
+    const int64_t x1 = std::min<int64_t>(p.x + h, labels.GetLargeur() - 1);
     const int64_t y0 = std::max<int64_t>(p.y - h, 0);
-    const int64_t y1 = std::min<int64_t>(p.y + h - 1, GetHauteur() - 1);
+    const int64_t y1 = std::min<int64_t>(p.y + h - 1, labels.GetHauteur() - 1);
     double contrast = 0.0;
     for (int64_t x = x0; x <= x1; ++x) {
       for (int64_t y = y0; y <= y1; ++y) {
         const int nx = static_cast<int>(x);
         const int ny = static_cast<int>(y);
-        if (GetPixel(nx, ny) != label) continue;
+        if (labels.GetPixel(nx, ny) != label) continue;
         const double d = largest == 0 ? 0.0 : std::abs(grey - original.GetPixel(nx, ny)) / static_cast<double>(largest);
         contrast = std::max(contrast, d);
       }

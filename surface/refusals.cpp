@@ -1,7 +1,7 @@
 #include <string>
 
 #include <korvane/base/failure.h>
-#include <korvane/surface/contrast_refusals.h>
+#include <korvane/surface/refusals.h>
 
 namespace korvane {
 
@@ -16,6 +16,13 @@ void FailContrastGreyEmptySegmentation() {
 void FailContrastGreyWindow(int w) {
   Fail(FailureKind::Argument, FailureStream::Err,
        "CritereKorvaneGris: taille de fenetre incorrecte (" + std::to_string(w) + "), 1 au moins...\n");
+}
+
+void RefuserEtiquetage(const char* message) { Fail(FailureKind::Argument, FailureStream::Err, message); }
+
+void RefuserSecondeCarteIncomplete() {
+  FailDescribed(FailureKind::Argument, FailureStream::Out, "erreur\n",
+                "ApparierEtiquettes: la seconde carte ne couvre pas la carte de reference");
 }
 
 }  // namespace korvane

@@ -1,9 +1,12 @@
-// Diagnostics of ImageGris: two dumps of the BMP header fields on standard error, and a pixel-by-pixel
-// comparison of two images whose verdict goes to standard output.
+// Diagnostics of the images: dumps of the BMP header fields on standard error, and the verdict of a pixel-by-pixel
+// comparison of two images on standard output.
 #include <cstdint>
+#include <cstdio>
 #include <iostream>
 
+#include <korvane/image/image_couleur.h>
 #include <korvane/image/image_gris.h>
+#include <korvane/image/pixel_comparison.h>
 
 namespace {
 
@@ -86,13 +89,27 @@ void ImageGris::AfficherEntete() const {
 }
 
 void ImageGris::Comparer(const ImageGris& other) const {
-  bool same = GetLargeur() == other.GetLargeur() && GetHauteur() == other.GetHauteur();
-  if (same) {
-    for (int x = 0; x < GetLargeur(); ++x) {
-      for (int y = 0; y < GetHauteur(); ++y) {
-        if (GetPixel(x, y) != other.GetPixel(x, y)) same = false;
-      }
-    }
-  }
-  std::cout << (same ? "Images identiques" : "Images differentes") << std::endl;
+  std::cout << (korvane::SamePixels(*this, other) ? "Images identiques" : "Images differentes") << std::endl;
+}
+
+void ImageCouleur::AfficherEntete() const {
+  std::fprintf(stderr, "\n\nAffichage des informations bitmap ----->\n\n");
+  std::fprintf(stderr, "bfType:\t\t %d\n", static_cast<int>(bfType));
+  std::fprintf(stderr, "bfSize:\t\t %d\n", static_cast<int>(bfSize));
+  std::fprintf(stderr, "bfReserved1:\t %d\n", static_cast<int>(bfReserved1));
+  std::fprintf(stderr, "bfReserved2:\t %d\n", static_cast<int>(bfReserved2));
+  std::fprintf(stderr, "bfOffBits:\t %d\n", static_cast<int>(bfOffBits));
+  std::fprintf(stderr, "biSize:\t\t %d\n", static_cast<int>(biSize));
+  std::fprintf(stderr, "biWidth:\t %d\n", static_cast<int>(biWidth));
+  std::fprintf(stderr, "biHeight:\t %d\n", static_cast<int>(biHeight));
+  std::fprintf(stderr, "biPlanes:\t %d\n", static_cast<int>(biPlanes));
+  std::fprintf(stderr, "biBitCount:\t %d\n", static_cast<int>(biBitCount));
+  std::fprintf(stderr, "biCompression:\t %d\n", static_cast<int>(biCompression));
+  std::fprintf(stderr, "biSizeImage:\t %d\n", static_cast<int>(biSizeImage));
+  std::fprintf(stderr, "biXPelsPerMeter: %d\n", static_cast<int>(biXPelsPerMeter));
+  std::fprintf(stderr, "biYPelsPerMeter: %d\n", static_cast<int>(biYPelsPerMeter));
+  std::fprintf(stderr, "biClrUsed:\t %d\n", static_cast<int>(biClrUsed));
+  std::fprintf(stderr, "biClrImportant\t %d\n", static_cast<int>(biClrImportant));
+  std::fprintf(stderr, "\n\n<----- End\n\n");
+  std::fflush(stderr);
 }
