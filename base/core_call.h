@@ -3,7 +3,7 @@
 // Every function of the core (English names in namespace korvane: views in, reports out) opens a CoreCall for its
 // duration. Under it, on the calling thread and on the worker threads the call starts:
 // - every refusal is thrown as korvane::Failure, whatever failure mode the caller set (none is needed);
-// - the console reports that the original surface prints (base/console.h: ReportOut, ReportErr) go nowhere;
+// - the console reports that the original surface prints (surface/console.h: ReportOut, ReportErr) go nowhere;
 // - InCoreCall() is true, so that a shared routine can refuse where the original surface would wait on standard
 //   input.
 // The original surface opens no CoreCall: called on its own it keeps its printed reports and its process end.

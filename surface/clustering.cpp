@@ -1,5 +1,5 @@
-#include <korvane/base/console.h>
 #include <korvane/surface/clustering.h>
+#include <korvane/surface/console.h>
 
 int Classification_Nuees_Dynamiques(const double* const* points, int dim, int N, int* labels, int K,
                                     double** centresOut, int mode, unsigned char verbose) {

@@ -2,7 +2,8 @@
 #include <string>
 #include <vector>
 
-#include <korvane/base/console.h>
+#include <korvane/criteria/shared/internal_contrast.h>
+#include <korvane/surface/console.h>
 #include <korvane/surface/global_criterion.h>
 
 namespace {
@@ -28,6 +29,7 @@ void PrintClassAnalysis(int k, const korvane::ClassVerdict& verdict, unsigned ch
   const std::string region = std::to_string(k);
   if (!verdict.textured) {
     korvane::ReportStep(verbose, "<< Classe " + region + " consideree comme uniforme >>");
+    if (verdict.contrastWithoutPixels) out << korvane::kMsgNoPixelsOfLabel << std::endl;
     if (verbose == 1) {
       out << "Nombre de pixels : " << verdict.pixels << std::endl << "Homogeneite : " << verdict.intra << std::endl;
     } else {

@@ -1,9 +1,9 @@
 // The Korvane contrast criterion on grey-level working images: the same computation as CritereKorvane, reading
 // the original directly (0 where the segmentation reaches beyond it) and writing no label map; std::cout is left at
 // 20 significant digits.
-#include <korvane/base/console.h>
 #include <korvane/criteria/contrast/korvane_core.h>
 #include <korvane/image/image_gris.h>
+#include <korvane/surface/console.h>
 #include <korvane/surface/refusals.h>
 
 double ImageGris::CritereKorvaneGris(const ImageGris& original, int w) const {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include <korvane/base/console.h>
 #include <korvane/image/image_gris.h>
+#include <korvane/surface/console.h>
 #include <korvane/surface/image_series.h>
 
 namespace {

@@ -3,9 +3,9 @@
 #include <iostream>
 #include <optional>
 
-#include <korvane/base/console.h>
 #include <korvane/criteria/shared/internal_contrast.h>
 #include <korvane/image/image_gris.h>
+#include <korvane/surface/console.h>
 
 double ImageGris::ContrasteInterneLabel(const ImageGris& original, int label, int w) const {
   const std::optional<double> contrast = korvane::InternalContrast(*this, original, label, w);

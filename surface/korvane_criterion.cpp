@@ -2,12 +2,12 @@
 // written to "toto.bmp" (staged, put in place once the value is known) and the console left at 20 digits.
 #include <vector>
 
-#include <korvane/base/console.h>
 #include <korvane/criteria/contrast/korvane_core.h>
 #include <korvane/image/bmp_messages.h>
 #include <korvane/image/image_couleur.h>
 #include <korvane/image/image_errors.h>
 #include <korvane/image/image_gris.h>
+#include <korvane/surface/console.h>
 #include <korvane/surface/refusals.h>
 
 namespace {

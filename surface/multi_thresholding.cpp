@@ -1,8 +1,8 @@
 #include <ostream>
 #include <vector>
 
-#include <korvane/base/console.h>
 #include <korvane/image/image_gris.h>
+#include <korvane/surface/console.h>
 #include <korvane/surface/multi_thresholding.h>
 
 namespace {

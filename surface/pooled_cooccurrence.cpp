@@ -1,7 +1,7 @@
 #include <ostream>
 #include <vector>
 
-#include <korvane/base/console.h>
+#include <korvane/surface/console.h>
 #include <korvane/surface/pooled_cooccurrence.h>
 
 int Carte_Uniformite(const ImageGris& image, const char* path, int size) {

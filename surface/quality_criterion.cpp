@@ -2,11 +2,11 @@
 // files and trace (EtiqueterRegions), the value computed by the core, the region count printed.
 #include <iostream>
 
-#include <korvane/base/console.h>
 #include <korvane/criteria/regions/region_labels.h>
 #include <korvane/criteria/regions/region_quality.h>
 #include <korvane/image/image_couleur.h>
 #include <korvane/image/image_gris.h>
+#include <korvane/surface/console.h>
 
 double ImageGris::CritereQualiteRegions(const ImageGris& segmentation) const {
   const int width = segmentation.GetLargeur();

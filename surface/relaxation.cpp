@@ -1,6 +1,6 @@
 #include <ostream>
 
-#include <korvane/base/console.h>
+#include <korvane/surface/console.h>
 #include <korvane/surface/relaxation.h>
 
 void Relaxation_Probabiliste(int* labels, int H, int W, int K, const double* const* features, int Dmax, const int* D,

@@ -1,10 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <ostream>
 #include <vector>
 
-#include <korvane/base/console.h>
 #include <korvane/base/parallel_bands.h>
 #include <korvane/clustering/clustering.h>
 #include <korvane/criteria/global/class_analysis.h>
@@ -26,10 +24,12 @@ constexpr double kInverseHalfRange = 0.00784313725490196;
 // Window side of the internal contrast when it serves as homogeneity.
 constexpr int kInternalContrastWindow = 3;
 
-// The internal contrast of class k as homogeneity; a class without pixels reports it and counts 0.
-double ClassInternalContrast(const ImageGris& classImage, const ImageGris& labelImage, int k) {
+// The internal contrast of class k as homogeneity; a class without pixels counts 0 and is marked in the verdict
+// (the surface reports it).
+double ClassInternalContrast(const ImageGris& classImage, const ImageGris& labelImage, int k,
+                             korvane::ClassVerdict& verdict) {
   const std::optional<double> contrast = korvane::InternalContrast(classImage, labelImage, k, kInternalContrastWindow);
-  if (!contrast) korvane::ReportOut() << korvane::kMsgNoPixelsOfLabel << std::endl;
+  verdict.contrastWithoutPixels = !contrast;
   return contrast.value_or(0.0);
 }
 
@@ -124,7 +124,7 @@ korvane::ClassVerdict korvane::AnalyseClass(int k, int a, const ImageGris& class
   texturedFlags[k] = verdict.textured ? 1 : 0;
   if (!verdict.textured) {
     statistics[4][k] = homogeneityMode == 0 ? std::sqrt(statistics[3][k]) * kInverseHalfRange
-                                            : ClassInternalContrast(classImage, labelImage, k);
+                                            : ClassInternalContrast(classImage, labelImage, k, verdict);
   } else {
     statistics[4][k] = j <= 1 ? 1.0 : TexturedVariation(windowTable[k], j, signatures[k]);
   }

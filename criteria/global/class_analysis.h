@@ -19,6 +19,7 @@ struct ClassVerdict {
   int windows = 0;          // accepted windows (a textured class with two or more is split in two clusters)
   int pixels = 0;           // n_k
   double intra = 0.0;       // the intra-class term stored in statistics row 4
+  bool contrastWithoutPixels = false;  // homogeneity by internal contrast found no pixel of the class (it counts 0)
 };
 
 // Builds the class pixel lists (Listes_Pixels_Classes) and runs AnalyseClass for k = 0..K-1, returning their

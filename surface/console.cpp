@@ -1,7 +1,7 @@
 #include <iostream>
 
-#include <korvane/base/console.h>
 #include <korvane/base/core_call.h>
+#include <korvane/surface/console.h>
 
 namespace korvane {
 namespace {

@@ -3,7 +3,7 @@
 #include <iostream>
 #include <string>
 
-#include <korvane/base/console.h>
+#include <korvane/surface/console.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Console conventions shared by the library's reports.
+// The console of the original surface: where its reports go and the digits they print with.
 //
 // The original surface prints its reports on standard output (and a few diagnostics on standard error) through
 // ReportOut and ReportErr. Inside a core call (base/core_call.h) both are a stream of the calling thread that keeps
