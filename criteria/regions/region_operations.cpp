@@ -43,8 +43,9 @@ std::unique_ptr<ImageCouleur> LabelMap(ImageView<Label> labels) {
 
 }  // namespace
 
-std::vector<int32_t> ConnectedRegions(GreyView segmentation) {
+std::vector<int32_t> ConnectedRegions(GreyView segmentation, int threads) {
   const CoreCall call;
+  const ScopedThreadCount count(threads);
   // The view's own rows are labelled: no copy of the image, and the labels leave as they were made.
   static_assert(std::is_same_v<int, int32_t>, "the labels are made as int");
   LevelRows levels;
@@ -55,8 +56,9 @@ std::vector<int32_t> ConnectedRegions(GreyView segmentation) {
   return LabelInBands(levels, DefaultThreadCount(), regions);
 }
 
-RegionQualityReport RegionQuality(GreyView image, GreyView segmentation) {
+RegionQualityReport RegionQuality(GreyView image, GreyView segmentation, int threads) {
   const CoreCall call;
+  const ScopedThreadCount count(threads);
   return EvaluateRegionQuality(*CopyToImage(image), *CopyToImage(segmentation));
 }
 

@@ -11,11 +11,12 @@
 namespace korvane {
 
 // The connected regions of a segmentation (8-adjacent pixels of one grey level), labelled 0..R-1 in the order a
-// row-by-row scan meets them; row-major, W x H.
-std::vector<int32_t> ConnectedRegions(GreyView segmentation);
+// row-by-row scan meets them; row-major, W x H. threads 0: the library's default; every count gives the same labels.
+std::vector<int32_t> ConnectedRegions(GreyView segmentation, int threads = 0);
 
-// The region-count quality criterion of `segmentation` over `image` (RegionQualityReport).
-RegionQualityReport RegionQuality(GreyView image, GreyView segmentation);
+// The region-count quality criterion of `segmentation` over `image` (RegionQualityReport). threads 0: the
+// library's default; every count gives the same bits.
+RegionQualityReport RegionQuality(GreyView image, GreyView segmentation, int threads = 0);
 
 // The label-overlap criterion 1 - (P - S) / P of the map `labels` against `other` (both renumbered by frequency
 // on copies; `other` reads 0 outside its size). An empty `labels` map is refused.

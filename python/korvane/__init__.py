@@ -304,7 +304,7 @@ def label_regions(segmentation: npt.NDArray[np.uint8], *, threads: int = 0) -> n
     array([[0, 0, 1, 2],
            [0, 0, 1, 2]], dtype=int32)
     """
-    return _korvane._with_threads(threads, lambda: _korvane.label_regions(segmentation))
+    return _korvane.label_regions(segmentation, threads=threads)
 
 
 class RegionQuality(_Report):
@@ -368,9 +368,7 @@ def region_quality(
     >>> quality.areas
     array([4, 4])
     """
-    value, regions, areas, errors, terms = _korvane._with_threads(
-        threads, lambda: _korvane._region_quality(image, segmentation)
-    )
+    value, regions, areas, errors, terms = _korvane._region_quality(image, segmentation, threads)
     return RegionQuality(value=value, regions=regions, areas=areas, squared_errors=errors, terms=terms)
 
 

@@ -13,16 +13,19 @@ namespace {
 // Largest label a 24-bit label map holds.
 constexpr int64_t kLargestColourLabel = 16777215;
 
-py::array_t<int32_t> LabelRegions(py::handle segmentation) {
+py::array_t<int32_t> LabelRegions(py::handle segmentation, py::handle threads) {
   const ByteRows image = ReadByteRows(segmentation, "segmentation");
-  std::vector<int32_t> labels = Released([&] { return ConnectedRegions(ViewOf(image)); });
+  const int threadCount = ThreadCountArgument(threads);
+  std::vector<int32_t> labels = Released([&] { return ConnectedRegions(ViewOf(image), threadCount); });
   return ToArray(std::move(labels), {image.height, image.width});
 }
 
-py::tuple RegionQuality(py::handle image, py::handle segmentation) {
+py::tuple RegionQuality(py::handle image, py::handle segmentation, py::handle threads) {
   const ByteRows original = ReadByteRows(image, "image");
   const ByteRows regions = ReadByteRows(segmentation, "segmentation");
-  RegionQualityReport report = Released([&] { return korvane::RegionQuality(ViewOf(original), ViewOf(regions)); });
+  const int threadCount = ThreadCountArgument(threads);
+  RegionQualityReport report =
+      Released([&] { return korvane::RegionQuality(ViewOf(original), ViewOf(regions), threadCount); });
   const auto R = static_cast<py::ssize_t>(report.regions);
   return py::make_tuple(report.value, report.regions, ToArray(std::move(report.areas), {R}),
                         ToArray(std::move(report.squaredErrors), {R}), ToArray(std::move(report.terms), {R}));
@@ -75,13 +78,14 @@ py::array_t<uint8_t> RegionMeans(py::handle labels, py::handle image) {
 }  // namespace
 
 void BindRegions(py::module_& m) {
-  m.def("label_regions", &LabelRegions, py::arg("segmentation"),
+  m.def("label_regions", &LabelRegions, py::arg("segmentation"), py::arg("threads") = 0,
         R"doc(Connected regions of a segmentation (C++: korvane::ConnectedRegions).
 
 segmentation: 2-D uint8, grey levels as region marks. Two pixels share a region when they have the same level
 and are joined by a chain of 8-adjacent pixels of that level. Returns int32 labels 0..R-1 of the same shape, in the
-order a row-by-row scan meets the regions. Writes no file.)doc");
-  m.def("_region_quality", &RegionQuality, py::arg("image"), py::arg("segmentation"),
+order a row-by-row scan meets the regions. threads: worker threads, 0 for the library's default; every count gives
+the same labels. Writes no file.)doc");
+  m.def("_region_quality", &RegionQuality, py::arg("image"), py::arg("segmentation"), py::arg("threads"),
         "Raw data of korvane.region_quality (C++: korvane::RegionQuality).");
   m.def("overlap", &Overlap, py::arg("labels"), py::arg("other"),
         R"doc(Label-overlap criterion (C++: korvane::LabelOverlap).
