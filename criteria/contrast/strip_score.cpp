@@ -12,6 +12,8 @@ namespace {
 constexpr int64_t kStripPixels = int64_t{1} << 20;
 // A band of a strip is at least this many windows wide, so that the columns it reads beyond its own stay few.
 constexpr int64_t kBandWindows = 8;
+// Boundary pixels added to the sums in one call.
+constexpr size_t kPieceLength = size_t{1} << 30;
 
 // Pixel counts and largest grey levels of the regions (boundary counts left at 0), one run of equal labels at a
 // time, by bands of columns: the quotients m / (V_j - 1) are needed from the first strip on.
@@ -37,17 +39,20 @@ RegionTallies SizesAndLevels(const L* labels, const uint8_t* grey, int W, int H,
   return std::move(partial[0]);
 }
 
-// The internal and external maxima of the boundary pixels of a strip, pixel after pixel in column-major order.
+// The boundary pixels of a strip in column-major order: their labels and their internal and external maxima.
+template <typename L>
 struct KeptStrip {
-  int firstColumn = 0;
-  int columns = 0;
-  std::vector<uint8_t> maxima;  // internal, external of each boundary pixel
+  std::vector<L> labels;
+  std::vector<uint8_t> internal, external;
 };
 
+// fn(y) for every boundary pixel of a column, y increasing: the zero bits of its interior bits, a word at a time.
 template <typename F>
 void ForEachBoundaryPixel(const uint64_t* interior, int H, F fn) {
-  for (int y = 0; y < H; ++y) {
-    if (((interior[y / 64] >> (y % 64)) & 1U) == 0) fn(y);
+  for (int base = 0; base < H; base += 64) {
+    uint64_t boundary = ~interior[base / 64];
+    if (H - base < 64) boundary &= (uint64_t{1} << (H - base)) - 1;
+    for (; boundary != 0; boundary &= boundary - 1) fn(base + __builtin_ctzll(boundary));
   }
 }
 
@@ -74,20 +79,16 @@ class StripSums {
     Keep(strip);
   }
 
-  // Adds the boundary pixels kept, then scores the regions. `whole` holds the interior bits and the tallies.
+  // Adds the boundary pixels kept, then scores the regions. `whole` holds the tallies.
   double Finish(const WindowContrasts& whole, RegionScores* scores) {
     ForGroups([&](int group) {
-      std::vector<uint8_t> internal(static_cast<size_t>(H_)), external(static_cast<size_t>(H_));
-      for (const KeptStrip& kept : kept_) {
-        const uint8_t* maxima = kept.maxima.data();
-        for (int x = kept.firstColumn; x < kept.firstColumn + kept.columns; ++x) {
-          const uint64_t* interior = whole.InteriorColumn(x);
-          ForEachBoundaryPixel(interior, H_, [&](int y) {
-            internal[static_cast<size_t>(y)] = *maxima++;
-            external[static_cast<size_t>(y)] = *maxima++;
-          });
-          sums_[static_cast<size_t>(group)].AddColumn(false, Column(x), internal.data(), external.data(),
-                                                      InteriorTest(interior), H_, Owned(group));
+      for (const KeptStrip<L>& kept : kept_) {
+        // In pieces whose length fits an int; a region's terms keep their order across the pieces.
+        for (size_t at = 0; at < kept.labels.size(); at += kPieceLength) {
+          const int n = static_cast<int>(std::min(kPieceLength, kept.labels.size() - at));
+          sums_[static_cast<size_t>(group)].AddColumn(
+              false, kept.labels.data() + at, kept.internal.data() + at, kept.external.data() + at,
+              [](int) { return false; }, n, Owned(group));
         }
       }
     });
@@ -113,19 +114,26 @@ class StripSums {
   }
 
   void Keep(const WindowContrasts& strip) {
-    KeptStrip kept{strip.firstColumn, strip.columns, {}};
+    const int first = strip.firstColumn;
+    const int end = first + strip.columns;
     size_t count = 0;
-    for (int x = strip.firstColumn; x < strip.firstColumn + strip.columns; ++x) {
+    for (int x = first; x < end; ++x) {
       ForEachBoundaryPixel(strip.InteriorColumn(x), H_, [&count](int) { ++count; });
     }
-    kept.maxima.resize(2 * count);
-    uint8_t* out = kept.maxima.data();
-    for (int x = strip.firstColumn; x < strip.firstColumn + strip.columns; ++x) {
+    KeptStrip<L> kept;
+    kept.labels.resize(count);
+    kept.internal.resize(count);
+    kept.external.resize(count);
+    size_t k = 0;
+    for (int x = first; x < end; ++x) {
+      const L* labels = Column(x);
       const uint8_t* internal = strip.InternalColumn(x);
       const uint8_t* external = strip.ExternalColumn(x);
       ForEachBoundaryPixel(strip.InteriorColumn(x), H_, [&](int y) {
-        *out++ = internal[y];
-        *out++ = external[y];
+        kept.labels[k] = labels[y];
+        kept.internal[k] = internal[y];
+        kept.external[k] = external[y];
+        ++k;
       });
     }
     kept_.push_back(std::move(kept));
@@ -136,7 +144,7 @@ class StripSums {
   int groups_;
   std::vector<int> owner_;
   std::vector<RegionSums> sums_;
-  std::vector<KeptStrip> kept_;
+  std::vector<KeptStrip<L>> kept_;
 };
 
 template <typename L>
