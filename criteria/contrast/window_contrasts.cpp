@@ -320,8 +320,8 @@ std::vector<RegionBox> BoxesWithin(const std::vector<RegionBox>& boxes, int x0, 
 template <typename L>
 class WindowAnalysis {
  public:
-  WindowAnalysis(const L* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
-                 WindowStrategy strategy, int stripColumns)
+  WindowAnalysis(const L* labels, const uint8_t* grey, int W, int H, int w, int threads, int K, WindowStrategy strategy,
+                 int stripColumns)
       : labels_(labels), grey_(grey), W_(W), H_(H), w_(w), K_(K), threads_(std::max(1, threads)) {
     out_.width = W;
     out_.height = H;
@@ -394,7 +394,7 @@ WindowContrasts WindowContrastsOf(const L* labels, const uint8_t* grey, int W, i
 
 template <typename L>
 WindowContrasts StripsOf(const L* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
-                       int stripColumns, const StripConsumer& consume) {
+                         int stripColumns, const StripConsumer& consume) {
   stripColumns = std::clamp(stripColumns, 1, W);
   WindowAnalysis<L> analysis(labels, grey, W, H, w, threads, K, WindowStrategy::kAuto, stripColumns);
   for (int x0 = 0; x0 < W; x0 += stripColumns) {
@@ -425,17 +425,17 @@ WindowContrasts ComputeWindowContrasts(const int32_t* labels, const uint8_t* gre
 }
 
 WindowContrasts ForEachWindowStrip(const uint8_t* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
-                                 int stripColumns, const StripConsumer& consume) {
+                                   int stripColumns, const StripConsumer& consume) {
   return StripsOf(labels, grey, W, H, w, threads, K, stripColumns, consume);
 }
 
 WindowContrasts ForEachWindowStrip(const uint16_t* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
-                                 int stripColumns, const StripConsumer& consume) {
+                                   int stripColumns, const StripConsumer& consume) {
   return StripsOf(labels, grey, W, H, w, threads, K, stripColumns, consume);
 }
 
 WindowContrasts ForEachWindowStrip(const int32_t* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
-                                 int stripColumns, const StripConsumer& consume) {
+                                   int stripColumns, const StripConsumer& consume) {
   return StripsOf(labels, grey, W, H, w, threads, K, stripColumns, consume);
 }
 

@@ -80,11 +80,11 @@ WindowContrasts ComputeWindowContrasts(const int32_t* labels, const uint8_t* gre
 // of ComputeWindowContrasts, whatever the strips and threads; working memory: the interior bits and one strip's
 // maps.
 using StripConsumer = std::function<void(const WindowContrasts&)>;
-WindowContrasts ForEachWindowStrip(const uint8_t* labels, const uint8_t* grey, int W, int H, int w, int threads,
-                                   int K, int stripColumns, const StripConsumer& consume);
+WindowContrasts ForEachWindowStrip(const uint8_t* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
+                                   int stripColumns, const StripConsumer& consume);
 WindowContrasts ForEachWindowStrip(const uint16_t* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
-                                 int stripColumns, const StripConsumer& consume);
+                                   int stripColumns, const StripConsumer& consume);
 WindowContrasts ForEachWindowStrip(const int32_t* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
-                                 int stripColumns, const StripConsumer& consume);
+                                   int stripColumns, const StripConsumer& consume);
 
 }  // namespace korvane
