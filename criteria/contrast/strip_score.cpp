@@ -79,8 +79,8 @@ class StripSums {
     Keep(strip);
   }
 
-  // Adds the boundary pixels kept, then scores the regions. `whole` holds the tallies.
-  double Finish(const WindowContrasts& whole, RegionScores* scores) {
+  // Adds the boundary pixels kept, then scores the regions of the image of `pixels` pixels from their tallies.
+  double Finish(const RegionTallies& tallies, double pixels, RegionScores* scores) {
     ForGroups([&](int group) {
       for (const KeptStrip<L>& kept : kept_) {
         // In pieces whose length fits an int; a region's terms keep their order across the pieces.
@@ -96,8 +96,7 @@ class StripSums {
     for (size_t j = 0; j < owner_.size(); ++j) {
       if (owner_[j] != 0) sums_[0].TakeRegion(sums_[static_cast<size_t>(owner_[j])], j);
     }
-    const double pixels = static_cast<double>(whole.width) * static_cast<double>(whole.height);
-    return sums_[0].Score(whole.regions.size, whole.regions.boundary, pixels, scores);
+    return sums_[0].Score(tallies.size, tallies.boundary, pixels, scores);
   }
 
  private:
@@ -153,7 +152,7 @@ double ByStrips(const L* labels, const uint8_t* grey, int W, int H, int w, int K
   threads = std::max(1, threads);
   StripSums<L> sums(labels, H, SizesAndLevels(labels, grey, W, H, K, threads), K, threads);
   const int columns = outputs.stripColumns > 0 ? outputs.stripColumns : DefaultStripColumns(W, H, w, threads);
-  const WindowContrasts whole =
+  const RegionTallies tallies =
       ForEachWindowStrip(labels, grey, W, H, w, threads, K, columns, [&](const WindowContrasts& strip) {
         sums.Add(strip);
         const size_t dx = static_cast<size_t>(strip.firstColumn);
@@ -167,8 +166,8 @@ double ByStrips(const L* labels, const uint8_t* grey, int W, int H, int w, int K
                         0);
         }
       });
-  if (outputs.tallies != nullptr) *outputs.tallies = whole.regions;
-  return sums.Finish(whole, outputs.scores);
+  if (outputs.tallies != nullptr) *outputs.tallies = tallies;
+  return sums.Finish(tallies, static_cast<double>(W) * static_cast<double>(H), outputs.scores);
 }
 
 }  // namespace

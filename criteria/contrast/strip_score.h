@@ -2,9 +2,9 @@
 //
 // A region's sums take its interior pixels column after column from the left, then its boundary pixels in the
 // same order. So each strip's interior pixels are added to their regions' sums as soon as the strip is analysed,
-// and only the boundary pixels keep their two maxima (two bytes each) until every interior pixel is in. Beside the
-// label and grey maps, the working memory is then the interior bits, one strip's maps and the boundary maxima,
-// instead of two whole-image maps.
+// and only the boundary pixels keep their label and two maxima until every interior pixel is in. Beside the label
+// and grey maps, the working memory is then one strip's maps and the boundary pixels' data, instead of two
+// whole-image maps and the interior bits.
 #pragma once
 
 #include <cstdint>

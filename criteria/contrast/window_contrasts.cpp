@@ -326,7 +326,7 @@ class WindowAnalysis {
     out_.width = W;
     out_.height = H;
     out_.wordsPerLine = (static_cast<size_t>(H) + 63) / 64;
-    out_.interiorBits = LargeBuffer<uint64_t>(out_.wordsPerLine * W);
+    out_.interiorBits = LargeBuffer<uint64_t>(out_.wordsPerLine * static_cast<size_t>(stripColumns));
     const size_t stripPixels = static_cast<size_t>(stripColumns) * static_cast<size_t>(H);
     out_.internal = LargeBuffer<uint8_t>(stripPixels);
     out_.external = LargeBuffer<uint8_t>(stripPixels);
@@ -393,18 +393,14 @@ WindowContrasts WindowContrastsOf(const L* labels, const uint8_t* grey, int W, i
 }
 
 template <typename L>
-WindowContrasts StripsOf(const L* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
+RegionTallies StripsOf(const L* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
                          int stripColumns, const StripConsumer& consume) {
   stripColumns = std::clamp(stripColumns, 1, W);
   WindowAnalysis<L> analysis(labels, grey, W, H, w, threads, K, WindowStrategy::kAuto, stripColumns);
   for (int x0 = 0; x0 < W; x0 += stripColumns) {
     consume(analysis.Strip(x0, std::min(W, x0 + stripColumns)));
   }
-  WindowContrasts whole = analysis.TakeContrasts();
-  whole.internal = LargeBuffer<uint8_t>();
-  whole.external = LargeBuffer<uint8_t>();
-  whole.columns = 0;
-  return whole;
+  return analysis.Tallies();
 }
 
 }  // namespace
@@ -424,17 +420,17 @@ WindowContrasts ComputeWindowContrasts(const int32_t* labels, const uint8_t* gre
   return WindowContrastsOf(labels, grey, W, H, w, threads, K, strategy);
 }
 
-WindowContrasts ForEachWindowStrip(const uint8_t* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
+RegionTallies ForEachWindowStrip(const uint8_t* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
                                    int stripColumns, const StripConsumer& consume) {
   return StripsOf(labels, grey, W, H, w, threads, K, stripColumns, consume);
 }
 
-WindowContrasts ForEachWindowStrip(const uint16_t* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
+RegionTallies ForEachWindowStrip(const uint16_t* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
                                    int stripColumns, const StripConsumer& consume) {
   return StripsOf(labels, grey, W, H, w, threads, K, stripColumns, consume);
 }
 
-WindowContrasts ForEachWindowStrip(const int32_t* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
+RegionTallies ForEachWindowStrip(const int32_t* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
                                    int stripColumns, const StripConsumer& consume) {
   return StripsOf(labels, grey, W, H, w, threads, K, stripColumns, consume);
 }

@@ -44,18 +44,19 @@ struct WindowContrasts {
   uint8_t* ExternalColumn(int x) { return external.data() + ColumnOffset(x); }
   const uint8_t* InternalColumn(int x) const { return internal.data() + ColumnOffset(x); }
   const uint8_t* ExternalColumn(int x) const { return external.data() + ColumnOffset(x); }
-  // Bit y of line x (word x * wordsPerLine + y / 64), for every column of the image: the pixel is interior, that
-  // is away from the image frame with its 3 x 3 neighbourhood inside its region; every other pixel is a boundary
-  // pixel. Bits beyond the column's height are 0.
+  // Bit y of line x (word (x - firstColumn) * wordsPerLine + y / 64), for the columns the maps hold: the pixel is
+  // interior, that is away from the image frame with its 3 x 3 neighbourhood inside its region; every other pixel
+  // is a boundary pixel. Bits beyond the column's height are 0.
   LargeBuffer<uint64_t> interiorBits;
   size_t wordsPerLine = 0;
   RegionTallies regions;
-  uint64_t* InteriorColumn(int x) { return interiorBits.data() + static_cast<size_t>(x) * wordsPerLine; }
-  const uint64_t* InteriorColumn(int x) const { return interiorBits.data() + static_cast<size_t>(x) * wordsPerLine; }
+  uint64_t* InteriorColumn(int x) { return interiorBits.data() + BitsOffset(x); }
+  const uint64_t* InteriorColumn(int x) const { return interiorBits.data() + BitsOffset(x); }
   bool Interior(int x, int y) const { return (InteriorColumn(x)[y / 64] >> (y % 64)) & 1U; }
 
  private:
   size_t ColumnOffset(int x) const { return static_cast<size_t>(x - firstColumn) * static_cast<size_t>(height); }
+  size_t BitsOffset(int x) const { return static_cast<size_t>(x - firstColumn) * wordsPerLine; }
 };
 
 // Computes the window contrasts of a W x H image (W, H >= 1) from its column-major label map (labels 0..K-1)
@@ -75,16 +76,15 @@ WindowContrasts ComputeWindowContrasts(const int32_t* labels, const uint8_t* gre
 
 // The same analysis strip by strip of columns from the left, strips of `stripColumns` columns (the last one
 // narrower): each strip's maps replace the previous strip's in one WindowContrasts, which is handed to
-// consume(contrasts) before the next strip is analysed; its interior bits cover every column analysed so far.
-// Returns the interior bits of every column and the whole image's tallies, without maps. The maps are the bytes
-// of ComputeWindowContrasts, whatever the strips and threads; working memory: the interior bits and one strip's
-// maps.
+// consume(contrasts) before the next strip is analysed, with the strip's interior bits. Returns the whole image's
+// tallies. The maps and bits are those of ComputeWindowContrasts, whatever the strips and threads; working memory:
+// one strip's maps and bits.
 using StripConsumer = std::function<void(const WindowContrasts&)>;
-WindowContrasts ForEachWindowStrip(const uint8_t* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
+RegionTallies ForEachWindowStrip(const uint8_t* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
                                    int stripColumns, const StripConsumer& consume);
-WindowContrasts ForEachWindowStrip(const uint16_t* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
+RegionTallies ForEachWindowStrip(const uint16_t* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
                                    int stripColumns, const StripConsumer& consume);
-WindowContrasts ForEachWindowStrip(const int32_t* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
+RegionTallies ForEachWindowStrip(const int32_t* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
                                    int stripColumns, const StripConsumer& consume);
 
 }  // namespace korvane
