@@ -58,7 +58,8 @@ TEST(ResourceLimits, TheLimitItselfLeavesRoomForAnOrdinaryEvaluation) {
 
 // Memory that runs out while the regions are measured, after the label map was written: the evaluation is
 // refused and "toto.bmp" is not replaced (the map goes to a temporary file, put in place only with the value).
-// Two 6000 x 6000 images leave room to read both and fail in the analysis.
+// Under the limit, two 6000 x 6000 images leave room to read both (about 90 MB with the program) and fail in the
+// analysis (which needs about 80 MB more).
 TEST(ResourceLimits, MemoryThatRunsOutDuringTheAnalysisLeavesTheLabelMapAsItWas) {
 #ifdef KORVANE_TEST_ASAN
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
@@ -76,7 +77,7 @@ TEST(ResourceLimits, MemoryThatRunsOutDuringTheAnalysisLeavesTheLabelMapAsItWas)
   for (const bool previous : {false, true}) {
     SCOPED_TRACE(previous ? "an older toto.bmp" : "no toto.bmp");
     if (previous) korvane_test::WriteFileBytes("toto.bmp", "old");
-    const ProcessResult r = RunToolLimited(170000, original, segmentation, "7", scratch.path());
+    const ProcessResult r = RunToolLimited(120000, original, segmentation, "7", scratch.path());
     korvane_test::ExpectRefusal(r, "Pas assez de memoire pour (6008 x 6006)\n");
     const std::vector<std::string> expected =
         previous ? std::vector<std::string>{"original.bmp", "segmentation.bmp", "toto.bmp"}
