@@ -130,17 +130,14 @@ def many_regions(b):
     return ratio, f"wall; processor {cpu_ratio:.2f}; regions_bench, medians of {b.runs}"
 
 
-# The numpy peer takes minutes per run (one pass of window filters per region), so it runs once.
-NUMPY_RUNS = 1
-
-
 def against_numpy(b):
-    _, _, text = b.process([sys.executable, os.path.join(ROOT, "bench", "contrast_vs_numpy.py"), b.tool,
-                            b.program("make_inputs"), "2048", "256", "7", str(NUMPY_RUNS)])
-    tool, numpy_wall, ratio = parse(r"tool median ([0-9.]+) s wall.*numpy median ([0-9.]+) s wall.*"
-                                    r"ratio numpy / tool: ([0-9.]+) x wall", text)
-    equal = "values equal" if "values equal" in text else "VALUES DIFFER"
-    return ratio, f"numpy {numpy_wall:.3f} s / tool {tool:.3f} s (wall, whole tool process, {NUMPY_RUNS} run); {equal}"
+    _, _, text = b.process([sys.executable, os.path.join(ROOT, "bench", "contrast_vs_numpy.py"), b.build,
+                            b.program("make_inputs"), "2048", "256", "7", str(max(b.runs, 5))], stdin=None)
+    ours, theirs, ratio, cpu_ratio = parse(r"korvane median ([0-9.]+) s wall.*numpy median ([0-9.]+) s wall.*"
+                                           r"ratio numpy / korvane: ([0-9.]+) x wall, ([0-9.]+) x cpu", text)
+    difference = re.search(r"difference (\S+); (values agree|VALUES DIFFER)", text)
+    return ratio, (f"numpy {theirs:.3f} s / korvane.contrast {ours:.3f} s (wall, in process, medians of "
+                   f"{max(b.runs, 5)}); processor {cpu_ratio:.2f}; {difference.group(2)} ({difference.group(1)})")
 
 
 def in_python(b, body):
