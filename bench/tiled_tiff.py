@@ -4,10 +4,11 @@
     (defaults: build, 60000, 1024, 7, ${TMPDIR:-/tmp}/korvane-bench)
 
 Writes (once) a side x side 8-bit grey TIFF and a matching 8-bit label TIFF, both in 512 x 512 tiles (deflate),
-built tile by tile so that the writer never holds the image; then evaluates the criterion from the two files
-through tifffile's zarr stores in a child process under /usr/bin/time -v, and prints wall and processor time,
-the peak resident memory and that memory per pixel, with the machine load before and after. At sides up to 8192
-it also checks the value against korvane.contrast on the images in memory (to the last bit).
+built tile by tile so that the writer never holds the image (2.9 GB at 60000 a side); then evaluates the criterion
+from the two files through tifffile's zarr stores in a child process under /usr/bin/time -v, on
+korvane.default_threads() threads (KORVANE_THREADS sets them), and prints wall and processor time, the peak
+resident memory and that memory per pixel, with the machine load before and after. At sides up to 8192 it also
+checks the value against korvane.contrast on the images in memory (to the last bit).
 """
 import os
 import re
@@ -80,7 +81,7 @@ grey = zarr.open(tifffile.imread(sys.argv[1], aszarr=True), mode="r")
 labels = zarr.open(tifffile.imread(sys.argv[2], aszarr=True), mode="r")
 start = time.perf_counter(); cpu = time.process_time()
 value = korvane.contrast_tiled(grey, labels, int(sys.argv[3]), tile=int(sys.argv[4]))
-print(repr(value), time.perf_counter() - start, time.process_time() - cpu)
+print(repr(value), time.perf_counter() - start, time.process_time() - cpu, korvane.default_threads())
 """
 
 
@@ -96,11 +97,12 @@ def main():
     env = dict(os.environ, PYTHONPATH=os.path.join(BUILD, "python"))
     done = subprocess.run(["/usr/bin/time", "-v", sys.executable, "-c", CHILD, grey_path, label_path, str(WINDOW),
                            str(TILE)], capture_output=True, text=True, env=env, check=True)
-    value, wall, cpu = done.stdout.split()
+    value, wall, cpu, threads = done.stdout.split()
     peak_kib = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", done.stderr).group(1))
     pixels = SIDE * SIDE
-    print(f"contrast_tiled w={WINDOW} tile={TILE}: value {value}, wall {float(wall):.1f} s, cpu {float(cpu):.1f} s, "
-          f"peak {peak_kib / 1048576:.3f} GiB ({peak_kib * 1024 / pixels:.3f} B/px), target <= 2 GiB")
+    print(f"contrast_tiled w={WINDOW} tile={TILE} threads={threads}: value {value}, wall {float(wall):.1f} s, "
+          f"cpu {float(cpu):.1f} s, peak {peak_kib / 1048576:.3f} GiB ({peak_kib * 1024 / pixels:.3f} B/px), "
+          "target <= 2 GiB")
     if SIDE <= 8192:
         sys.path.insert(0, os.path.join(BUILD, "python"))
         import tifffile
