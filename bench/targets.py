@@ -9,7 +9,7 @@ figure (medians of N runs), the target, met or missed, and the machine's 1-minut
 the end of the row: the machine may be shared, and a loaded machine shows in the wall times and the thread
 ratios. Inputs are generated once under the work dir (bench/make_inputs, global_bench write). About 5 minutes on
 an idle two-core machine. --huge adds the 60000 x 60000 tiled TIFF (bench/tiled_tiff.py at two tile sizes: the
-files take about half an hour to write once, each evaluation about ten minutes).
+files, 2.9 GB, take about 7 minutes to write once on a busy two-core machine, each evaluation about 5 minutes).
 
 Rows that another program measures call it (the tool, io_floor, regions_bench, contrast_vs_numpy.py,
 global_bench, segmentation_bench, python_contrast.py, tiled_tiff.py); a row whose program fails or prints
