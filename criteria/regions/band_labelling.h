@@ -23,4 +23,7 @@ LevelRows LevelRowsOf(const ImageGris& image, int width, int height, std::vector
 // number of regions.
 std::vector<int> LabelInBands(const LevelRows& levels, int threads, int& regionCount);
 
+// The same labels written to labels[0 .. width * height - 1] (any content before); returns the number of regions.
+int LabelInBandsInto(const LevelRows& levels, int threads, int* labels);
+
 }  // namespace korvane
