@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include <korvane/base/image_view.h>
 #include <korvane/base/large_buffer.h>
 #include <korvane/base/parallel_bands.h>
 #include <korvane/criteria/regions/band_labelling.h>
@@ -264,24 +265,46 @@ void WriteNumbers(int* labels, size_t w, int y0, int y1, size_t b, const Bands& 
 
 }  // namespace
 
-LevelRows LevelRowsOf(const ImageGris& image, int width, int height, std::vector<unsigned char>& storage) {
+namespace {
+
+// The levels over width x height of an image whose rows rowOf(0 .. usedHeight - 1) hold usedWidth levels each.
+template <typename RowOf>
+LevelRows RowsOver(int usedWidth, int usedHeight, RowOf rowOf, int width, int height,
+                   std::vector<unsigned char>& storage) {
   LevelRows levels;
   levels.width = std::max(width, 0);
   levels.height = std::max(height, 0);
   const size_t w = static_cast<size_t>(levels.width);
   levels.rows.reserve(static_cast<size_t>(levels.height));
-  if (image.LargeurUtile() >= levels.width && image.HauteurUtile() >= levels.height) {
-    for (int y = 0; y < levels.height; ++y) levels.rows.push_back(image.Ligne(y));
+  if (usedWidth >= levels.width && usedHeight >= levels.height) {
+    for (int y = 0; y < levels.height; ++y) levels.rows.push_back(rowOf(y));
     return levels;
   }
   storage.assign(w * static_cast<size_t>(levels.height), 0);
-  const int usedWidth = std::min(levels.width, std::max(image.LargeurUtile(), 0));
+  const int copied = std::min(levels.width, std::max(usedWidth, 0));
   for (int y = 0; y < levels.height; ++y) {
     unsigned char* row = storage.data() + static_cast<size_t>(y) * w;
-    if (y < image.HauteurUtile()) std::copy_n(image.Ligne(y), usedWidth, row);
+    if (y < usedHeight) std::copy_n(rowOf(y), copied, row);
     levels.rows.push_back(row);
   }
   return levels;
+}
+
+}  // namespace
+
+LevelRows LevelRowsOf(const ImageGris& image, int width, int height, std::vector<unsigned char>& storage) {
+  return RowsOver(
+      image.LargeurUtile(), image.HauteurUtile(), [&image](int y) { return image.Ligne(y); }, width, height, storage);
+}
+
+LevelRows LevelRowsOf(GreyView image, int width, int height, std::vector<unsigned char>& storage) {
+  return RowsOver(
+      image.width, image.height, [&image](int y) { return image.Row(y); }, width, height, storage);
+}
+
+LevelRows LevelRowsOf(GreyView image) {
+  std::vector<unsigned char> unused;
+  return LevelRowsOf(image, image.width, image.height, unused);
 }
 
 int LabelInBandsInto(const LevelRows& levels, int threads, int* labels) {

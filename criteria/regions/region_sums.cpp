@@ -35,14 +35,14 @@ struct Share {
 
 // Shares out the labels: share t takes the labels that first appear in band t of the rows (for labels in scan
 // order; any numbering gives a partition), then finds the bands where each share's labels appear.
-std::vector<Share> ShareOut(const std::vector<int>& labels, int width, int height, int bands, int regions) {
+std::vector<Share> ShareOut(const int* labels, int width, int height, int bands, int regions) {
   const size_t w = static_cast<size_t>(width);
   std::vector<int> largest(static_cast<size_t>(bands), -1);
   std::vector<int> bandRow(static_cast<size_t>(bands) + 1, height);
   ForEachBand(height, bands, [&](int s, int y0, int y1) {
     bandRow[static_cast<size_t>(s)] = y0;
     largest[static_cast<size_t>(s)] =
-        *std::max_element(labels.begin() + static_cast<std::ptrdiff_t>(y0 * w), labels.begin() + y1 * w);
+        *std::max_element(labels + static_cast<size_t>(y0) * w, labels + static_cast<size_t>(y1) * w);
   });
   std::vector<Share> shares(static_cast<size_t>(bands));
   for (size_t t = 1; t < shares.size(); ++t) shares[t].first = std::max(shares[t - 1].first, largest[t - 1] + 1);
@@ -81,7 +81,7 @@ std::vector<Share> ShareOut(const std::vector<int>& labels, int width, int heigh
 // Calls f(label, grey) for every pixel of rows y0..y1-1 in column order (x outer, y inner). The maps are turned a
 // strip of columns at a time into small column-major buffers that stay in the cache.
 template <typename F>
-void InColumnOrder(const std::vector<int>& labels, const LevelRows& grey, int y0, int y1, F f) {
+void InColumnOrder(const int* labels, const LevelRows& grey, int y0, int y1, F f) {
   constexpr int kStrip = 16;
   const int width = grey.width;
   const size_t h = static_cast<size_t>(y1 - y0);
@@ -90,7 +90,7 @@ void InColumnOrder(const std::vector<int>& labels, const LevelRows& grey, int y0
   for (int x0 = 0; x0 < width; x0 += kStrip) {
     const int n = std::min(kStrip, width - x0);
     for (size_t y = 0; y < h; ++y) {
-      const int* rowLabels = labels.data() + (static_cast<size_t>(y0) + y) * static_cast<size_t>(width) + x0;
+      const int* rowLabels = labels + (static_cast<size_t>(y0) + y) * static_cast<size_t>(width) + x0;
       const unsigned char* rowGrey = grey.rows[static_cast<size_t>(y0) + y] + x0;
       for (int c = 0; c < n; ++c) {
         stripLabels[c * h + y] = rowLabels[c];
@@ -111,7 +111,7 @@ struct Region {
   float mean;
 };
 
-void SumShare(const std::vector<int>& labels, const LevelRows& grey, const Share& share, Region* regions) {
+void SumShare(const int* labels, const LevelRows& grey, const Share& share, Region* regions) {
   const int first = share.first;
   const auto count = static_cast<unsigned>(share.last - share.first);
   const auto mine = [first, count](int label) { return static_cast<unsigned>(label - first) < count; };
@@ -121,7 +121,7 @@ void SumShare(const std::vector<int>& labels, const LevelRows& grey, const Share
   bool large = false;
   const size_t w = static_cast<size_t>(grey.width);
   for (int y = share.rowBegin; y < share.rowEnd; ++y) {
-    const int* rowLabels = labels.data() + static_cast<size_t>(y) * w;
+    const int* rowLabels = labels + static_cast<size_t>(y) * w;
     const unsigned char* rowGrey = grey.rows[static_cast<size_t>(y)];
     for (size_t x = 0; x < w; ++x) {
       if (!mine(rowLabels[x])) continue;
@@ -154,15 +154,15 @@ void SumShare(const std::vector<int>& labels, const LevelRows& grey, const Share
 
 }  // namespace
 
-LabelRange RangeOfLabels(const std::vector<int>& labels, int threads) {
+LabelRange RangeOfLabels(const int* labels, size_t count, int threads) {
   LabelRange range;
-  if (labels.empty()) return range;
-  const int parts = BandsFor(labels.size(), static_cast<int>(std::min<size_t>(labels.size(), 1 << 30)), threads);
+  if (count == 0) return range;
+  const int parts = BandsFor(count, static_cast<int>(std::min<size_t>(count, 1 << 30)), threads);
   std::vector<LabelRange> found(static_cast<size_t>(parts));
-  const auto n = static_cast<int64_t>(labels.size());
+  const auto n = static_cast<int64_t>(count);
   ForEachBand(parts, parts, [&](int part, int, int) {
-    const auto begin = labels.begin() + static_cast<std::ptrdiff_t>(n * part / parts);
-    const auto end = labels.begin() + static_cast<std::ptrdiff_t>(n * (part + 1) / parts);
+    const int* begin = labels + n * part / parts;
+    const int* end = labels + n * (part + 1) / parts;
     const auto [low, high] = std::minmax_element(begin, end);
     found[static_cast<size_t>(part)] = {*low, *high};
   });
@@ -174,12 +174,20 @@ LabelRange RangeOfLabels(const std::vector<int>& labels, int threads) {
   return range;
 }
 
-RegionSums SumRegions(const std::vector<int>& labels, const LevelRows& grey, int regions, int threads) {
+RegionSums SumRegions(const int* labels, const LevelRows& grey, int regions, int threads) {
   RegionSums sums;
-  sums.areas = HugePageVector<int64_t>(static_cast<size_t>(regions));
-  sums.squaredErrors = HugePageVector<double>(static_cast<size_t>(regions));
-  if (labels.empty() || regions <= 0) return sums;
-  const int bands = BandsFor(labels.size(), grey.height, threads);
+  const size_t pixels = static_cast<size_t>(grey.width) * static_cast<size_t>(grey.height);
+  // The three tables are zero-filled as vectors are: on threads of their own, each filling its own.
+  const size_t n = static_cast<size_t>(std::max(regions, 0));
+  ForEachBand(3, regions < (1 << 16) ? 1 : threads, [&](int, int begin, int end) {
+    for (int table = begin; table < end; ++table) {
+      if (table == 0) sums.areas = HugePageVector<int64_t>(n);
+      if (table == 1) sums.squaredErrors = HugePageVector<double>(n);
+      if (table == 2) sums.terms = HugePageVector<double>(n);
+    }
+  });
+  if (pixels == 0 || regions <= 0) return sums;
+  const int bands = BandsFor(pixels, grey.height, threads);
   const std::vector<Share> shares = ShareOut(labels, grey.width, grey.height, bands, regions);
   LargeBuffer<Region> table(static_cast<size_t>(regions));
   ForEachBand(bands, bands, [&](int t, int, int) {
