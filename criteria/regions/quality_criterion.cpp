@@ -47,7 +47,7 @@ korvane::RegionQualityReport QualityOfLabels(const korvane::LevelRows& grey, con
   korvane::RegionSums sums = korvane::SumRegions(labels, grey, regions, threads);
   report.areas = std::move(sums.areas);
   report.squaredErrors = std::move(sums.squaredErrors);
-  report.terms = std::move(sums.terms);
+  report.terms = std::move(sums.means);  // each term takes the place of its region's mean
   const std::vector<int64_t>& area = report.areas;
   const std::vector<int> regionsOfArea = RegionsOfArea(area);
 

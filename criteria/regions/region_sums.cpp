@@ -101,54 +101,49 @@ void InColumnOrder(const int* labels, const LevelRows& grey, int y0, int y1, F f
   }
 }
 
-// What one region gathers: its area and exact integer sum, then its single-precision sum and mean, then its
-// squared deviations; side by side, as each pass reads them together.
-struct Region {
-  int64_t area;
-  int64_t exact;
-  double squares;
-  float sum;
-  float mean;
+// The tables one share fills, zeros at first: areas, squared deviations, and a slot per region that holds its
+// exact sum, then its single-precision sum and mean (a double holds each of them exactly).
+struct Tables {
+  int64_t* area;
+  double* squares;
+  double* mean;
 };
 
-void SumShare(const int* labels, const LevelRows& grey, const Share& share, Region* regions) {
+void SumShare(const int* labels, const LevelRows& grey, const Share& share, const Tables& t) {
   const int first = share.first;
   const auto count = static_cast<unsigned>(share.last - share.first);
   const auto mine = [first, count](int label) { return static_cast<unsigned>(label - first) < count; };
-  std::fill(regions + share.first, regions + share.last, Region{0, 0, 0.0, 0.0f, 0.0f});
 
   // Areas and exact sums, in any order.
-  bool large = false;
   const size_t w = static_cast<size_t>(grey.width);
   for (int y = share.rowBegin; y < share.rowEnd; ++y) {
     const int* rowLabels = labels + static_cast<size_t>(y) * w;
     const unsigned char* rowGrey = grey.rows[static_cast<size_t>(y)];
     for (size_t x = 0; x < w; ++x) {
-      if (!mine(rowLabels[x])) continue;
-      Region& r = regions[rowLabels[x]];
-      ++r.area;
-      r.exact += rowGrey[x];
+      const int label = rowLabels[x];
+      if (!mine(label)) continue;
+      ++t.area[label];
+      t.mean[label] += rowGrey[x];
     }
   }
-  for (int l = share.first; l < share.last; ++l) {
-    regions[l].sum = static_cast<float>(regions[l].exact);
-    large = large || regions[l].area > kExactSumArea;
-  }
+  bool large = false;
+  for (int l = share.first; l < share.last; ++l) large = large || t.area[l] > kExactSumArea;
   // Only a region too large for its sum to be exact needs its single-precision sum in column order.
   if (large) {
-    for (int l = share.first; l < share.last; ++l) regions[l].sum = 0.0f;
+    std::fill(t.mean + share.first, t.mean + share.last, 0.0);
     InColumnOrder(labels, grey, share.rowBegin, share.rowEnd, [&](int label, unsigned char g) {
-      if (mine(label)) regions[label].sum += static_cast<float>(g);
+      if (mine(label)) t.mean[label] = static_cast<float>(t.mean[label]) + static_cast<float>(g);
     });
   }
-  for (int l = share.first; l < share.last; ++l) regions[l].mean = regions[l].sum / static_cast<float>(regions[l].area);
+  for (int l = share.first; l < share.last; ++l) {
+    t.mean[l] = static_cast<float>(t.mean[l]) / static_cast<float>(t.area[l]);
+  }
 
   // Squared deviations from the single-precision mean, in double precision, in column order.
   InColumnOrder(labels, grey, share.rowBegin, share.rowEnd, [&](int label, unsigned char g) {
     if (!mine(label)) return;
-    Region& r = regions[label];
-    const double deviation = static_cast<double>(g) - static_cast<double>(r.mean);
-    r.squares += deviation * deviation;
+    const double deviation = static_cast<double>(g) - t.mean[label];
+    t.squares[label] += deviation * deviation;
   });
 }
 
@@ -183,21 +178,16 @@ RegionSums SumRegions(const int* labels, const LevelRows& grey, int regions, int
     for (int table = begin; table < end; ++table) {
       if (table == 0) sums.areas = HugePageVector<int64_t>(n);
       if (table == 1) sums.squaredErrors = HugePageVector<double>(n);
-      if (table == 2) sums.terms = HugePageVector<double>(n);
+      if (table == 2) sums.means = HugePageVector<double>(n);
     }
   });
   if (pixels == 0 || regions <= 0) return sums;
   const int bands = BandsFor(pixels, grey.height, threads);
   const std::vector<Share> shares = ShareOut(labels, grey.width, grey.height, bands, regions);
-  LargeBuffer<Region> table(static_cast<size_t>(regions));
+  const Tables tables{sums.areas.data(), sums.squaredErrors.data(), sums.means.data()};
   ForEachBand(bands, bands, [&](int t, int, int) {
     const Share& share = shares[static_cast<size_t>(t)];
-    if (share.first == share.last) return;
-    SumShare(labels, grey, share, table.data());
-    for (int l = share.first; l < share.last; ++l) {
-      sums.areas[static_cast<size_t>(l)] = table[static_cast<size_t>(l)].area;
-      sums.squaredErrors[static_cast<size_t>(l)] = table[static_cast<size_t>(l)].squares;
-    }
+    if (share.first < share.last) SumShare(labels, grey, share, tables);
   });
   return sums;
 }

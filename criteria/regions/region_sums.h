@@ -12,7 +12,7 @@ namespace korvane {
 struct RegionSums {
   std::vector<int64_t> areas;         // pixels of each region
   std::vector<double> squaredErrors;  // squared deviations from the region's single-precision mean
-  std::vector<double> terms;          // room for one value per region (zeros)
+  std::vector<double> means;          // the single-precision region means, held exactly
 };
 
 // The smallest and largest label of a row-major label map (0 and -1 for an empty map).
