@@ -105,7 +105,9 @@ inline int InnerLabel(const unsigned char* up, const unsigned char* row, const i
   classes.parent[static_cast<size_t>(fresh)] = fresh;
   classes.count = fresh + static_cast<int>(!(a | b | c | d));
   // Selections by masks: the compiler turns conditional expressions back into branches.
-  const auto take = [](int label, int other, bool match) { return label ^ ((label ^ other) & -static_cast<int>(match)); };
+  const auto take = [](int label, int other, bool match) {
+    return label ^ ((label ^ other) & -static_cast<int>(match));
+  };
   int label = take(fresh, left, d);
   label = take(label, labelsUp[x - 1], a);
   label = take(label, labelsUp[x + 1], c);
