@@ -393,8 +393,8 @@ WindowContrasts WindowContrastsOf(const L* labels, const uint8_t* grey, int W, i
 }
 
 template <typename L>
-RegionTallies StripsOf(const L* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
-                         int stripColumns, const StripConsumer& consume) {
+RegionTallies StripsOf(const L* labels, const uint8_t* grey, int W, int H, int w, int threads, int K, int stripColumns,
+                       const StripConsumer& consume) {
   stripColumns = std::clamp(stripColumns, 1, W);
   WindowAnalysis<L> analysis(labels, grey, W, H, w, threads, K, WindowStrategy::kAuto, stripColumns);
   for (int x0 = 0; x0 < W; x0 += stripColumns) {
@@ -421,17 +421,17 @@ WindowContrasts ComputeWindowContrasts(const int32_t* labels, const uint8_t* gre
 }
 
 RegionTallies ForEachWindowStrip(const uint8_t* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
-                                   int stripColumns, const StripConsumer& consume) {
+                                 int stripColumns, const StripConsumer& consume) {
   return StripsOf(labels, grey, W, H, w, threads, K, stripColumns, consume);
 }
 
 RegionTallies ForEachWindowStrip(const uint16_t* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
-                                   int stripColumns, const StripConsumer& consume) {
+                                 int stripColumns, const StripConsumer& consume) {
   return StripsOf(labels, grey, W, H, w, threads, K, stripColumns, consume);
 }
 
 RegionTallies ForEachWindowStrip(const int32_t* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
-                                   int stripColumns, const StripConsumer& consume) {
+                                 int stripColumns, const StripConsumer& consume) {
   return StripsOf(labels, grey, W, H, w, threads, K, stripColumns, consume);
 }
 

@@ -81,10 +81,10 @@ WindowContrasts ComputeWindowContrasts(const int32_t* labels, const uint8_t* gre
 // one strip's maps and bits.
 using StripConsumer = std::function<void(const WindowContrasts&)>;
 RegionTallies ForEachWindowStrip(const uint8_t* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
-                                   int stripColumns, const StripConsumer& consume);
+                                 int stripColumns, const StripConsumer& consume);
 RegionTallies ForEachWindowStrip(const uint16_t* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
-                                   int stripColumns, const StripConsumer& consume);
+                                 int stripColumns, const StripConsumer& consume);
 RegionTallies ForEachWindowStrip(const int32_t* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
-                                   int stripColumns, const StripConsumer& consume);
+                                 int stripColumns, const StripConsumer& consume);
 
 }  // namespace korvane
