@@ -158,9 +158,9 @@ class RegionWorker {
                      result_[0].data());
     const uint8_t* result = result_[0].data();
     for (int c = 0; c < columns; ++c) {
-      const size_t base = static_cast<size_t>(x0 + c) * H_ + static_cast<size_t>(y0);
       const size_t at = static_cast<size_t>(c) * P;
-      StoreColumn(j, base, rows, result + at, result + plane + at, result + 2 * plane + at, result + 3 * plane + at);
+      StoreColumn(j, x0 + c, y0, rows, result + at, result + plane + at, result + 2 * plane + at,
+                  result + 3 * plane + at);
     }
   }
 
@@ -208,14 +208,15 @@ class RegionWorker {
     }
   }
 
-  // The contrasts of the pixels of region j among `rows` pixels of a column from `base`, from their windows'
+  // The contrasts of the pixels of region j among the pixels y0..y0+rows-1 of column x, from their windows'
   // extremes (own largest, own complemented smallest, other largest, other complemented smallest).
-  void StoreColumn(int j, size_t base, int rows, const uint8_t* ownMax, const uint8_t* ownLow,
+  void StoreColumn(int j, int x, int y0, int rows, const uint8_t* ownMax, const uint8_t* ownLow,
                    const uint8_t* otherMax, const uint8_t* otherLow) {
+    const size_t base = static_cast<size_t>(x) * H_ + static_cast<size_t>(y0);
     const L* lab = labels_ + base;
     const uint8_t* g = grey_ + base;
-    uint8_t* outInternal = out_.internal.data() + base;
-    uint8_t* outExternal = out_.external.data() + base;
+    uint8_t* outInternal = out_.InternalColumn(x) + y0;
+    uint8_t* outExternal = out_.ExternalColumn(x) + y0;
     const L label = static_cast<L>(j);
     for (int k = 0; k < rows; ++k) {
       if (lab[k] != label) continue;
@@ -343,8 +344,8 @@ class RegionWorker {
         const uint8_t below = static_cast<uint8_t>(g[k] - std::min(otherMin[k], g[k]));
         external[k] = std::max(above, below);
       }
-      uint8_t* outInternal = out_.internal.data() + base;
-      uint8_t* outExternal = out_.external.data() + base;
+      uint8_t* outInternal = out_.InternalColumn(x) + y0;
+      uint8_t* outExternal = out_.ExternalColumn(x) + y0;
       for (int k = 0; k < rows; ++k) {
         if (lab[k] != static_cast<L>(j)) continue;
         outInternal[k] = internal[k];
