@@ -19,13 +19,15 @@ struct RegionScores {
 
 // The quotients m / (V - 1) of a window maximum m (0..255) by a region's largest grey level less one, for V = 2..255:
 // the very divisions that the sums would make, computed once for every region.
+// The one table (512 KiB) is QuotientTable().
 class Quotients {
  public:
-  Quotients();
   // The row of V (2..255): row[m] = m / (V - 1).
   const double* Row(int V) const { return table_ + static_cast<size_t>(V) * 256; }
 
  private:
+  Quotients();
+  friend const Quotients& QuotientTable();
   double table_[256 * 256];
 };
 const Quotients& QuotientTable();

@@ -194,8 +194,8 @@ class RegionWorker {
     }
   }
 
-  // out[k] = the largest of in[k + d * step], d = 0..length-1, for k = 0..n - 1 - (length - 1) * step (nothing when n is
-  // shorter): `length` passes along the array that the compiler vectorises.
+  // out[k] = the largest of in[k + d * step], d = 0..length-1, for k = 0..n - 1 - (length - 1) * step (nothing when n
+  // is shorter): `length` passes along the array that the compiler vectorises.
   static void ExtremeAtOffsets(const uint8_t* __restrict in, size_t n, int length, size_t step,
                                uint8_t* __restrict out) {
     const size_t reach = static_cast<size_t>(length - 1) * step;
@@ -225,8 +225,8 @@ class RegionWorker {
       const uint8_t otherMin = static_cast<uint8_t>(~otherLow[k]);
       outInternal[k] = std::max(static_cast<uint8_t>(ownMax[k] - v), static_cast<uint8_t>(v - ownMin));
       // Saturated: a window without other cells holds 0 in both other planes, and gives 0.
-      outExternal[k] = std::max(static_cast<uint8_t>(std::max(otherMax[k], v) - v),
-                                static_cast<uint8_t>(v - std::min(otherMin, v)));
+      outExternal[k] =
+          std::max(static_cast<uint8_t>(std::max(otherMax[k], v) - v), static_cast<uint8_t>(v - std::min(otherMin, v)));
     }
   }
 

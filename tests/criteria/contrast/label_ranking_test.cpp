@@ -100,10 +100,10 @@ TEST(RankLabels, DenseRangesMatchAPlainCount) {
 // another out of the counting caches.
 TEST(RankLabels, SpreadValuesMatchAPlainCount) {
   std::mt19937_64 random(11);
-  const int64_t signed64[] = {std::numeric_limits<int64_t>::min(), -1, 0, 1, std::numeric_limits<int64_t>::max(),
-                              -1000000000007LL, 42};
-  const uint64_t unsigned64[] = {0, 1, std::numeric_limits<uint64_t>::max(), uint64_t{1} << 63,
-                                 (uint64_t{1} << 63) - 1, 12345678901234567ULL};
+  const int64_t signed64[] = {
+      std::numeric_limits<int64_t>::min(), -1, 0, 1, std::numeric_limits<int64_t>::max(), -1000000000007LL, 42};
+  const uint64_t unsigned64[] = {
+      0, 1, std::numeric_limits<uint64_t>::max(), uint64_t{1} << 63, (uint64_t{1} << 63) - 1, 12345678901234567ULL};
   const int32_t signed32[] = {std::numeric_limits<int32_t>::min(), -1, 0, std::numeric_limits<int32_t>::max()};
   const uint32_t unsigned32[] = {0, std::numeric_limits<uint32_t>::max(), 1u << 31, 7};
   for (const int maxRun : {1, 6}) {
