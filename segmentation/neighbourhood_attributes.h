@@ -18,6 +18,11 @@ class NeighbourhoodAttributes {
   // Attributs_Cooc(matrix, L, out) gives, bit for bit.
   void Compute(int r0, int c0, double* out);
 
+  // The same for several windows whose last sums run side by side: Start writes out[0..13] except entries 2 and
+  // 12, which Finish writes for every window started since the last Finish (out must stay in place until then).
+  void Start(int r0, int c0, double* out);
+  void Finish();
+
  private:
   int levels_;
   SlidingCooc counts_;

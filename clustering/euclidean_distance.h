@@ -1,0 +1,15 @@
+// The Euclidean distance of the clustering routines, inline for the loops that compute millions of them.
+#pragma once
+
+#include <cmath>
+
+namespace korvane {
+
+// sqrt(sum over i < n of (a_i - b_i)^2), the squares added in index order; 0 for n <= 0.
+inline double EuclideanDistance(const double* a, const double* b, int n) {
+  double sum = 0.0;
+  for (int i = 0; i < n; ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
+  return std::sqrt(sum);
+}
+
+}  // namespace korvane
