@@ -161,14 +161,20 @@ constexpr int64_t kDistancesPerThread = int64_t{1} << 14;
 void NearestCentres(int k, int* labels, const double* const* centres, const double* const* points, int dim, int begin,
                     int end) {
   for (int j = begin; j < end; ++j) {
-    // The nearest centre, lowest class on ties; distances of 10^7 and more compete like any other.
+    // The nearest centre, lowest class on ties; distances of 10^7 and more compete like any other. A class wins
+    // when its distance (the square root of its sum of squares) is strictly below the best one. The square root
+    // never decreases, so a sum of squares at or above the best class's cannot win, and its root is not taken.
     int bestClass = 0;
+    double bestSum = 0.0;
     double best = 0.0;
     for (int c = 1; c <= k; ++c) {
-      const double d = korvane::EuclideanDistance(centres[c], points[j], dim);
-      if (std::isnan(d)) continue;
+      const double sum = korvane::SquaredDistance(centres[c], points[j], dim);
+      if (std::isnan(sum)) continue;
+      if (bestClass != 0 && !(sum < bestSum)) continue;
+      const double d = std::sqrt(sum);
       if (bestClass == 0 || d < best) {
         bestClass = c;
+        bestSum = sum;
         best = d;
       }
     }

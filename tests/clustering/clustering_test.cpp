@@ -3,6 +3,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/test_support.h"
@@ -188,6 +189,22 @@ TEST(Assignment, NearestCentreLowestClassOnTies) {
   int nanLabel[1] = {0};
   Affectation_Plus_Proche(3, nanLabel, centres.get(), nan.get(), 1, 1);
   EXPECT_EQ(nanLabel[0], 1);
+}
+
+// Distances compare after their square roots: sums of squares 1 + 2^-52 and 1 both have the root 1, a tie that
+// the lower class wins, whichever of the two sums is the smaller.
+TEST(Assignment, EqualRootsOfUnequalSquareSumsAreATie) {
+  const PointSet origin({{0.0, 0.0}});
+  MatriceDouble centres(1, 2, 0, 1);
+  centres[1][0] = 1.0;
+  centres[1][1] = std::ldexp(1.0, -26);  // 1 + 2^-52
+  centres[2][0] = 1.0;                   // 1
+  int label[1] = {0};
+  Affectation_Plus_Proche(2, label, centres.get(), origin.get(), 2, 1);
+  EXPECT_EQ(label[0], 1);
+  std::swap(centres[1][1], centres[2][1]);
+  Affectation_Plus_Proche(2, label, centres.get(), origin.get(), 2, 1);
+  EXPECT_EQ(label[0], 1);
 }
 
 // The assignment and the update as their definitions read, one point and one class at a time.

@@ -118,7 +118,7 @@ std::vector<std::unique_ptr<ImageGris>> FeatureImages() {
 }
 
 // Window sides checked: from one pixel to larger than most windows of the series, odd and even.
-constexpr int kSides[] = {1, 2, 3, 4, 7, 8, 17};
+constexpr int kSides[] = {1, 2, 3, 4, 7, 8, 16, 17};
 
 TEST(WindowSums, MeanAndDeviationGiveThePlainBits) {
   for (const auto& image : FeatureImages()) {
