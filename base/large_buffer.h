@@ -14,6 +14,10 @@ namespace korvane {
 
 void AdviseHugePages(void* data, size_t bytes);
 
+// AdviseHugePages over the whole pages inside [data, data + bytes), for memory from another allocator: the
+// aligned 2 MiB areas among them may then take huge pages.
+void AdviseHugePagesWithin(void* data, size_t bytes);
+
 template <typename T>
 class LargeBuffer {
  public:
@@ -51,10 +55,7 @@ template <typename T>
 std::vector<T> HugePageVector(size_t n) {
   std::vector<T> v;
   v.reserve(n);
-  constexpr uintptr_t kPage = 4096;
-  const uintptr_t begin = (reinterpret_cast<uintptr_t>(v.data()) + kPage - 1) / kPage * kPage;
-  const uintptr_t end = reinterpret_cast<uintptr_t>(v.data() + n) / kPage * kPage;
-  if (end > begin) AdviseHugePages(reinterpret_cast<void*>(begin), end - begin);
+  AdviseHugePagesWithin(v.data(), n * sizeof(T));
   v.resize(n);
   return v;
 }

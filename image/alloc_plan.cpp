@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include <korvane/base/checked_size.h>
+#include <korvane/base/large_buffer.h>
 #include <korvane/image/alloc_plan.h>
 #include <korvane/image/alloc_plan_internal.h>
 #include <korvane/image/image_errors.h>
@@ -30,6 +31,8 @@ unsigned char** AllocPlan64(int64_t rowLength, int64_t rows, bool zeroed) {
   const size_t blockBytes = bytes > 0 ? static_cast<size_t>(bytes) : 1;
   void* block = zeroed ? std::calloc(blockBytes, 1) : std::malloc(blockBytes);
   if (block == nullptr) ErreurMemoire(rowLength, rows);
+  // A plane of a large image is then filled with a few page faults instead of one per 4 KiB.
+  AdviseHugePagesWithin(block, blockBytes);
   void* pointers = std::malloc(static_cast<size_t>(rows + 1) * sizeof(unsigned char*));
   if (pointers == nullptr) {
     std::free(block);

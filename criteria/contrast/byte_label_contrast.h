@@ -11,7 +11,7 @@ namespace korvane {
 // way and is the entry point to use.
 // The value of EvaluateContrast (and of the tool) for the W x H segmentation `labels` (row y at labels + y *
 // labelStride) over the grey levels `grey` (row y at grey + y * greyStride), window w; strides in bytes. Working
-// memory: two W x H byte maps plus the window contrasts, as in the tool. Same refusals as EvaluateContrast.
+// memory: two W x H byte maps plus the window contrasts of a strip, as in the tool. Same refusals as EvaluateContrast.
 // threads 0: the library's default. No file, no console output, no process-wide state.
 double EvaluateByteLabelContrast(const uint8_t* grey, ptrdiff_t greyStride, const uint8_t* labels,
                                  ptrdiff_t labelStride, int W, int H, int w, int threads = 0);

@@ -5,8 +5,7 @@
 #include <korvane/criteria/contrast/contrast_report.h>
 #include <korvane/criteria/contrast/korvane_core.h>
 #include <korvane/criteria/contrast/label_ranking.h>
-#include <korvane/criteria/contrast/ordered_score.h>
-#include <korvane/criteria/contrast/window_contrasts.h>
+#include <korvane/criteria/contrast/strip_score.h>
 
 namespace korvane {
 namespace {
@@ -19,16 +18,6 @@ std::vector<ContrastRegion> RegionTable(const RankedLabels& ranked, const Region
                               scores.internal[j], scores.external[j], scores.score[j]};
   }
   return table;
-}
-
-void FillMaps(const WindowContrasts& contrasts, ContrastReport& report) {
-  const int W = contrasts.width;
-  const int H = contrasts.height;
-  const size_t pixels = static_cast<size_t>(W) * static_cast<size_t>(H);
-  report.internalMap.resize(pixels);
-  report.externalMap.resize(pixels);
-  ColumnsToRows(contrasts.internal.data(), W, H, report.internalMap.data(), static_cast<size_t>(W), 0, 0);
-  ColumnsToRows(contrasts.external.data(), W, H, report.externalMap.data(), static_cast<size_t>(W), 0, 0);
 }
 
 void FillPaddedLabels(const RankedLabels& ranked, int W, int H, int w, ContrastReport& report) {
@@ -53,13 +42,23 @@ ContrastReport Evaluate(const uint8_t* grey, ptrdiff_t greyStride, const T* labe
   BytesToColumns([grey, greyStride](int y) { return grey + static_cast<ptrdiff_t>(y) * greyStride; }, W, H,
                  greyColumns.data(), threads);
   ContrastReport report;
-  ranked.Visit([&](const auto* columns) {
-    const WindowContrasts contrasts = ComputeWindowContrasts(columns, greyColumns.data(), W, H, w, threads, K);
-    RegionScores scores;
-    report.value = KorvaneFromContrasts(contrasts, columns, K, options.regions ? &scores : nullptr, threads);
-    if (options.regions) report.regions = RegionTable(ranked, contrasts.regions, scores);
-    if (options.maps) FillMaps(contrasts, report);
-  });
+  RegionTallies tallies;
+  RegionScores scores;
+  StripOutputs outputs;
+  if (options.regions) {
+    outputs.tallies = &tallies;
+    outputs.scores = &scores;
+  }
+  if (options.maps) {
+    const size_t pixels = static_cast<size_t>(W) * static_cast<size_t>(H);
+    report.internalMap.resize(pixels);
+    report.externalMap.resize(pixels);
+    outputs.internalMap = report.internalMap.data();
+    outputs.externalMap = report.externalMap.data();
+  }
+  report.value = ranked.Visit(
+      [&](const auto* columns) { return KorvaneByStrips(columns, greyColumns.data(), W, H, w, K, threads, outputs); });
+  if (options.regions) report.regions = RegionTable(ranked, tallies, scores);
   if (options.labelMap) FillPaddedLabels(ranked, W, H, w, report);
   return report;
 }

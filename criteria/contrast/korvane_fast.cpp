@@ -5,8 +5,7 @@
 #include <korvane/criteria/contrast/column_layout.h>
 #include <korvane/criteria/contrast/korvane_fast.h>
 #include <korvane/criteria/contrast/label_ranking.h>
-#include <korvane/criteria/contrast/ordered_score.h>
-#include <korvane/criteria/contrast/window_contrasts.h>
+#include <korvane/criteria/contrast/strip_score.h>
 #include <korvane/image/image_gris.h>
 #include <korvane/image/label_map_writer.h>
 #include <korvane/image/level_counts.h>
@@ -48,8 +47,7 @@ double KorvaneFast(const ImageGris& segmentation, GreyRows grey, int w, const ch
     });
     LargeBuffer<uint8_t> labels, greyColumns;
     BuildColumns(segmentation, grey, table, threads, labels, greyColumns);
-    const WindowContrasts contrasts = ComputeWindowContrasts(labels.data(), greyColumns.data(), W, H, w, threads, K);
-    value = KorvaneFromContrasts(contrasts, labels.data(), K, nullptr, threads);
+    value = KorvaneByStrips(labels.data(), greyColumns.data(), W, H, w, K, threads);
     writing.Join();
   }
   if (writer) writer->Finish();

@@ -57,10 +57,6 @@ double RegionSums::Score(const std::vector<int64_t>& size, const std::vector<int
   return weighted / pixels;
 }
 
-namespace {
-
-// Shares the regions 0..K-1 out among `groups` groups of nearly equal pixel counts: each region in label order
-// goes to the group with the fewest pixels so far (the lowest group on a tie). Depends on the sizes only.
 std::vector<int> ShareRegions(const std::vector<int64_t>& sizes, int K, int groups) {
   std::vector<int> owner(static_cast<size_t>(K), 0);
   std::vector<int64_t> load(static_cast<size_t>(groups), 0);
@@ -71,6 +67,8 @@ std::vector<int> ShareRegions(const std::vector<int64_t>& sizes, int K, int grou
   }
   return owner;
 }
+
+namespace {
 
 // Adds the pixels of the regions that `selected` picks to `sums`: the interior pixels of every region first,
 // then its boundary pixels, each in column-major order.

@@ -79,6 +79,11 @@ class RegionSums {
   std::vector<double> sumOut_;
 };
 
+// Shares the regions 0..K-1 out among `groups` groups of nearly equal pixel counts, for their sums on threads: each
+// region in label order goes to the group with the fewest pixels so far (the lowest group on a tie). owner[j] is
+// the group of region j; depends on the sizes only.
+std::vector<int> ShareRegions(const std::vector<int64_t>& sizes, int K, int groups);
+
 // The criterion from the window contrasts: per region j (labels 0..K-1), S_in sums internal / (V_j - 1) over
 // the interior pixels, then over the boundary pixels, and S_out sums external / (V_j - 1) over the boundary
 // pixels, each in column-major order, V_j being the region's largest grey level (regions with V_j <= 1 add

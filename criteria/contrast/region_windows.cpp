@@ -234,8 +234,8 @@ class RegionWorker {
         const uint8_t below = static_cast<uint8_t>(g[k] - std::min(otherMin[k], g[k]));
         external[k] = std::max(above, below);
       }
-      uint8_t* outInternal = out_.internal.data() + base;
-      uint8_t* outExternal = out_.external.data() + base;
+      uint8_t* outInternal = out_.InternalColumn(x) + y0;
+      uint8_t* outExternal = out_.ExternalColumn(x) + y0;
       for (int k = 0; k < rows; ++k) {
         if (lab[k] != static_cast<L>(j)) continue;
         outInternal[k] = internal[k];

@@ -33,8 +33,9 @@ bool RegionWindowsPay(const std::vector<RegionBox>& boxes, const uint8_t* labels
 bool RegionWindowsPay(const std::vector<RegionBox>& boxes, const uint16_t* labels, int W, int H, int w);
 bool RegionWindowsPay(const std::vector<RegionBox>& boxes, const int32_t* labels, int W, int H, int w);
 
-// Sets out.internal and out.external of every pixel from the column-major labels and grey levels, region by
-// region over `threads` threads. The tallies and interior bits of `out` are left as they are.
+// Sets out.internal and out.external of every pixel of the boxes from the column-major labels and grey levels,
+// region by region over `threads` threads; the boxes lie within the columns that out's maps hold. The tallies and
+// interior bits of `out` are left as they are.
 void RegionWindowContrasts(const uint8_t* labels, const uint8_t* grey, int W, int H, int w,
                            const std::vector<RegionBox>& boxes, int threads, WindowContrasts& out);
 void RegionWindowContrasts(const uint16_t* labels, const uint8_t* grey, int W, int H, int w,

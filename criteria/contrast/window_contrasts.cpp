@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include <korvane/base/parallel_bands.h>
@@ -61,7 +62,7 @@ class BandWorker {
   void RunTalliesOnly(int x0, int x1) {
     for (int x = x0; x < x1; ++x) {
       MarkInterior(x);
-      Tally(Labels(x), Grey(x), out_.interiorBits.data() + static_cast<size_t>(x) * out_.wordsPerLine);
+      Tally(Labels(x), Grey(x), out_.InteriorColumn(x));
     }
   }
 
@@ -184,9 +185,8 @@ class BandWorker {
     }
     const L* lab = Labels(x);
     const uint8_t* g = Grey(x);
-    const size_t base = static_cast<size_t>(x) * H_;
-    uint8_t* internal = out_.internal.data() + base;
-    uint8_t* external = out_.external.data() + base;
+    uint8_t* internal = out_.InternalColumn(x);
+    uint8_t* external = out_.ExternalColumn(x);
     // Windows of one label: the contrast is towards the window's extreme grey levels.
     const uint8_t* mx = winMax_.data();
     const uint8_t* mn = winMin_.data();
@@ -199,7 +199,7 @@ class BandWorker {
       if (run_[y] < need) Mixed(x, y, a, b, internal + y, external + y);
     }
     MarkInterior(x);
-    Tally(lab, g, out_.interiorBits.data() + static_cast<size_t>(x) * out_.wordsPerLine);
+    Tally(lab, g, out_.InteriorColumn(x));
   }
 
   // Region sizes, boundary counts and largest grey levels of line x, one run of equal labels at a time.
@@ -253,7 +253,7 @@ class BandWorker {
 
   // Interior pixels: off the image frame, with the 3 x 3 neighbourhood in the pixel's region.
   void MarkInterior(int x) {
-    uint64_t* bits = out_.interiorBits.data() + static_cast<size_t>(x) * out_.wordsPerLine;
+    uint64_t* bits = out_.InteriorColumn(x);
     std::fill_n(bits, out_.wordsPerLine, 0);
     if (x < 1 || x > W_ - 2 || H_ < 3) return;
     const L* left = Labels(x - 1);
@@ -301,36 +301,110 @@ void RegionTallies::Merge(const RegionTallies& other) {
 
 namespace {
 
+// The boxes of the region analysis that meet the columns x0..x1-1, clipped to them: the clipped box of a piece
+// of region still holds every pixel of that piece within the columns.
+std::vector<RegionBox> BoxesWithin(const std::vector<RegionBox>& boxes, int x0, int x1) {
+  std::vector<RegionBox> within;
+  for (const RegionBox& box : boxes) {
+    if (box.x1 < x0 || box.x0 >= x1) continue;
+    RegionBox clipped = box;
+    clipped.x0 = std::max(box.x0, x0);
+    clipped.x1 = std::min(box.x1, x1 - 1);
+    within.push_back(clipped);
+  }
+  return within;
+}
+
+// The window analysis of a W x H image, a strip of columns at a time. The band workers keep their scratch and
+// their tallies from strip to strip, and the strip maps are allocated once, for the widest strip.
+template <typename L>
+class WindowAnalysis {
+ public:
+  WindowAnalysis(const L* labels, const uint8_t* grey, int W, int H, int w, int threads, int K, WindowStrategy strategy,
+                 int stripColumns)
+      : labels_(labels), grey_(grey), W_(W), H_(H), w_(w), K_(K), threads_(std::max(1, threads)) {
+    out_.width = W;
+    out_.height = H;
+    out_.wordsPerLine = (static_cast<size_t>(H) + 63) / 64;
+    out_.interiorBits = LargeBuffer<uint64_t>(out_.wordsPerLine * W);
+    const size_t stripPixels = static_cast<size_t>(stripColumns) * static_cast<size_t>(H);
+    out_.internal = LargeBuffer<uint8_t>(stripPixels);
+    out_.external = LargeBuffer<uint8_t>(stripPixels);
+    workers_.resize(static_cast<size_t>(BandCount(stripColumns, threads_)));
+    if (strategy != WindowStrategy::kLines) boxes_ = RegionBoxes(labels, W, H, K);
+    byRegion_ = strategy == WindowStrategy::kRegions ||
+                (strategy == WindowStrategy::kAuto && RegionWindowsPay(boxes_, labels, W, H, w));
+  }
+
+  // Analyses the columns x0..x1-1 into the strip maps (at most the stripColumns given to the constructor).
+  const WindowContrasts& Strip(int x0, int x1) {
+    out_.firstColumn = x0;
+    out_.columns = x1 - x0;
+    if (byRegion_) {
+      RegionWindowContrasts(labels_, grey_, W_, H_, w_, BoxesWithin(boxes_, x0, x1), threads_, out_);
+    }
+    ForEachBand(x1 - x0, static_cast<int>(workers_.size()), [&](int part, int a, int b) {
+      BandWorker<L>& worker = Worker(part);
+      if (byRegion_) {
+        worker.RunTalliesOnly(x0 + a, x0 + b);
+      } else {
+        worker.Run(x0 + a, x0 + b);
+      }
+    });
+    return out_;
+  }
+
+  // The tallies of every column analysed.
+  RegionTallies Tallies() const {
+    RegionTallies all(static_cast<size_t>(K_));
+    for (const auto& worker : workers_) {
+      if (worker) all.Merge(worker->tallies());
+    }
+    return all;
+  }
+
+  WindowContrasts TakeContrasts() {
+    out_.regions = Tallies();
+    return std::move(out_);
+  }
+
+ private:
+  BandWorker<L>& Worker(int part) {
+    std::unique_ptr<BandWorker<L>>& worker = workers_[static_cast<size_t>(part)];
+    if (!worker) worker = std::make_unique<BandWorker<L>>(labels_, grey_, W_, H_, w_, K_, out_);
+    return *worker;
+  }
+
+  const L* labels_;
+  const uint8_t* grey_;
+  int W_, H_, w_, K_, threads_;
+  WindowContrasts out_;
+  std::vector<RegionBox> boxes_;
+  bool byRegion_ = false;
+  std::vector<std::unique_ptr<BandWorker<L>>> workers_;
+};
+
 template <typename L>
 WindowContrasts WindowContrastsOf(const L* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
                                   WindowStrategy strategy) {
-  WindowContrasts out;
-  out.width = W;
-  out.height = H;
-  const size_t pixels = static_cast<size_t>(W) * H;
-  out.internal = LargeBuffer<uint8_t>(pixels);
-  out.external = LargeBuffer<uint8_t>(pixels);
-  out.wordsPerLine = (static_cast<size_t>(H) + 63) / 64;
-  out.interiorBits = LargeBuffer<uint64_t>(out.wordsPerLine * W);
-  const int parts = BandCount(W, threads);
-  std::vector<RegionBox> boxes;
-  if (strategy != WindowStrategy::kLines) boxes = RegionBoxes(labels, W, H, K);
-  const bool byRegion = strategy == WindowStrategy::kRegions ||
-                        (strategy == WindowStrategy::kAuto && RegionWindowsPay(boxes, labels, W, H, w));
-  if (byRegion) RegionWindowContrasts(labels, grey, W, H, w, boxes, std::max(1, threads), out);
-  std::vector<RegionTallies> tallies(parts);
-  ForEachBand(W, parts, [&](int part, int x0, int x1) {
-    BandWorker<L> worker(labels, grey, W, H, w, K, out);
-    if (byRegion) {
-      worker.RunTalliesOnly(x0, x1);
-    } else {
-      worker.Run(x0, x1);
-    }
-    tallies[part] = worker.tallies();
-  });
-  out.regions = std::move(tallies[0]);
-  for (size_t p = 1; p < tallies.size(); ++p) out.regions.Merge(tallies[p]);
-  return out;
+  WindowAnalysis<L> analysis(labels, grey, W, H, w, threads, K, strategy, W);
+  analysis.Strip(0, W);
+  return analysis.TakeContrasts();
+}
+
+template <typename L>
+WindowContrasts StripsOf(const L* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
+                         int stripColumns, const StripConsumer& consume) {
+  stripColumns = std::clamp(stripColumns, 1, W);
+  WindowAnalysis<L> analysis(labels, grey, W, H, w, threads, K, WindowStrategy::kAuto, stripColumns);
+  for (int x0 = 0; x0 < W; x0 += stripColumns) {
+    consume(analysis.Strip(x0, std::min(W, x0 + stripColumns)));
+  }
+  WindowContrasts whole = analysis.TakeContrasts();
+  whole.internal = LargeBuffer<uint8_t>();
+  whole.external = LargeBuffer<uint8_t>();
+  whole.columns = 0;
+  return whole;
 }
 
 }  // namespace
@@ -348,6 +422,21 @@ WindowContrasts ComputeWindowContrasts(const uint16_t* labels, const uint8_t* gr
 WindowContrasts ComputeWindowContrasts(const int32_t* labels, const uint8_t* grey, int W, int H, int w, int threads,
                                        int K, WindowStrategy strategy) {
   return WindowContrastsOf(labels, grey, W, H, w, threads, K, strategy);
+}
+
+WindowContrasts ForEachWindowStrip(const uint8_t* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
+                                   int stripColumns, const StripConsumer& consume) {
+  return StripsOf(labels, grey, W, H, w, threads, K, stripColumns, consume);
+}
+
+WindowContrasts ForEachWindowStrip(const uint16_t* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
+                                   int stripColumns, const StripConsumer& consume) {
+  return StripsOf(labels, grey, W, H, w, threads, K, stripColumns, consume);
+}
+
+WindowContrasts ForEachWindowStrip(const int32_t* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
+                                   int stripColumns, const StripConsumer& consume) {
+  return StripsOf(labels, grey, W, H, w, threads, K, stripColumns, consume);
 }
 
 }  // namespace korvane

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <korvane/base/large_buffer.h>
@@ -25,24 +26,36 @@ struct RegionTallies {
   void Merge(const RegionTallies& other);
 };
 
-// Per-pixel results of the window analysis, column-major, for a W x H label map.
+// Per-pixel results of the window analysis, column-major, for a W x H label map: of the whole image, or of one
+// strip of its columns (firstColumn .. firstColumn + columns - 1) for a caller that consumes them strip by strip.
 struct WindowContrasts {
   int width = 0;
   int height = 0;
+  int firstColumn = 0;  // the maps' first column
+  int columns = 0;      // the columns the maps hold
   // internal[i]: the largest |g(q) - g(p)| over the window cells q of p's own label (p itself included, so
   // never below 0); external[i]: the same over the cells of other labels, 0 when the window has none. The
   // window is w x w, reaching r = (w - 1) / 2 cells left and above and w - 1 - r right and below, clipped to
   // the image.
   LargeBuffer<uint8_t> internal;
   LargeBuffer<uint8_t> external;
-  // Bit y of line x (word x * wordsPerLine + y / 64): the pixel is interior, that is away from the image frame
-  // with its 3 x 3 neighbourhood inside its region; every other pixel is a boundary pixel.
+  // Column x of the two maps (firstColumn <= x < firstColumn + columns).
+  uint8_t* InternalColumn(int x) { return internal.data() + ColumnOffset(x); }
+  uint8_t* ExternalColumn(int x) { return external.data() + ColumnOffset(x); }
+  const uint8_t* InternalColumn(int x) const { return internal.data() + ColumnOffset(x); }
+  const uint8_t* ExternalColumn(int x) const { return external.data() + ColumnOffset(x); }
+  // Bit y of line x (word x * wordsPerLine + y / 64), for every column of the image: the pixel is interior, that
+  // is away from the image frame with its 3 x 3 neighbourhood inside its region; every other pixel is a boundary
+  // pixel. Bits beyond the column's height are 0.
   LargeBuffer<uint64_t> interiorBits;
   size_t wordsPerLine = 0;
   RegionTallies regions;
-  bool Interior(int x, int y) const {
-    return (interiorBits[static_cast<size_t>(x) * wordsPerLine + static_cast<size_t>(y) / 64] >> (y % 64)) & 1U;
-  }
+  uint64_t* InteriorColumn(int x) { return interiorBits.data() + static_cast<size_t>(x) * wordsPerLine; }
+  const uint64_t* InteriorColumn(int x) const { return interiorBits.data() + static_cast<size_t>(x) * wordsPerLine; }
+  bool Interior(int x, int y) const { return (InteriorColumn(x)[y / 64] >> (y % 64)) & 1U; }
+
+ private:
+  size_t ColumnOffset(int x) const { return static_cast<size_t>(x - firstColumn) * static_cast<size_t>(height); }
 };
 
 // Computes the window contrasts of a W x H image (W, H >= 1) from its column-major label map (labels 0..K-1)
@@ -59,5 +72,19 @@ WindowContrasts ComputeWindowContrasts(const uint16_t* labels, const uint8_t* gr
                                        int K, WindowStrategy strategy = WindowStrategy::kAuto);
 WindowContrasts ComputeWindowContrasts(const int32_t* labels, const uint8_t* grey, int W, int H, int w, int threads,
                                        int K, WindowStrategy strategy = WindowStrategy::kAuto);
+
+// The same analysis strip by strip of columns from the left, strips of `stripColumns` columns (the last one
+// narrower): each strip's maps replace the previous strip's in one WindowContrasts, which is handed to
+// consume(contrasts) before the next strip is analysed; its interior bits cover every column analysed so far.
+// Returns the interior bits of every column and the whole image's tallies, without maps. The maps are the bytes
+// of ComputeWindowContrasts, whatever the strips and threads; working memory: the interior bits and one strip's
+// maps.
+using StripConsumer = std::function<void(const WindowContrasts&)>;
+WindowContrasts ForEachWindowStrip(const uint8_t* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
+                                   int stripColumns, const StripConsumer& consume);
+WindowContrasts ForEachWindowStrip(const uint16_t* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
+                                   int stripColumns, const StripConsumer& consume);
+WindowContrasts ForEachWindowStrip(const int32_t* labels, const uint8_t* grey, int W, int H, int w, int threads, int K,
+                                   int stripColumns, const StripConsumer& consume);
 
 }  // namespace korvane

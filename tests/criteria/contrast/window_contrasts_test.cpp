@@ -10,6 +10,7 @@
 #include "support/images.h"
 #include <korvane/criteria/contrast/label_ranking.h>
 #include <korvane/criteria/contrast/ordered_score.h>
+#include <korvane/criteria/contrast/strip_score.h>
 #include <korvane/criteria/contrast/window_contrasts.h>
 #include <korvane/image/image_gris.h>
 #include <korvane/image/level_counts.h>
@@ -212,6 +213,76 @@ TEST(WindowContrasts, RegionSumsOnThreadsGiveTheBitsOfOneThread) {
           }
         }
       }
+    }
+  }
+}
+
+// The criterion summed strip by strip (boundary maxima kept, interior ones summed at once) against the whole maps
+// summed afterwards: same value, region table and maps, whatever the strip width, threads and label width.
+template <typename L>
+void ExpectStripsMatchWholeMaps(const Maps& m, int w, int K, int stripColumns, int threads) {
+  SCOPED_TRACE(testing::Message() << m.W << " x " << m.H << ", w = " << w << ", K = " << K << ", strips of "
+                                  << stripColumns << ", threads = " << threads << ", " << sizeof(L) << "-byte labels");
+  const std::vector<L> labels(m.labels.begin(), m.labels.end());
+  const korvane::WindowContrasts whole =
+      korvane::ComputeWindowContrasts(labels.data(), m.grey.data(), m.W, m.H, w, 1, K);
+  korvane::RegionScores wholeScores;
+  const double expected = korvane::KorvaneFromContrasts(whole, labels.data(), K, &wholeScores, 1);
+  const size_t pixels = static_cast<size_t>(m.W) * m.H;
+  std::vector<uint8_t> internal(pixels), external(pixels);
+  korvane::RegionTallies tallies;
+  korvane::RegionScores scores;
+  korvane::StripOutputs outputs;
+  outputs.tallies = &tallies;
+  outputs.scores = &scores;
+  outputs.internalMap = internal.data();
+  outputs.externalMap = external.data();
+  outputs.stripColumns = stripColumns;
+  const double value = korvane::KorvaneByStrips(labels.data(), m.grey.data(), m.W, m.H, w, K, threads, outputs);
+  ASSERT_EQ(Bits(value), Bits(expected)) << value << " vs " << expected;
+  for (int j = 0; j < K; ++j) {
+    ASSERT_EQ(Bits(scores.internal[j]), Bits(wholeScores.internal[j])) << "region " << j;
+    ASSERT_EQ(Bits(scores.external[j]), Bits(wholeScores.external[j])) << "region " << j;
+    ASSERT_EQ(Bits(scores.score[j]), Bits(wholeScores.score[j])) << "region " << j;
+    ASSERT_EQ(tallies.size[j], whole.regions.size[j]) << "region " << j;
+    ASSERT_EQ(tallies.boundary[j], whole.regions.boundary[j]) << "region " << j;
+    ASSERT_EQ(tallies.maxGrey[j], whole.regions.maxGrey[j]) << "region " << j;
+  }
+  for (int x = 0; x < m.W; ++x) {
+    for (int y = 0; y < m.H; ++y) {
+      const size_t row = static_cast<size_t>(y) * m.W + x, column = static_cast<size_t>(x) * m.H + y;
+      ASSERT_EQ(internal[row], whole.internal[column]) << "internal at (" << x << ", " << y << ")";
+      ASSERT_EQ(external[row], whole.external[column]) << "external at (" << x << ", " << y << ")";
+    }
+  }
+}
+
+TEST(StripScore, MatchesTheWholeMapsForEveryStripWidthWindowAndThreadCount) {
+  struct Shape {
+    int W, H;
+  };
+  // Tiny, one row, one column, thin, and wide enough for several tiles of the region analysis.
+  const Shape shapes[] = {{1, 1}, {1, 37}, {37, 1}, {2, 50}, {50, 2}, {3, 3}, {23, 17}, {300, 40}};
+  std::mt19937 random(2027);
+  for (const Shape& shape : shapes) {
+    for (int style = 0; style < 2; ++style) {
+      const int K = 1 + static_cast<int>(random() % 7);
+      const Maps m = RandomMaps(random, shape.W, shape.H, K, style == 0 ? 256 : 3, style);
+      for (int w = 1; w <= 15; ++w) {
+        for (const int strip : {1, 2, 5, 64, 0}) ExpectStripsMatchWholeMaps<uint8_t>(m, w, K, strip, 1 + w % 3);
+      }
+      for (const int threads : {1, 2, 3, 7}) ExpectStripsMatchWholeMaps<uint8_t>(m, 7, K, 3, threads);
+    }
+  }
+}
+
+TEST(StripScore, WiderLabelsGiveTheSameBits) {
+  std::mt19937 random(31);
+  for (int style = 0; style < 3; ++style) {
+    const Maps m = RandomMaps(random, 140, 33, 200, 256, style);
+    for (const int w : {3, 8}) {
+      ExpectStripsMatchWholeMaps<uint16_t>(m, w, 200, 17, 2);
+      ExpectStripsMatchWholeMaps<int32_t>(m, w, 200, 29, 3);
     }
   }
 }

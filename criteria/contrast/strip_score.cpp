@@ -1,0 +1,197 @@
+#include <algorithm>
+#include <vector>
+
+#include <korvane/base/parallel_bands.h>
+#include <korvane/criteria/contrast/column_layout.h>
+#include <korvane/criteria/contrast/strip_score.h>
+
+namespace korvane {
+namespace {
+
+// Pixels of a strip by default: its two maps then take 2 MiB.
+constexpr int64_t kStripPixels = int64_t{1} << 20;
+// A band of a strip is at least this many windows wide, so that the columns it reads beyond its own stay few.
+constexpr int64_t kBandWindows = 8;
+// Boundary pixels added to the sums in one call.
+constexpr size_t kPieceLength = size_t{1} << 30;
+
+// Pixel counts and largest grey levels of the regions (boundary counts left at 0), one run of equal labels at a
+// time, by bands of columns: the quotients m / (V_j - 1) are needed from the first strip on.
+template <typename L>
+RegionTallies SizesAndLevels(const L* labels, const uint8_t* grey, int W, int H, int K, int threads) {
+  const int parts = BandCount(W, threads);
+  std::vector<RegionTallies> partial(static_cast<size_t>(parts));
+  ForEachBand(W, parts, [&](int part, int x0, int x1) {
+    RegionTallies tallies(static_cast<size_t>(K));
+    const size_t end = static_cast<size_t>(x1) * static_cast<size_t>(H);
+    for (size_t i = static_cast<size_t>(x0) * static_cast<size_t>(H); i < end;) {
+      const size_t j = static_cast<size_t>(labels[i]);
+      uint8_t hi = grey[i];
+      size_t next = i + 1;
+      for (; next < end && static_cast<size_t>(labels[next]) == j; ++next) hi = std::max(hi, grey[next]);
+      tallies.maxGrey[j] = std::max<int>(tallies.maxGrey[j], hi);
+      tallies.size[j] += static_cast<int64_t>(next - i);
+      i = next;
+    }
+    partial[static_cast<size_t>(part)] = std::move(tallies);
+  });
+  for (size_t p = 1; p < partial.size(); ++p) partial[0].Merge(partial[p]);
+  return std::move(partial[0]);
+}
+
+// The boundary pixels of a strip in column-major order: their labels and their internal and external maxima.
+template <typename L>
+struct KeptStrip {
+  std::vector<L> labels;
+  std::vector<uint8_t> internal, external;
+};
+
+// fn(y) for every boundary pixel of a column, y increasing: the zero bits of its interior bits, a word at a time.
+template <typename F>
+void ForEachBoundaryPixel(const uint64_t* interior, int H, F fn) {
+  for (int base = 0; base < H; base += 64) {
+    uint64_t boundary = ~interior[base / 64];
+    if (H - base < 64) boundary &= (uint64_t{1} << (H - base)) - 1;
+    for (; boundary != 0; boundary &= boundary - 1) fn(base + __builtin_ctzll(boundary));
+  }
+}
+
+// The regions' running sums, shared out among groups summed on threads (each region whole in one group), fed a
+// strip at a time, then the boundary pixels kept.
+template <typename L>
+class StripSums {
+ public:
+  StripSums(const L* labels, int H, const RegionTallies& known, int K, int threads)
+      : labels_(labels),
+        H_(H),
+        groups_(BandCount(K, threads)),
+        owner_(ShareRegions(known.size, K, groups_)),
+        sums_(static_cast<size_t>(groups_), RegionSums(known.maxGrey)) {}
+
+  // Adds the interior pixels of the strip to their regions' sums and keeps the maxima of its boundary pixels.
+  void Add(const WindowContrasts& strip) {
+    ForGroups([&](int group) {
+      for (int x = strip.firstColumn; x < strip.firstColumn + strip.columns; ++x) {
+        sums_[static_cast<size_t>(group)].AddColumn(true, Column(x), strip.InternalColumn(x), strip.ExternalColumn(x),
+                                                    InteriorTest(strip.InteriorColumn(x)), H_, Owned(group));
+      }
+    });
+    Keep(strip);
+  }
+
+  // Adds the boundary pixels kept, then scores the regions. `whole` holds the tallies.
+  double Finish(const WindowContrasts& whole, RegionScores* scores) {
+    ForGroups([&](int group) {
+      for (const KeptStrip<L>& kept : kept_) {
+        // In pieces whose length fits an int; a region's terms keep their order across the pieces.
+        for (size_t at = 0; at < kept.labels.size(); at += kPieceLength) {
+          const int n = static_cast<int>(std::min(kPieceLength, kept.labels.size() - at));
+          sums_[static_cast<size_t>(group)].AddColumn(
+              false, kept.labels.data() + at, kept.internal.data() + at, kept.external.data() + at,
+              [](int) { return false; }, n, Owned(group));
+        }
+      }
+    });
+    kept_.clear();
+    for (size_t j = 0; j < owner_.size(); ++j) {
+      if (owner_[j] != 0) sums_[0].TakeRegion(sums_[static_cast<size_t>(owner_[j])], j);
+    }
+    const double pixels = static_cast<double>(whole.width) * static_cast<double>(whole.height);
+    return sums_[0].Score(whole.regions.size, whole.regions.boundary, pixels, scores);
+  }
+
+ private:
+  const L* Column(int x) const { return labels_ + static_cast<size_t>(x) * static_cast<size_t>(H_); }
+  static auto InteriorTest(const uint64_t* bits) {
+    return [bits](int y) { return (bits[y / 64] >> (y % 64)) & 1U; };
+  }
+  auto Owned(int group) const {
+    return [this, group](size_t j) { return owner_[j] == group; };
+  }
+  template <typename Fn>
+  void ForGroups(Fn fn) {
+    ForEachBand(groups_, groups_, [&](int group, int, int) { fn(group); });
+  }
+
+  void Keep(const WindowContrasts& strip) {
+    const int first = strip.firstColumn;
+    const int end = first + strip.columns;
+    size_t count = 0;
+    for (int x = first; x < end; ++x) {
+      ForEachBoundaryPixel(strip.InteriorColumn(x), H_, [&count](int) { ++count; });
+    }
+    KeptStrip<L> kept;
+    kept.labels.resize(count);
+    kept.internal.resize(count);
+    kept.external.resize(count);
+    size_t k = 0;
+    for (int x = first; x < end; ++x) {
+      const L* labels = Column(x);
+      const uint8_t* internal = strip.InternalColumn(x);
+      const uint8_t* external = strip.ExternalColumn(x);
+      ForEachBoundaryPixel(strip.InteriorColumn(x), H_, [&](int y) {
+        kept.labels[k] = labels[y];
+        kept.internal[k] = internal[y];
+        kept.external[k] = external[y];
+        ++k;
+      });
+    }
+    kept_.push_back(std::move(kept));
+  }
+
+  const L* labels_;
+  int H_;
+  int groups_;
+  std::vector<int> owner_;
+  std::vector<RegionSums> sums_;
+  std::vector<KeptStrip<L>> kept_;
+};
+
+template <typename L>
+double ByStrips(const L* labels, const uint8_t* grey, int W, int H, int w, int K, int threads,
+                const StripOutputs& outputs) {
+  threads = std::max(1, threads);
+  StripSums<L> sums(labels, H, SizesAndLevels(labels, grey, W, H, K, threads), K, threads);
+  const int columns = outputs.stripColumns > 0 ? outputs.stripColumns : DefaultStripColumns(W, H, w, threads);
+  const WindowContrasts whole =
+      ForEachWindowStrip(labels, grey, W, H, w, threads, K, columns, [&](const WindowContrasts& strip) {
+        sums.Add(strip);
+        const size_t dx = static_cast<size_t>(strip.firstColumn);
+        const int first = strip.firstColumn;
+        if (outputs.internalMap != nullptr) {
+          ColumnsToRows(strip.InternalColumn(first), strip.columns, H, outputs.internalMap, static_cast<size_t>(W), dx,
+                        0);
+        }
+        if (outputs.externalMap != nullptr) {
+          ColumnsToRows(strip.ExternalColumn(first), strip.columns, H, outputs.externalMap, static_cast<size_t>(W), dx,
+                        0);
+        }
+      });
+  if (outputs.tallies != nullptr) *outputs.tallies = whole.regions;
+  return sums.Finish(whole, outputs.scores);
+}
+
+}  // namespace
+
+int DefaultStripColumns(int W, int H, int w, int threads) {
+  const int64_t byPixels = kStripPixels / std::max(1, H);
+  const int64_t byWindow = kBandWindows * std::max(1, w) * std::max(1, threads);
+  return static_cast<int>(std::clamp<int64_t>(std::max(byPixels, byWindow), 1, std::max(1, W)));
+}
+
+double KorvaneByStrips(const uint8_t* labels, const uint8_t* grey, int W, int H, int w, int K, int threads,
+                       const StripOutputs& outputs) {
+  return ByStrips(labels, grey, W, H, w, K, threads, outputs);
+}
+
+double KorvaneByStrips(const uint16_t* labels, const uint8_t* grey, int W, int H, int w, int K, int threads,
+                       const StripOutputs& outputs) {
+  return ByStrips(labels, grey, W, H, w, K, threads, outputs);
+}
+
+double KorvaneByStrips(const int32_t* labels, const uint8_t* grey, int W, int H, int w, int K, int threads,
+                       const StripOutputs& outputs) {
+  return ByStrips(labels, grey, W, H, w, K, threads, outputs);
+}
+
+}  // namespace korvane
