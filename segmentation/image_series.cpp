@@ -8,6 +8,7 @@
 #include <korvane/base/large_buffer.h>
 #include <korvane/base/parallel_bands.h>
 #include <korvane/criteria/shared/cooccurrence_attributes.h>
+#include <korvane/criteria/shared/cooccurrence_engine.h>
 #include <korvane/image/image_gris.h>
 #include <korvane/numeric/owned_arrays.h>
 #include <korvane/numeric/pca.h>
@@ -128,14 +129,15 @@ struct ImageFenetres {
 // Windows are cheapest met row by row, each row from the left: run counts and co-occurrence counts then slide.
 class AttributsFenetres {
  public:
-  AttributsFenetres(const ImageFenetres& image, int w, const OptionsSerie& options)
+  // `moteur` computes the co-occurrence attributes; it serves no other object until Terminer.
+  AttributsFenetres(const ImageFenetres& image, int w, const OptionsSerie& options, korvane::CoocEngine& moteur)
       : image_(image), w_(w), options_(options), autocorrelation_(image.image, w) {
     const int largeur = image.image.GetLargeur();
     if (Active(options_.plages)) {
       plages_ = std::make_unique<korvane::ColumnRunAttributes>(image.carte.data(), largeur, image.niveaux, w);
     }
     if (Active(options_.cooccurrence)) {
-      cooc_ = std::make_unique<korvane::NeighbourhoodAttributes>(image.carte.data(), largeur, image.niveaux, w);
+      cooc_ = std::make_unique<korvane::NeighbourhoodAttributes>(image.carte.data(), largeur, image.niveaux, w, moteur);
     }
   }
   AttributsFenetres(const AttributsFenetres&) = delete;
@@ -252,17 +254,20 @@ std::vector<int> korvane::SeriesClassLabels(const std::vector<std::unique_ptr<Im
   // Every window's features are its own chain of operations: bands of window rows run on the library's threads,
   // each with its own working tables, and give the same bits whatever the number of bands.
   const int lignes = hauteur - w + 1;
-  for (int i = 1; i <= utiles; ++i) {
-    const ImageFenetres image(*table[i - 1]);
-    korvane::ForEachBand(lignes, korvane::DefaultThreadCount(), [&](int, int premiere, int fin) {
-      AttributsFenetres fenetres(image, w, options);
+  std::vector<std::unique_ptr<ImageFenetres>> images;
+  for (int i = 1; i <= utiles; ++i) images.push_back(std::make_unique<ImageFenetres>(*table[i - 1]));
+  korvane::ForEachBand(lignes, korvane::DefaultThreadCount(), [&](int, int premiere, int fin) {
+    // One co-occurrence engine per band serves every image: its tables are set up once, its logarithms kept.
+    korvane::CoocEngine moteur;
+    for (int i = 1; i <= utiles; ++i) {
+      AttributsFenetres fenetres(*images[i - 1], w, options, moteur);
       for (int k = premiere; k < fin; ++k) {
         for (int t = 0; t <= largeur - w; ++t)
           fenetres.Calculer(k, t, attributs[(k + h) * largeur + h + t], (i - 1) * u);
       }
       fenetres.Terminer();
-    });
-  }
+    }
+  });
   CompleterBords(attributs, largeur, hauteur, w);
   const int d = Comprimer(attributs, pixels, c);
 

@@ -2,9 +2,23 @@
 
 namespace korvane {
 
+namespace {
+
+// Counts of every unordered pair of 8-adjacent pixels: right, up-right, below, down-right.
+SlidingCooc NeighbourPairs(const int* levelMap, int stride, int L, int side) {
+  return SlidingCooc(LevelGrid{levelMap, nullptr, stride, L}, {{{1, 0}, {1, -1}, {0, 1}, {1, 1}}}, side);
+}
+
+}  // namespace
+
+NeighbourhoodAttributes::NeighbourhoodAttributes(const int* levelMap, int stride, int L, int side, CoocEngine& engine)
+    : levels_(L), counts_(NeighbourPairs(levelMap, stride, L, side)), engine_(engine) {}
+
 NeighbourhoodAttributes::NeighbourhoodAttributes(const int* levelMap, int stride, int L, int side)
-    // Every unordered pair of 8-adjacent pixels: right, up-right, below, down-right.
-    : levels_(L), counts_(LevelGrid{levelMap, nullptr, stride, L}, {{{1, 0}, {1, -1}, {0, 1}, {1, 1}}}, side) {}
+    : levels_(L),
+      counts_(NeighbourPairs(levelMap, stride, L, side)),
+      own_(std::make_unique<CoocEngine>()),
+      engine_(*own_) {}
 
 void NeighbourhoodAttributes::Start(int r0, int c0, double* out) {
   counts_.MoveTo(r0, c0, 0);

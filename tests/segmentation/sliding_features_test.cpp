@@ -86,6 +86,48 @@ TEST(NeighbourhoodAttributes, RandomMapsGiveThePlainBits) {
   }
 }
 
+// Rows of windows started one after the other and finished together, the maps of the bundled series and random
+// maps of many levels sharing one engine in turn: every window gets the bits of Matrice_Cooc_Voisinage +
+// Attributs_Cooc.
+TEST(NeighbourhoodAttributes, WindowsFinishedTogetherOnASharedEngineGiveThePlainBits) {
+  std::vector<std::pair<std::vector<int>, std::pair<int, int>>> maps;  // map, (width, levels)
+  for (int i = 1; i <= 3; ++i) {
+    const std::string path = korvane_test::ExamplePath("series" + std::to_string(i) + ".bmp");
+    const ImageGris image(path.c_str());
+    int levels = 0;
+    std::vector<int> map = LevelMap(image, levels);
+    maps.push_back({std::move(map), {image.GetLargeur(), levels}});
+  }
+  std::mt19937 rng(8);
+  for (int levels : {3, 150}) {
+    std::vector<int> map(31 * 160);
+    for (int& v : map) v = static_cast<int>(rng() % levels);
+    maps.push_back({std::move(map), {160, levels}});
+  }
+  korvane::CoocEngine engine;
+  korvane::MatriceDouble matrix(0, 256, 0, 256);
+  for (const auto& [map, size] : maps) {
+    const auto [width, levels] = size;
+    const int height = static_cast<int>(map.size()) / width;
+    for (const int w : {3, 7}) {
+      korvane::NeighbourhoodAttributes fast(map.data(), width, levels, w, engine);
+      for (int r = 0; r + w <= height; r += 20) {
+        const int windows = width - w + 1;
+        std::vector<double> actual(static_cast<size_t>(windows) * kNombreAttributsCooc);
+        for (int c = 0; c < windows; ++c) fast.Start(r, c, &actual[static_cast<size_t>(c) * kNombreAttributsCooc]);
+        fast.Finish();
+        for (int c = 0; c < windows; ++c) {
+          double expected[kNombreAttributsCooc];
+          Matrice_Cooc_Voisinage(map.data(), width, r, c, w, matrix.get(), levels);
+          Attributs_Cooc(matrix.get(), levels, expected);
+          ASSERT_TRUE(SameBits(&actual[static_cast<size_t>(c) * kNombreAttributsCooc], expected, kNombreAttributsCooc))
+              << "window (" << c << ", " << r << ") side " << w << ", " << levels << " levels";
+        }
+      }
+    }
+  }
+}
+
 // The windows of side w of a width x height image, row by row from the left (the order of the series), then
 // shuffled (every window reached by a jump). Images of more than 64 rows are checked on every ninth row of
 // windows.
