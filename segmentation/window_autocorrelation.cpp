@@ -92,22 +92,20 @@ void WindowAutocorrelation::FillAutocorrelation() {
   double** A = autocorrelation_.get();
   // The shift (0, 0) sums the squared deviations: the energy, divided by the pixel count as an integer.
   const int64_t energy = static_cast<int64_t>(sums_[static_cast<size_t>(d - 1)]) / (static_cast<int64_t>(d) * d);
+  // Each cell is its sum divided by the overlap, then by the energy unless it is 0 (cells of a shift of side d
+  // stay 0). The cells of negative dy repeat those of positive dy, divisions included: they are copied.
+  const double e = static_cast<double>(energy);
   for (int dy = 0; dy < d; ++dy) {
     const double* sums = &sums_[static_cast<size_t>(dy) * shifts];
+    double* cells = A[centre + dy] + centre;
     for (int dx = -(d - 1); dx <= d - 1; ++dx) {
       const int overlap = (d - dy) * (d - (dx < 0 ? -dx : dx));
-      A[centre + dy][centre + dx] = sums[dx + d - 1] / overlap;
+      cells[dx] = sums[dx + d - 1] / overlap;
+      if (energy != 0) cells[dx] /= e;
     }
   }
   for (int dy = 1; dy < d; ++dy) {
     for (int dx = -(d - 1); dx <= d - 1; ++dx) A[centre - dy][centre - dx] = A[centre + dy][centre + dx];
-  }
-  if (energy != 0) {
-    // Cells of a shift of side d stay 0, and 0 / energy is 0: only the others are divided.
-    const auto e = static_cast<double>(energy);
-    for (int i = 2; i <= 2 * d; ++i) {
-      for (int j = 2; j <= 2 * d; ++j) A[i][j] /= e;
-    }
   }
 }
 
