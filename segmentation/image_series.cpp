@@ -77,25 +77,6 @@ void korvane::CheckSeriesSizes(const std::vector<std::unique_ptr<ImageGris>>& ta
 
 namespace {
 
-// Number of images that carry the series' information: the components kept by the analysis of the pixel
-// values (signed), at least one.
-int ImagesUtiles(const std::vector<std::unique_ptr<ImageGris>>& table, double b) {
-  const int n = static_cast<int>(table.size());
-  if (n == 1) return 1;
-  const int largeur = table.front()->GetLargeur();
-  const int hauteur = table.front()->GetHauteur();
-  const int pixels = largeur * hauteur;
-  korvane::MatriceDouble serie(1, pixels, 1, n);
-  for (int i = 1; i <= n; ++i) {
-    for (int y = 0; y < hauteur; ++y) {
-      for (int x = 0; x < largeur; ++x)
-        serie[1 + y * largeur + x][i] = korvane::NiveauSigne(table[i - 1]->GetPixel(x, y));
-    }
-  }
-  const int v = Analyse_Composantes_Principales(serie.get(), pixels, n, 'V', b * 0.01);
-  return std::clamp(v, 1, n);
-}
-
 // The grey levels of the image numbered 0, 1, ... in the order of their first occurrence (rows from the top,
 // each from the left); returns their number L and fills `carte` (pixel (x, y) at y x W + x).
 int CarteNiveaux(const ImageGris& image, std::vector<int>& carte) {
@@ -183,8 +164,9 @@ class AttributsFenetres {
   std::vector<double> profil_ = std::vector<double>(static_cast<std::size_t>(w_) + 2);
 };
 
-// Feature vectors of every pixel: point y x W + x at row y x W + x. Each row is preceded by one unused cell, so
-// that the rows also serve as the 1-based rows of the principal component analysis, which works on them in place.
+// A vector of values for every pixel (the series' pixel values, then the features): point y x W + x at row
+// y x W + x. Each row is preceded by one unused cell, so that the rows also serve as the 1-based rows of the
+// principal component analysis, which works on them in place.
 class TableAttributs {
  public:
   TableAttributs(int pixels, int attributs)
@@ -209,6 +191,25 @@ class TableAttributs {
   std::vector<double*> points_;
   std::vector<double*> lignes_;
 };
+
+// Number of images that carry the series' information: the components kept by the analysis of the pixel
+// values (signed), at least one.
+int ImagesUtiles(const std::vector<std::unique_ptr<ImageGris>>& table, double b) {
+  const int n = static_cast<int>(table.size());
+  if (n == 1) return 1;
+  const int largeur = table.front()->GetLargeur();
+  const int hauteur = table.front()->GetHauteur();
+  const int pixels = largeur * hauteur;
+  TableAttributs serie(pixels, n);
+  for (int i = 1; i <= n; ++i) {
+    for (int y = 0; y < hauteur; ++y) {
+      const unsigned char* ligne = table[i - 1]->Ligne(y);
+      for (int x = 0; x < largeur; ++x) serie[y * largeur + x][i - 1] = korvane::NiveauSigne(ligne[x]);
+    }
+  }
+  const int v = Analyse_Composantes_Principales(serie.Lignes(), pixels, n, 'V', b * 0.01);
+  return std::clamp(v, 1, n);
+}
 
 // Pixels outside the window centres copy the vector of the nearest centre (coordinates clamped).
 void CompleterBords(TableAttributs& table, int largeur, int hauteur, int w) {
