@@ -9,7 +9,7 @@ figure (medians of N runs), the target, met or missed, and the machine's 1-minut
 the end of the row: the machine may be shared, and a loaded machine shows in the wall times and the thread
 ratios. Inputs are generated once under the work dir (bench/make_inputs, global_bench write). About 5 minutes on
 an idle two-core machine. --huge adds the 60000 x 60000 tiled TIFF (bench/tiled_tiff.py at two tile sizes: the
-files take about half an hour to write once, each evaluation about ten minutes).
+files, 2.9 GB, take about 7 minutes to write once on a busy two-core machine, each evaluation about 5 minutes).
 
 Rows that another program measures call it (the tool, io_floor, regions_bench, contrast_vs_numpy.py,
 global_bench, segmentation_bench, python_contrast.py, tiled_tiff.py); a row whose program fails or prints
@@ -130,17 +130,14 @@ def many_regions(b):
     return ratio, f"wall; processor {cpu_ratio:.2f}; regions_bench, medians of {b.runs}"
 
 
-# The numpy peer takes minutes per run (one pass of window filters per region), so it runs once.
-NUMPY_RUNS = 1
-
-
 def against_numpy(b):
-    _, _, text = b.process([sys.executable, os.path.join(ROOT, "bench", "contrast_vs_numpy.py"), b.tool,
-                            b.program("make_inputs"), "2048", "256", "7", str(NUMPY_RUNS)])
-    tool, numpy_wall, ratio = parse(r"tool median ([0-9.]+) s wall.*numpy median ([0-9.]+) s wall.*"
-                                    r"ratio numpy / tool: ([0-9.]+) x wall", text)
-    equal = "values equal" if "values equal" in text else "VALUES DIFFER"
-    return ratio, f"numpy {numpy_wall:.3f} s / tool {tool:.3f} s (wall, whole tool process, {NUMPY_RUNS} run); {equal}"
+    _, _, text = b.process([sys.executable, os.path.join(ROOT, "bench", "contrast_vs_numpy.py"), b.build,
+                            b.program("make_inputs"), "2048", "256", "7", str(max(b.runs, 5))], stdin=None)
+    ours, theirs, ratio, cpu_ratio = parse(r"korvane median ([0-9.]+) s wall.*numpy median ([0-9.]+) s wall.*"
+                                           r"ratio numpy / korvane: ([0-9.]+) x wall, ([0-9.]+) x cpu", text)
+    difference = re.search(r"difference (\S+); (values agree|VALUES DIFFER)", text)
+    return ratio, (f"numpy {theirs:.3f} s / korvane.contrast {ours:.3f} s (wall, in process, medians of "
+                   f"{max(b.runs, 5)}); processor {cpu_ratio:.2f}; {difference.group(2)} ({difference.group(1)})")
 
 
 def in_python(b, body):

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include <korvane/base/image_view.h>
+
 class ImageGris;
 
 namespace korvane {
@@ -18,9 +20,18 @@ struct LevelRows {
 // they cover the extent, otherwise rows of a copy kept in `storage`.
 LevelRows LevelRowsOf(const ImageGris& image, int width, int height, std::vector<unsigned char>& storage);
 
+// The same for a view (its own rows when they cover the extent).
+LevelRows LevelRowsOf(GreyView image, int width, int height, std::vector<unsigned char>& storage);
+
+// The view's own rows.
+LevelRows LevelRowsOf(GreyView image);
+
 // The final labels of the 8-connected regions of equal grey level, row-major: regions numbered 0, 1, 2, ... in the
 // order in which a row-by-row scan meets their first pixel, whatever `threads` is. `regionCount` receives the
 // number of regions.
 std::vector<int> LabelInBands(const LevelRows& levels, int threads, int& regionCount);
+
+// The same labels written to labels[0 .. width * height - 1] (any content before); returns the number of regions.
+int LabelInBandsInto(const LevelRows& levels, int threads, int* labels);
 
 }  // namespace korvane

@@ -27,31 +27,31 @@ void RefuseEmpty(int width, int height) {
 
 }  // namespace
 
-korvane::RegionQualityReport korvane::EvaluateRegionQuality(const ImageGris& original, const std::vector<int>& labels,
-                                                            int width, int height) {
-  RegionQualityReport report;
-  const int threads = DefaultThreadCount();
-  std::vector<unsigned char> storage;
-  const LevelRows grey = LevelRowsOf(original, width, height, storage);
-  // The labels are 0..R-1: R comes from the map.
-  const LabelRange range = RangeOfLabels(labels, threads);
-  if (range.smallest < 0) korvane::RefuserRegions("EvaluateRegionQuality: etiquette negative...\n");
-  const int regions = range.largest + 1;
-  report.regions = regions;
+namespace {
 
-  // Areas, and squared deviations from the single-precision region means, each region's sums in column order.
-  RegionSums sums = SumRegions(labels, grey, regions, threads);
-  report.areas = std::move(sums.areas);
-  report.squaredErrors = std::move(sums.squaredErrors);
-  const std::vector<int64_t>& area = report.areas;
-
-  // Number of regions of each area.
+// The number of regions of each area.
+std::vector<int> RegionsOfArea(const std::vector<int64_t>& area) {
   const int64_t largestArea = area.empty() ? 0 : *std::max_element(area.begin(), area.end());
   std::vector<int> regionsOfArea(static_cast<size_t>(largestArea) + 1, 0);
   for (int64_t a : area) ++regionsOfArea[static_cast<size_t>(a)];
+  return regionsOfArea;
+}
+
+// The criterion over labels 0..regions-1 (every one present) of the extent of `grey`.
+korvane::RegionQualityReport QualityOfLabels(const korvane::LevelRows& grey, const int* labels, int regions,
+                                             int threads) {
+  using korvane::ForEachBand;
+  korvane::RegionQualityReport report;
+  report.regions = regions;
+  // Areas, and squared deviations from the single-precision region means, each region's sums in column order.
+  korvane::RegionSums sums = korvane::SumRegions(labels, grey, regions, threads);
+  report.areas = std::move(sums.areas);
+  report.squaredErrors = std::move(sums.squaredErrors);
+  report.terms = std::move(sums.means);  // each term takes the place of its region's mean
+  const std::vector<int64_t>& area = report.areas;
+  const std::vector<int> regionsOfArea = RegionsOfArea(area);
 
   // The terms, each on its own, then their sum in region order.
-  report.terms = HugePageVector<double>(static_cast<size_t>(regions));
   ForEachBand(regions, regions < (1 << 16) ? 1 : threads, [&](int, int begin, int end) {
     for (int i = begin; i < end; ++i) {
       const double a = static_cast<double>(area[i]);
@@ -70,11 +70,35 @@ korvane::RegionQualityReport korvane::EvaluateRegionQuality(const ImageGris& ori
   return report;
 }
 
+}  // namespace
+
+korvane::RegionQualityReport korvane::EvaluateRegionQuality(const ImageGris& original, const std::vector<int>& labels,
+                                                            int width, int height) {
+  const int threads = DefaultThreadCount();
+  std::vector<unsigned char> storage;
+  const LevelRows grey = LevelRowsOf(original, width, height, storage);
+  // The labels are 0..R-1: R comes from the map.
+  const LabelRange range = RangeOfLabels(labels.data(), labels.size(), threads);
+  if (range.smallest < 0) korvane::RefuserRegions("EvaluateRegionQuality: etiquette negative...\n");
+  return QualityOfLabels(grey, labels.data(), range.largest + 1, threads);
+}
+
+korvane::RegionQualityReport korvane::QualityOfSegmentation(const LevelRows& grey, const LevelRows& segmentation,
+                                                            int threads) {
+  // The map is working memory, not a result: it is left uninitialised and filled by the bands' threads.
+  LargeBuffer<int> labels(static_cast<size_t>(segmentation.width) * static_cast<size_t>(segmentation.height));
+  const int regions = LabelInBandsInto(segmentation, threads, labels.data());
+  return QualityOfLabels(grey, labels.data(), regions, threads);
+}
+
 korvane::RegionQualityReport korvane::EvaluateRegionQuality(const ImageGris& original, const ImageGris& segmentation) {
   RefuseEmpty(segmentation.GetLargeur(), segmentation.GetHauteur());
-  int regions = 0;
-  const std::vector<int> labels = ConnectedRegionLabels(segmentation, regions);
-  return EvaluateRegionQuality(original, labels, segmentation.GetLargeur(), segmentation.GetHauteur());
+  const int width = segmentation.GetLargeur();
+  const int height = segmentation.GetHauteur();
+  std::vector<unsigned char> greyStorage;
+  std::vector<unsigned char> segmentationStorage;
+  return QualityOfSegmentation(LevelRowsOf(original, width, height, greyStorage),
+                               LevelRowsOf(segmentation, width, height, segmentationStorage), DefaultThreadCount());
 }
 
 void korvane::RefuseEmptySegmentation(int width, int height) { RefuseEmpty(width, height); }

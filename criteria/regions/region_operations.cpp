@@ -10,6 +10,7 @@
 #include <korvane/criteria/regions/labelling.h>
 #include <korvane/criteria/regions/region_maps.h>
 #include <korvane/criteria/regions/region_operations.h>
+#include <korvane/criteria/regions/region_sums.h>
 #include <korvane/criteria/shared/internal_contrast.h>
 #include <korvane/image/image_couleur.h>
 #include <korvane/image/image_views.h>
@@ -48,18 +49,18 @@ std::vector<int32_t> ConnectedRegions(GreyView segmentation, int threads) {
   const ScopedThreadCount count(threads);
   // The view's own rows are labelled: no copy of the image, and the labels leave as they were made.
   static_assert(std::is_same_v<int, int32_t>, "the labels are made as int");
-  LevelRows levels;
-  levels.width = std::max(segmentation.width, 0);
-  levels.height = std::max(segmentation.height, 0);
-  for (int y = 0; y < levels.height; ++y) levels.rows.push_back(segmentation.Row(y));
   int regions = 0;
-  return LabelInBands(levels, DefaultThreadCount(), regions);
+  return LabelInBands(LevelRowsOf(segmentation), DefaultThreadCount(), regions);
 }
 
 RegionQualityReport RegionQuality(GreyView image, GreyView segmentation, int threads) {
   const CoreCall call;
   const ScopedThreadCount count(threads);
-  return EvaluateRegionQuality(*CopyToImage(image), *CopyToImage(segmentation));
+  // Both images are read in place: the original through its own rows when it covers the segmentation.
+  RefuseEmptySegmentation(segmentation.width, segmentation.height);
+  std::vector<unsigned char> storage;
+  const LevelRows grey = LevelRowsOf(image, segmentation.width, segmentation.height, storage);
+  return QualityOfSegmentation(grey, LevelRowsOf(segmentation), DefaultThreadCount());
 }
 
 double LabelOverlap(GreyView labels, GreyView other) {

@@ -8,6 +8,8 @@ class ImageGris;
 
 namespace korvane {
 
+struct LevelRows;
+
 struct RegionQualityReport {
   double value = 0;                   // Q = T sqrt(R) / (A x 10000)
   int regions = 0;                    // R, the connected regions
@@ -29,5 +31,8 @@ void RefuseEmptySegmentation(int width, int height);
 // The same with the connected regions of `segmentation` (ConnectedRegionLabels): no file is written. An empty
 // segmentation is refused as by CritereQualiteRegions.
 RegionQualityReport EvaluateRegionQuality(const ImageGris& original, const ImageGris& segmentation);
+
+// The same over grey levels and a segmentation of one extent, the segmentation labelled on `threads` threads.
+RegionQualityReport QualityOfSegmentation(const LevelRows& grey, const LevelRows& segmentation, int threads);
 
 }  // namespace korvane

@@ -35,14 +35,14 @@ struct Share {
 
 // Shares out the labels: share t takes the labels that first appear in band t of the rows (for labels in scan
 // order; any numbering gives a partition), then finds the bands where each share's labels appear.
-std::vector<Share> ShareOut(const std::vector<int>& labels, int width, int height, int bands, int regions) {
+std::vector<Share> ShareOut(const int* labels, int width, int height, int bands, int regions) {
   const size_t w = static_cast<size_t>(width);
   std::vector<int> largest(static_cast<size_t>(bands), -1);
   std::vector<int> bandRow(static_cast<size_t>(bands) + 1, height);
   ForEachBand(height, bands, [&](int s, int y0, int y1) {
     bandRow[static_cast<size_t>(s)] = y0;
     largest[static_cast<size_t>(s)] =
-        *std::max_element(labels.begin() + static_cast<std::ptrdiff_t>(y0 * w), labels.begin() + y1 * w);
+        *std::max_element(labels + static_cast<size_t>(y0) * w, labels + static_cast<size_t>(y1) * w);
   });
   std::vector<Share> shares(static_cast<size_t>(bands));
   for (size_t t = 1; t < shares.size(); ++t) shares[t].first = std::max(shares[t - 1].first, largest[t - 1] + 1);
@@ -81,7 +81,7 @@ std::vector<Share> ShareOut(const std::vector<int>& labels, int width, int heigh
 // Calls f(label, grey) for every pixel of rows y0..y1-1 in column order (x outer, y inner). The maps are turned a
 // strip of columns at a time into small column-major buffers that stay in the cache.
 template <typename F>
-void InColumnOrder(const std::vector<int>& labels, const LevelRows& grey, int y0, int y1, F f) {
+void InColumnOrder(const int* labels, const LevelRows& grey, int y0, int y1, F f) {
   constexpr int kStrip = 16;
   const int width = grey.width;
   const size_t h = static_cast<size_t>(y1 - y0);
@@ -90,7 +90,7 @@ void InColumnOrder(const std::vector<int>& labels, const LevelRows& grey, int y0
   for (int x0 = 0; x0 < width; x0 += kStrip) {
     const int n = std::min(kStrip, width - x0);
     for (size_t y = 0; y < h; ++y) {
-      const int* rowLabels = labels.data() + (static_cast<size_t>(y0) + y) * static_cast<size_t>(width) + x0;
+      const int* rowLabels = labels + (static_cast<size_t>(y0) + y) * static_cast<size_t>(width) + x0;
       const unsigned char* rowGrey = grey.rows[static_cast<size_t>(y0) + y] + x0;
       for (int c = 0; c < n; ++c) {
         stripLabels[c * h + y] = rowLabels[c];
@@ -101,68 +101,63 @@ void InColumnOrder(const std::vector<int>& labels, const LevelRows& grey, int y0
   }
 }
 
-// What one region gathers: its area and exact integer sum, then its single-precision sum and mean, then its
-// squared deviations; side by side, as each pass reads them together.
-struct Region {
-  int64_t area;
-  int64_t exact;
-  double squares;
-  float sum;
-  float mean;
+// The tables one share fills, zeros at first: areas, squared deviations, and a slot per region that holds its
+// exact sum, then its single-precision sum and mean (a double holds each of them exactly).
+struct Tables {
+  int64_t* area;
+  double* squares;
+  double* mean;
 };
 
-void SumShare(const std::vector<int>& labels, const LevelRows& grey, const Share& share, Region* regions) {
+void SumShare(const int* labels, const LevelRows& grey, const Share& share, const Tables& t) {
   const int first = share.first;
   const auto count = static_cast<unsigned>(share.last - share.first);
   const auto mine = [first, count](int label) { return static_cast<unsigned>(label - first) < count; };
-  std::fill(regions + share.first, regions + share.last, Region{0, 0, 0.0, 0.0f, 0.0f});
 
   // Areas and exact sums, in any order.
-  bool large = false;
   const size_t w = static_cast<size_t>(grey.width);
   for (int y = share.rowBegin; y < share.rowEnd; ++y) {
-    const int* rowLabels = labels.data() + static_cast<size_t>(y) * w;
+    const int* rowLabels = labels + static_cast<size_t>(y) * w;
     const unsigned char* rowGrey = grey.rows[static_cast<size_t>(y)];
     for (size_t x = 0; x < w; ++x) {
-      if (!mine(rowLabels[x])) continue;
-      Region& r = regions[rowLabels[x]];
-      ++r.area;
-      r.exact += rowGrey[x];
+      const int label = rowLabels[x];
+      if (!mine(label)) continue;
+      ++t.area[label];
+      t.mean[label] += rowGrey[x];
     }
   }
-  for (int l = share.first; l < share.last; ++l) {
-    regions[l].sum = static_cast<float>(regions[l].exact);
-    large = large || regions[l].area > kExactSumArea;
-  }
+  bool large = false;
+  for (int l = share.first; l < share.last; ++l) large = large || t.area[l] > kExactSumArea;
   // Only a region too large for its sum to be exact needs its single-precision sum in column order.
   if (large) {
-    for (int l = share.first; l < share.last; ++l) regions[l].sum = 0.0f;
+    std::fill(t.mean + share.first, t.mean + share.last, 0.0);
     InColumnOrder(labels, grey, share.rowBegin, share.rowEnd, [&](int label, unsigned char g) {
-      if (mine(label)) regions[label].sum += static_cast<float>(g);
+      if (mine(label)) t.mean[label] = static_cast<float>(t.mean[label]) + static_cast<float>(g);
     });
   }
-  for (int l = share.first; l < share.last; ++l) regions[l].mean = regions[l].sum / static_cast<float>(regions[l].area);
+  for (int l = share.first; l < share.last; ++l) {
+    t.mean[l] = static_cast<float>(t.mean[l]) / static_cast<float>(t.area[l]);
+  }
 
   // Squared deviations from the single-precision mean, in double precision, in column order.
   InColumnOrder(labels, grey, share.rowBegin, share.rowEnd, [&](int label, unsigned char g) {
     if (!mine(label)) return;
-    Region& r = regions[label];
-    const double deviation = static_cast<double>(g) - static_cast<double>(r.mean);
-    r.squares += deviation * deviation;
+    const double deviation = static_cast<double>(g) - t.mean[label];
+    t.squares[label] += deviation * deviation;
   });
 }
 
 }  // namespace
 
-LabelRange RangeOfLabels(const std::vector<int>& labels, int threads) {
+LabelRange RangeOfLabels(const int* labels, size_t count, int threads) {
   LabelRange range;
-  if (labels.empty()) return range;
-  const int parts = BandsFor(labels.size(), static_cast<int>(std::min<size_t>(labels.size(), 1 << 30)), threads);
+  if (count == 0) return range;
+  const int parts = BandsFor(count, static_cast<int>(std::min<size_t>(count, 1 << 30)), threads);
   std::vector<LabelRange> found(static_cast<size_t>(parts));
-  const auto n = static_cast<int64_t>(labels.size());
+  const auto n = static_cast<int64_t>(count);
   ForEachBand(parts, parts, [&](int part, int, int) {
-    const auto begin = labels.begin() + static_cast<std::ptrdiff_t>(n * part / parts);
-    const auto end = labels.begin() + static_cast<std::ptrdiff_t>(n * (part + 1) / parts);
+    const int* begin = labels + n * part / parts;
+    const int* end = labels + n * (part + 1) / parts;
     const auto [low, high] = std::minmax_element(begin, end);
     found[static_cast<size_t>(part)] = {*low, *high};
   });
@@ -174,22 +169,25 @@ LabelRange RangeOfLabels(const std::vector<int>& labels, int threads) {
   return range;
 }
 
-RegionSums SumRegions(const std::vector<int>& labels, const LevelRows& grey, int regions, int threads) {
+RegionSums SumRegions(const int* labels, const LevelRows& grey, int regions, int threads) {
   RegionSums sums;
-  sums.areas = HugePageVector<int64_t>(static_cast<size_t>(regions));
-  sums.squaredErrors = HugePageVector<double>(static_cast<size_t>(regions));
-  if (labels.empty() || regions <= 0) return sums;
-  const int bands = BandsFor(labels.size(), grey.height, threads);
+  const size_t pixels = static_cast<size_t>(grey.width) * static_cast<size_t>(grey.height);
+  // The three tables are zero-filled as vectors are: on threads of their own, each filling its own.
+  const size_t n = static_cast<size_t>(std::max(regions, 0));
+  ForEachBand(3, regions < (1 << 16) ? 1 : threads, [&](int, int begin, int end) {
+    for (int table = begin; table < end; ++table) {
+      if (table == 0) sums.areas = HugePageVector<int64_t>(n);
+      if (table == 1) sums.squaredErrors = HugePageVector<double>(n);
+      if (table == 2) sums.means = HugePageVector<double>(n);
+    }
+  });
+  if (pixels == 0 || regions <= 0) return sums;
+  const int bands = BandsFor(pixels, grey.height, threads);
   const std::vector<Share> shares = ShareOut(labels, grey.width, grey.height, bands, regions);
-  LargeBuffer<Region> table(static_cast<size_t>(regions));
+  const Tables tables{sums.areas.data(), sums.squaredErrors.data(), sums.means.data()};
   ForEachBand(bands, bands, [&](int t, int, int) {
     const Share& share = shares[static_cast<size_t>(t)];
-    if (share.first == share.last) return;
-    SumShare(labels, grey, share, table.data());
-    for (int l = share.first; l < share.last; ++l) {
-      sums.areas[static_cast<size_t>(l)] = table[static_cast<size_t>(l)].area;
-      sums.squaredErrors[static_cast<size_t>(l)] = table[static_cast<size_t>(l)].squares;
-    }
+    if (share.first < share.last) SumShare(labels, grey, share, tables);
   });
   return sums;
 }

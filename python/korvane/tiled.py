@@ -9,6 +9,8 @@ image to the last bit, whatever the tile size. The labels are ranked first from 
 
 from __future__ import annotations
 
+import itertools
+from collections import deque
 from concurrent.futures import ThreadPoolExecutor
 from typing import Any, Protocol
 
@@ -99,8 +101,8 @@ def contrast_tiled(
     Labels that fit in one tile are read once and evaluated whole by `contrast`, the criterion's one entry point.
     Larger ones are read block by block, each block three times: once for the census of the labels, once for the
     interior pixels' sums and once for the boundary pixels' sums (the sums of a region run over all its interior
-    pixels first). At most a strip of `tile` columns of the full height is held at once (7 bytes a pixel), with the
-    blocks in flight.
+    pixels first). At most one strip of `tile` columns of the full height is held at once (7 bytes a pixel), with the
+    blocks in flight (two a thread of the local pool; a strip's worth on a `scheduler`).
 
     Parameters
     ----------
@@ -165,15 +167,30 @@ def contrast_tiled(
             return _whole_task(image, labels, height, width, window, threads)
         return scheduler.submit(_whole_task, image, labels, height, width, window, threads).result()
     own = scheduler is None
-    pool = ThreadPoolExecutor(threads or _korvane.default_threads()) if own else scheduler
+    workers = threads or _korvane.default_threads()
+    pool = ThreadPoolExecutor(workers) if own else scheduler
     try:
-        return _evaluate(image, labels, window, tile, pool, width, height)
+        # A local pool keeps two blocks a thread in flight; a scheduler elsewhere gets a strip's worth.
+        return _evaluate(image, labels, window, tile, pool, width, height, 2 * workers if own else None)
     finally:
         if own:
             pool.shutdown(wait=True, cancel_futures=True)
 
 
-def _evaluate(image, labels, window, tile, pool, width, height) -> float:
+class _Strip:
+    """The per-pixel maps of one strip of columns, full height, column-major, filled block by block."""
+
+    def __init__(self, columns: int, height: int) -> None:
+        self.ranks = np.empty((columns, height), np.int32)
+        self.maps = [np.empty((columns, height), np.uint8) for _ in range(3)]
+
+    def put(self, y0: int, y1: int, block: tuple) -> None:
+        self.ranks[:, y0:y1] = block[0]
+        for target, values in zip(self.maps, block[1:]):
+            target[:, y0:y1] = values
+
+
+def _evaluate(image, labels, window, tile, pool, width, height, in_flight) -> float:
     rows = [(y0, min(height, y0 + tile)) for y0 in range(0, height, tile)]
     strips = [(x0, min(width, x0 + tile)) for x0 in range(0, width, tile)]
     census = None
@@ -186,30 +203,30 @@ def _evaluate(image, labels, window, tile, pool, width, height) -> float:
     before, after = _halo(window)
     sums = _korvane._OrderedSums(ranks)
 
-    def submit_strip(x0, x1):
-        jobs = []
-        for y0, y1 in rows:
+    # Every block of both passes in the order it is summed. A bounded queue of blocks runs ahead of the one being
+    # copied into its strip, and each block's maps are let go once copied, so that memory holds one strip and the
+    # blocks in flight (not a second strip).
+    order = ((p, x0, x1, y0, y1) for p in (0, 1) for (x0, x1) in strips for (y0, y1) in rows)
+    queue: deque = deque()
+
+    def submit_next() -> None:
+        for p, x0, x1, y0, y1 in itertools.islice(order, 1):
             block = (max(0, x0 - before), max(0, y0 - before), min(width, x1 + after), min(height, y1 + after))
             core = (x0, y0, x1 - x0, y1 - y0)
-            jobs.append((y0, y1, pool.submit(_maxima_task, image, labels, shared, width, height, block, core, window)))
-        return jobs
+            queue.append((p, x0, x1, y0, y1, pool.submit(_maxima_task, image, labels, shared, width, height, block,
+                                                         core, window)))
 
-    order = [(p, strip) for p in (0, 1) for strip in strips]
-    pending = submit_strip(*order[0][1])
-    for index, (p, (x0, x1)) in enumerate(order):
-        jobs = pending
-        # The next strip's blocks run while this one is assembled and summed.
-        pending = submit_strip(*order[index + 1][1]) if index + 1 < len(order) else []
-        columns = x1 - x0
-        strip_ranks = np.empty((columns, height), np.int32)
-        internal = np.empty((columns, height), np.uint8)
-        external = np.empty((columns, height), np.uint8)
-        interior = np.empty((columns, height), np.uint8)
-        for y0, y1, future in jobs:
-            r, i, e, inside = future.result()
-            strip_ranks[:, y0:y1] = r
-            internal[:, y0:y1] = i
-            external[:, y0:y1] = e
-            interior[:, y0:y1] = inside
-        sums.add(p, strip_ranks, internal, external, interior)
+    for _ in range(in_flight or len(rows)):
+        submit_next()
+    strip = None
+    while queue:
+        p, x0, x1, y0, y1, future = queue.popleft()
+        if y0 == 0:
+            strip = _Strip(x1 - x0, height)
+        strip.put(y0, y1, future.result())
+        del future
+        submit_next()
+        if y1 == height:
+            sums.add(p, strip.ranks, *strip.maps)
+            strip = None
     return sums.value(width)

@@ -78,6 +78,46 @@ def test_a_dask_cluster_runs_the_blocks():
         assert bits(korvane.contrast_tiled(grey, labels, 3, tile=16, scheduler=client)) == whole
 
 
+class CountingPool(ThreadPoolExecutor):
+    """A thread pool that records the most window-maxima blocks submitted and not yet taken: the blocks whose maps
+    are held at once besides the strip being filled."""
+
+    most = 0
+
+    def __init__(self, workers):
+        super().__init__(workers)
+        self.waiting = 0
+
+    def submit(self, fn, *args):
+        future = super().submit(fn, *args)
+        if fn.__name__ != "_maxima_task":
+            return future
+        self.waiting += 1
+        CountingPool.most = max(CountingPool.most, self.waiting)
+        taken = future.result
+
+        def result(*a, **k):
+            if not hasattr(future, "taken"):
+                future.taken = True
+                self.waiting -= 1
+            return taken(*a, **k)
+
+        future.result = result
+        return future
+
+
+@pytest.mark.parametrize("threads, tile", [(1, 4), (2, 3), (3, 5)])
+def test_blocks_in_flight_stay_bounded(monkeypatch, threads, tile):
+    # The 45 rows make 9 to 15 blocks a strip: holding the next strip's blocks while one strip is summed (the
+    # memory of two strips on a tall image) shows as more than two blocks a thread.
+    monkeypatch.setattr(korvane.tiled, "ThreadPoolExecutor", CountingPool)
+    monkeypatch.setattr(CountingPool, "most", 0)
+    grey, labels = SCENES["blocks"]
+    whole = bits(korvane.contrast(grey, labels, 3))
+    assert bits(korvane.contrast_tiled(grey, labels, 3, tile=tile, threads=threads)) == whole
+    assert 0 < CountingPool.most <= 2 * threads
+
+
 @pytest.mark.parametrize(
     "args, kwargs, error",
     [

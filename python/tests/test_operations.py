@@ -38,6 +38,30 @@ class TestRegionQuality:
         assert q.regions == 2 and q.value == pytest.approx(0.0011147823, rel=1e-7)
         assert q.areas.tolist() == [2, 2] and q.squared_errors.tolist() == [50.0, 0.0]
 
+    @pytest.mark.parametrize(
+        "image_shape, segmentation_shape, rows, columns",
+        [((40, 70), (40, 70), slice(None), slice(None)),
+         ((25, 30), (40, 70), slice(None), slice(None)),
+         ((90, 120), (40, 70), slice(None), slice(None)),
+         ((40, 140), (40, 140), slice(None, None, -1), slice(None, None, 2)),
+         ((80, 70), (80, 70), slice(None, None, 2), slice(None))],
+        ids=["same size", "smaller image", "larger image", "reversed rows, every other column", "every other row"])
+    def test_arrays_read_in_place_give_the_bits_of_contiguous_copies(self, image_shape, segmentation_shape, rows,
+                                                                      columns):
+        # The image reads as 0 outside its size; views with strides are read where they lie.
+        rng = np.random.default_rng(19)
+        image = rng.integers(180, 256, image_shape).astype(U8)[rows, columns]
+        segmentation = (rng.integers(0, 3, segmentation_shape) * 50).astype(U8)[rows, columns]
+        padded = np.zeros(segmentation.shape, U8)
+        h, w = min(image.shape[0], padded.shape[0]), min(image.shape[1], padded.shape[1])
+        padded[:h, :w] = image[:h, :w]
+        want = korvane.region_quality(padded, np.ascontiguousarray(segmentation), threads=1)
+        for threads in (1, 2, 3):
+            got = korvane.region_quality(image, segmentation, threads=threads)
+            assert got.value.hex() == want.value.hex() and got.areas.tolist() == want.areas.tolist()
+            assert got.squared_errors.tobytes() == want.squared_errors.tobytes()
+            assert got.terms.tobytes() == want.terms.tobytes()
+
     def test_refusal(self):
         with pytest.raises(ValueError, match="CritereQualiteRegions: segmentation vide"):
             korvane.region_quality(np.zeros((2, 2), U8), np.zeros((2, 0), U8))

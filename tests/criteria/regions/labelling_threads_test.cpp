@@ -15,9 +15,11 @@
 #include "support/reference_labels.h"
 #include "support/test_support.h"
 #include "support/thread_scope.h"
+#include <korvane/base/thread_count.h>
 #include <korvane/criteria/regions/labelling.h>
 #include <korvane/criteria/regions/region_labels.h>
 #include <korvane/criteria/regions/region_quality.h>
+#include <korvane/image/image_gris.h>
 
 namespace {
 
@@ -73,20 +75,34 @@ std::vector<Scene> Scenes() {
       {"noise in bands of a few rows", 4000, 20, noise(3, 3)},
       {"one row", 70000, 1, noise(4, 3)},
       {"one column", 1, 70000, noise(5, 3)},
+      // Every diagonal begins at the top or the left side and meets others only where they cross, bands later:
+      // regions begun apart in one band are joined in another, and the joined roots must not be numbered.
+      {"crossing diagonals", 300, 300, [](int x, int y) { return (x + y) % 23 == 0 || (x - y + 299) % 23 == 0; }},
+      // Rows of two and three pixels: the first has no inner pixel, the second one per row.
+      {"two columns", 2, 40000, noise(6, 2)},
+      {"three columns", 3, 30000, noise(7, 2)},
   };
+}
+
+// The flood-fill labels of `scene`, row-major, and their count.
+std::vector<int> FloodFill(const Scene& scene, const ImageGris& image, int& regions) {
+  const Rows expected = korvane_test::FloodFillLabels(image);
+  std::vector<int> flat;
+  regions = 0;
+  for (const Rows::value_type& row : expected) {
+    flat.insert(flat.end(), row.begin(), row.end());
+    for (int label : row) regions = std::max(regions, label + 1);
+  }
+  EXPECT_EQ(flat.size(), static_cast<size_t>(scene.width) * static_cast<size_t>(scene.height));
+  return flat;
 }
 
 TEST(LabellingThreads, EveryCountGivesTheFloodFillLabels) {
   for (const Scene& scene : Scenes()) {
     SCOPED_TRACE(scene.name);
     const auto image = FromFunction(scene.width, scene.height, scene.level);
-    const Rows expected = korvane_test::FloodFillLabels(*image);
-    std::vector<int> flat;
     int regions = 0;
-    for (const Rows::value_type& row : expected) {
-      flat.insert(flat.end(), row.begin(), row.end());
-      for (int label : row) regions = std::max(regions, label + 1);
-    }
+    const std::vector<int> flat = FloodFill(scene, *image, regions);
     for (int threads : korvane_test::kCheckedThreadCounts) {
       SCOPED_TRACE(testing::Message() << threads << " threads");
       const korvane_test::ScopedThreadCount scope(threads);
@@ -97,6 +113,21 @@ TEST(LabellingThreads, EveryCountGivesTheFloodFillLabels) {
       EXPECT_EQ(map.labels, flat);
       EXPECT_EQ(map.regions, regions);
     }
+  }
+}
+
+// As many threads as the library takes: low images get bands of one row, where every row is a border and the
+// regions of a band begin in its only row; tall ones get many bands.
+TEST(LabellingThreads, BandsOfOneRowGiveTheFloodFillLabels) {
+  const korvane_test::ScopedThreadCount scope(korvane::kThreadLimit);
+  for (const Scene& scene : Scenes()) {
+    SCOPED_TRACE(scene.name);
+    const auto image = FromFunction(scene.width, scene.height, scene.level);
+    int regions = 0;
+    const std::vector<int> flat = FloodFill(scene, *image, regions);
+    int count = -1;
+    ASSERT_EQ(korvane::ConnectedRegionLabels(*image, count), flat);
+    EXPECT_EQ(count, regions);
   }
 }
 
