@@ -3,10 +3,18 @@
 #include <korvane/criteria/global/window_attributes.h>
 
 namespace korvane {
+namespace {
+
+// Off-diagonal counts are halved, the diagonal keeps its count, and every entry is divided by the pair count.
+double EntryValue(bool diagonal, int count, int pairs) {
+  return (diagonal ? static_cast<double>(count) : count * 0.5) / pairs;
+}
+
+}  // namespace
 
 WindowAttributes::WindowAttributes(int k, int a, const ImageGris& classImage, const ImageGris& labelImage,
                                    const std::vector<WindowPosition>& windows, const int* levelTable, int n)
-    : k_(k), n_(n) {
+    : k_(k), n_(n), counted_(EntryValue) {
   if (n < 1) return;  // no level: every matrix is empty
   // The grid covers every window; cells outside the image read as class 0 and grey level 0, as GetPixel does.
   int lastX = 0, lastY = 0;
@@ -30,23 +38,39 @@ WindowAttributes::WindowAttributes(int k, int a, const ImageGris& classImage, co
       levels_[cell] = index[labelImage.GetPixel(originX_ + x, originY_ + y)];
     }
   }
+  CompactLevels(n);
   std::vector<std::vector<PairOffset>> groups = {{{1, 0}}, {{1, -1}}, {{0, 1}}, {{1, 1}}};
-  counts_ = std::make_unique<SlidingCooc>(LevelGrid{levels_.data(), classes_.data(), width, n}, std::move(groups), a);
+  const LevelGrid grid{levels_.data(), classes_.data(), width, static_cast<int>(original_.size()), original_.data()};
+  counts_ = std::make_unique<SlidingCooc>(grid, std::move(groups), a);
+}
+
+void WindowAttributes::CompactLevels(int n) {
+  // Only cells of class k take part in a pair: their levels, in increasing order, number the counts.
+  std::vector<int> compact(static_cast<size_t>(n), -1);
+  for (size_t cell = 0; cell < levels_.size(); ++cell) {
+    if (classes_[cell] == k_) compact[static_cast<size_t>(levels_[cell])] = 0;
+  }
+  for (int l = 0; l < n; ++l) {
+    if (compact[static_cast<size_t>(l)] == 0) {
+      compact[static_cast<size_t>(l)] = static_cast<int>(original_.size());
+      original_.push_back(l);
+    }
+  }
+  for (size_t cell = 0; cell < levels_.size(); ++cell)
+    levels_[cell] = std::max(compact[static_cast<size_t>(levels_[cell])], 0);
 }
 
 void WindowAttributes::Compute(const WindowPosition& w, double (&attributes)[4][kNombreAttributsCooc]) {
   if (!counts_) {
-    for (double* out : attributes) engine_.Attributes(n_, {}, out);
+    // No level: four empty matrices.
+    for (double* out : attributes) counted_.Start(n_, {}, 0, out);
+    counted_.Finish();
     return;
   }
   counts_->MoveTo(w.P - originY_, w.R - originX_, k_);
-  // Off-diagonal counts are halved, the diagonal keeps its count, and every entry is divided by the pair count.
-  const auto value = [](bool diagonal, int count, int pairs) {
-    return (diagonal ? static_cast<double>(count) : count * 0.5) / pairs;
-  };
   // The four matrices' product entropies run side by side.
-  for (int d = 0; d < 4; ++d) engine_.Start(n_, counts_->Entries(d, value), attributes[d]);
-  engine_.Finish();
+  for (int d = 0; d < 4; ++d) counted_.Start(n_, counts_->Counts(d), counts_->PairCount(d), attributes[d]);
+  counted_.Finish();
 }
 
 }  // namespace korvane

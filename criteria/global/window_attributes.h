@@ -6,8 +6,8 @@
 
 #include <korvane/criteria/global/class_windows.h>
 #include <korvane/criteria/shared/cooccurrence_attributes.h>
-#include <korvane/criteria/shared/cooccurrence_engine.h>
 #include <korvane/criteria/shared/sliding_cooccurrence.h>
+#include <korvane/criteria/shared/symmetric_cooccurrence.h>
 #include <korvane/image/image_gris.h>
 
 namespace korvane {
@@ -30,9 +30,12 @@ class WindowAttributes {
   int k_;
   int n_;
   int originX_ = 0, originY_ = 0;  // image coordinates of grid cell (0, 0)
-  std::vector<int> levels_, classes_;
+  // Numbers the levels of the class's cells 0, 1 ... in increasing order (original_ maps them back).
+  void CompactLevels(int n);
+
+  std::vector<int> levels_, classes_, original_;
   std::unique_ptr<SlidingCooc> counts_;
-  CoocEngine engine_;
+  SymmetricCoocEngine counted_;
 };
 
 }  // namespace korvane

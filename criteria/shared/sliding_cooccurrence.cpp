@@ -16,8 +16,8 @@ std::vector<int> LevelIndexTable(const int* levelTable, int n) {
 SlidingCooc::SlidingCooc(const LevelGrid& grid, std::vector<std::vector<PairOffset>> groups, int side)
     : grid_(grid), groups_(std::move(groups)), side_(side), matrices_(groups_.size()) {
   const size_t cells = static_cast<size_t>(grid_.n) * grid_.n;
+  table_.assign(cells * matrices_.size(), 0);
   for (Matrix& m : matrices_) {
-    m.counts.assign(cells, 0);
     m.columns.resize(static_cast<size_t>(grid_.n));
     for (LevelBits& row : m.columns) row.Resize(grid_.n);
     m.rowSizes.assign(static_cast<size_t>(grid_.n), 0);
@@ -26,21 +26,23 @@ SlidingCooc::SlidingCooc(const LevelGrid& grid, std::vector<std::vector<PairOffs
 }
 
 void SlidingCooc::Reset() {
-  for (Matrix& m : matrices_) {
+  for (size_t g = 0; g < matrices_.size(); ++g) {
+    Matrix& m = matrices_[g];
     std::vector<int> rows, columns;
     m.rows.TakeInto(rows);
     for (int i : rows) {
       columns.clear();
       m.columns[i].TakeInto(columns);
-      for (int j : columns) m.counts[static_cast<size_t>(i) * grid_.n + j] = 0;
+      for (int j : columns) table_[Cell(i, j) + g] = 0;
       m.rowSizes[i] = 0;
     }
     m.pairs = 0;
   }
 }
 
-void SlidingCooc::Bump(Matrix& m, int i, int j, int delta) {
-  int& count = m.counts[static_cast<size_t>(i) * grid_.n + j];
+void SlidingCooc::Bump(int g, int i, int j, int delta) {
+  Matrix& m = matrices_[static_cast<size_t>(g)];
+  int& count = table_[Cell(i, j) + static_cast<size_t>(g)];
   const int before = count;
   count = before + delta;
   // The non-zero counts are marked by row and column, so they come out in row-major order without a sort.
@@ -60,10 +62,9 @@ void SlidingCooc::Pair(int g, int x, int y, int u, int v, int sign) {
   if (grid_.classes != nullptr && (grid_.classes[p] != class_ || grid_.classes[q] != class_)) return;
   const int a = grid_.levels[p];
   const int b = grid_.levels[q];
-  Matrix& m = matrices_[g];
-  Bump(m, a, b, sign);
-  Bump(m, b, a, sign);
-  m.pairs += 2 * sign;
+  Bump(g, a, b, sign);
+  Bump(g, b, a, sign);
+  matrices_[g].pairs += 2 * sign;
 }
 
 void SlidingCooc::ColumnPairs(int c, int sign) {
@@ -86,6 +87,26 @@ void SlidingCooc::CountWindow() {
       }
     }
   }
+}
+
+const std::vector<CountEntry>& SlidingCooc::Counts(int g) {
+  const Matrix& m = matrices_[static_cast<size_t>(g)];
+  // A matrix has at most one non-zero count per pair count unit: every pair adds 2 to the pair count and 1 to
+  // each of at most two counts.
+  counts_.resize(static_cast<size_t>(m.pairs));
+  size_t k = 0;
+  const int* table = table_.data() + g;
+  const size_t stride = matrices_.size();
+  const int* original = grid_.original;
+  m.rows.ForEach([&](int i) {
+    const int* row = table + Cell(i, 0);
+    const int rowLevel = original != nullptr ? original[i] : i;
+    m.columns[static_cast<size_t>(i)].ForEach([&](int j) {
+      counts_[k++] = {rowLevel, original != nullptr ? original[j] : j, row[static_cast<size_t>(j) * stride]};
+    });
+  });
+  counts_.resize(k);
+  return counts_;
 }
 
 void SlidingCooc::MoveTo(int y0, int x0, int classNumber) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <korvane/criteria/shared/cooccurrence_attributes.h>
+#include <korvane/criteria/shared/count_terms.h>
 #include <korvane/criteria/shared/level_bits.h>
 
 namespace korvane {
@@ -25,11 +26,14 @@ struct PairOffset {
 
 // The grid the windows slide over: level indices 0..n-1 and, when `classes` is not null, the class of every
 // cell; cell (x, y) at y * stride + x. Only pairs whose two cells carry the class being counted take part.
+// When `original` is not null, the grid holds compact indices and original[l] (increasing in l) is the matrix
+// row and column of compact index l: a grid that uses few of a matrix's many levels counts on a small table.
 struct LevelGrid {
   const int* levels;
   const int* classes;
   int stride;
   int n;
+  const int* original = nullptr;
 };
 
 // Pair counts of one square window for several matrices, each fed by a group of directions. Every unordered
@@ -48,37 +52,36 @@ class SlidingCooc {
   int N() const { return grid_.n; }
   int PairCount(int g) const { return matrices_[g].pairs; }
 
+  // The non-zero counts of matrix g in row-major order (valid until the next call).
+  const std::vector<CountEntry>& Counts(int g);
+
   // The non-zero entries of matrix g in row-major order, each value value(diagonal, count, pairCount): a
   // function of its arguments alone, so each is computed once per count and pair count.
   template <typename Value>
   const std::vector<CoocEntry>& Entries(int g, Value value) {
-    const Matrix& m = matrices_[g];
-    if (values_[0].size() <= static_cast<size_t>(m.pairs)) {
+    const int pairs = matrices_[g].pairs;
+    if (values_[0].size() <= static_cast<size_t>(pairs)) {
       for (int diagonal = 0; diagonal < 2; ++diagonal) {
-        values_[diagonal].resize(static_cast<size_t>(m.pairs) + 1);
-        valuePairs_[diagonal].resize(static_cast<size_t>(m.pairs) + 1, -1);
+        values_[diagonal].resize(static_cast<size_t>(pairs) + 1);
+        valuePairs_[diagonal].resize(static_cast<size_t>(pairs) + 1, -1);
       }
     }
-    const auto valueOf = [&](bool diagonal, int count) {
-      // A count never exceeds the pair count: every pair adds at most 2 to one entry and 2 to the pair count.
-      const size_t c = static_cast<size_t>(count);
-      if (valuePairs_[diagonal][c] != m.pairs) {
-        values_[diagonal][c] = value(diagonal, count, m.pairs);
-        valuePairs_[diagonal][c] = m.pairs;
-      }
-      return values_[diagonal][c];
-    };
     entries_.clear();
-    m.rows.ForEach([&](int i) {
-      const int* row = &m.counts[static_cast<size_t>(i) * grid_.n];
-      m.columns[i].ForEach([&](int j) { entries_.push_back({i, j, valueOf(i == j, row[j])}); });
-    });
+    for (const CountEntry& e : Counts(g)) {
+      // A count never exceeds the pair count: every pair adds at most 2 to one entry and 2 to the pair count.
+      const bool diagonal = e.i == e.j;
+      const size_t c = static_cast<size_t>(e.count);
+      if (valuePairs_[diagonal][c] != pairs) {
+        values_[diagonal][c] = value(diagonal, e.count, pairs);
+        valuePairs_[diagonal][c] = pairs;
+      }
+      entries_.push_back({e.i, e.j, values_[diagonal][c]});
+    }
     return entries_;
   }
 
  private:
   struct Matrix {
-    std::vector<int> counts;         // n x n
     std::vector<LevelBits> columns;  // for each row i, the columns j of its non-zero counts
     std::vector<int> rowSizes;       // for each row, the number of its non-zero counts
     LevelBits rows;                  // the rows with a non-zero count
@@ -87,7 +90,9 @@ class SlidingCooc {
 
   bool Inside(int x, int y) const { return x >= x0_ && x < x0_ + side_ && y >= y0_ && y < y0_ + side_; }
   void Reset();
-  void Bump(Matrix& m, int i, int j, int delta);
+  // Position of count (i, j) of the first matrix in the table.
+  size_t Cell(int i, int j) const { return (static_cast<size_t>(i) * grid_.n + j) * matrices_.size(); }
+  void Bump(int g, int i, int j, int delta);
   // Adds (sign 1) or removes (sign -1) the pair of cells (x, y), (u, v) of group g when both are in the window
   // and carry the class.
   void Pair(int g, int x, int y, int u, int v, int sign);
@@ -99,8 +104,12 @@ class SlidingCooc {
   std::vector<std::vector<PairOffset>> groups_;
   int side_;
   std::vector<Matrix> matrices_;
+  // The counts of every matrix: count (i, j) of matrix g at Cell(i, j) + g. The matrices of a window share most
+  // of their level pairs, so their counts of a pair share a cache line.
+  std::vector<int> table_;
   int y0_ = -1, x0_ = -1, class_ = 0;
   bool valid_ = false;
+  std::vector<CountEntry> counts_;
   std::vector<CoocEntry> entries_;
   std::vector<double> values_[2];   // entry value of each count, off the diagonal and on it
   std::vector<int> valuePairs_[2];  // the pair count each value was computed for, -1 for none

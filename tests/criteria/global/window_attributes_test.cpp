@@ -17,6 +17,7 @@
 #include <korvane/criteria/global/window_cooccurrence.h>
 #include <korvane/criteria/shared/cooccurrence_engine.h>
 #include <korvane/criteria/shared/cooccurrence_sparse.h>
+#include <korvane/criteria/shared/symmetric_cooccurrence.h>
 #include <korvane/numeric/arrays.h>
 #include <korvane/numeric/owned_arrays.h>
 #include <korvane/surface/global_criterion.h>
@@ -185,6 +186,89 @@ TEST(CoocEngine, MatricesStartedTogetherGiveTheirOwnBits) {
       korvane::CoocSparse(sizes[m], lists[m]).Attributes(expected);
       EXPECT_TRUE(SameBits(actual[m].data(), expected, kNombreAttributsCooc)) << "trial " << trial << " matrix " << m;
     }
+  }
+}
+
+// The counts of `pairCount` random pixel pairs among n levels, as a window counts them: each pair {a, b} adds 1
+// to (a, b) and to (b, a), 2 to (a, a) for equal levels, and 2 to the pair count. Pairs are drawn from a few
+// levels or from all n, so that rows and marginals repeat or not.
+struct RandomCounts {
+  std::vector<korvane::CountEntry> entries;  // non-zero, in row-major order
+  int pairs = 0;
+};
+
+RandomCounts DrawCounts(std::mt19937& rng, int n, int pairCount) {
+  const int spread = 1 + static_cast<int>(rng() % (rng() % 2 == 0 ? std::min(n, 6) : n));
+  const int first = static_cast<int>(rng() % (n - spread + 1));
+  std::vector<int> dense(static_cast<size_t>(n) * n, 0);
+  RandomCounts counts;
+  for (int p = 0; p < pairCount; ++p) {
+    const int a = first + static_cast<int>(rng() % spread), b = first + static_cast<int>(rng() % spread);
+    ++dense[static_cast<size_t>(a) * n + b];
+    ++dense[static_cast<size_t>(b) * n + a];
+    counts.pairs += 2;
+  }
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      if (dense[static_cast<size_t>(i) * n + j] != 0)
+        counts.entries.push_back({i, j, dense[static_cast<size_t>(i) * n + j]});
+    }
+  }
+  return counts;
+}
+
+// The entry values of the class analysis and of the image series' features.
+double WindowValue(bool diagonal, int count, int pairs) {
+  return (diagonal ? static_cast<double>(count) : count * 0.5) / pairs;
+}
+double SeriesValue(bool diagonal, int count, int pairs) {
+  return (diagonal ? static_cast<double>(count) : count / 2.0) * (1.0 / static_cast<double>(pairs));
+}
+
+TEST(SymmetricCoocEngine, CountedMatricesStartedTogetherGiveTheCoocSparseBits) {
+  // Batches of 1 to 9 matrices (fewer, as many as and more than the lanes), empty ones among them, of 1 to 256
+  // levels, for both value functions; each against CoocSparse on the entries' values.
+  for (const korvane::CountTerms::ValueOf value : {&WindowValue, &SeriesValue}) {
+    std::mt19937 rng(11);
+    korvane::SymmetricCoocEngine engine(value);
+    for (int trial = 0; trial < 300; ++trial) {
+      const int count = 1 + trial % 9;
+      std::vector<int> sizes;
+      std::vector<RandomCounts> matrices;
+      for (int m = 0; m < count; ++m) {
+        sizes.push_back(1 + static_cast<int>(rng() % (trial % 7 == 0 ? 256 : 40)));
+        const int pairCount = trial % 11 == 3 && m == 0 ? 0 : 1 + static_cast<int>(rng() % 120);
+        matrices.push_back(DrawCounts(rng, sizes.back(), pairCount));
+      }
+      std::vector<std::vector<double>> actual(count, std::vector<double>(kNombreAttributsCooc));
+      std::vector<korvane::CountEntry> shared;
+      for (int m = 0; m < count; ++m) {
+        shared = matrices[m].entries;
+        engine.Start(sizes[m], shared, matrices[m].pairs, actual[m].data());
+        shared.assign(3, korvane::CountEntry{0, 0, 1});
+      }
+      engine.Finish();
+      for (int m = 0; m < count; ++m) {
+        std::vector<korvane::CoocEntry> entries;
+        for (const korvane::CountEntry& e : matrices[m].entries) {
+          entries.push_back({e.i, e.j, value(e.i == e.j, e.count, matrices[m].pairs)});
+        }
+        double expected[kNombreAttributsCooc];
+        korvane::CoocSparse(sizes[m], entries).Attributes(expected);
+        EXPECT_TRUE(SameBits(actual[m].data(), expected, kNombreAttributsCooc)) << "trial " << trial << " matrix " << m;
+      }
+    }
+  }
+}
+
+TEST(SymmetricCoocEngine, NoLevelGivesTheEmptyMatrixBits) {
+  korvane::SymmetricCoocEngine engine(&WindowValue);
+  double actual[kNombreAttributsCooc], expected[kNombreAttributsCooc];
+  for (int n : {0, -1}) {
+    engine.Start(n, {}, 0, actual);
+    engine.Finish();
+    korvane::CoocSparse(n, {}).Attributes(expected);
+    EXPECT_TRUE(SameBits(actual, expected, kNombreAttributsCooc)) << n;
   }
 }
 
