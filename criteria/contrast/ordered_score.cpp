@@ -5,27 +5,23 @@
 #include <korvane/criteria/contrast/ordered_score.h>
 
 namespace korvane {
-namespace {
 
-// Regions up to this count get a table of their quotients m / (V_j - 1); beyond, each quotient is computed
-// where it is needed. Both are the same division, so the sums are the same bits.
-constexpr size_t kQuotientTableRegions = 1024;
+Quotients::Quotients() : table_{} {
+  for (int V = 2; V < 256; ++V) {
+    const double divisor = static_cast<double>(V - 1);
+    for (int m = 1; m < 256; ++m) table_[V * 256 + m] = m / divisor;
+  }
+}
 
-}  // namespace
+const Quotients& QuotientTable() {
+  static const Quotients table;
+  return table;
+}
 
 RegionSums::RegionSums(const std::vector<int>& maxGrey)
-    : divisors_(maxGrey.size(), 0.0),
-      tabulated_(maxGrey.size() <= kQuotientTableRegions),
-      sumIn_(maxGrey.size(), 0.0),
-      sumOut_(maxGrey.size(), 0.0) {
+    : maxGrey_(maxGrey.size(), 0), sumIn_(maxGrey.size(), 0.0), sumOut_(maxGrey.size(), 0.0) {
   for (size_t j = 0; j < maxGrey.size(); ++j) {
-    if (maxGrey[j] > 1) divisors_[j] = static_cast<double>(maxGrey[j] - 1);
-  }
-  if (!tabulated_) return;
-  quotients_.assign(maxGrey.size() * 256, 0.0);
-  for (size_t j = 0; j < maxGrey.size(); ++j) {
-    if (divisors_[j] == 0.0) continue;
-    for (int m = 1; m < 256; ++m) quotients_[j * 256 + m] = m / divisors_[j];
+    if (maxGrey[j] > 1) maxGrey_[j] = static_cast<uint8_t>(maxGrey[j]);
   }
 }
 

@@ -2,6 +2,7 @@
 // contrasts and score, and the size-weighted mean.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,21 @@ struct RegionScores {
   std::vector<double> external;
   std::vector<double> score;
 };
+
+// The quotients m / (V - 1) of a window maximum m (0..255) by a region's largest grey level less one, for V = 2..255:
+// the very divisions that the sums would make, computed once for every region.
+// The one table (512 KiB) is QuotientTable().
+class Quotients {
+ public:
+  // The row of V (2..255): row[m] = m / (V - 1).
+  const double* Row(int V) const { return table_ + static_cast<size_t>(V) * 256; }
+
+ private:
+  Quotients();
+  friend const Quotients& QuotientTable();
+  double table_[256 * 256];
+};
+const Quotients& QuotientTable();
 
 // The running sums S_in and S_out of every region, fed column after column in the criterion's order. A region adds
 // m / (V_j - 1) for every window maximum m, and nothing at all when V_j <= 1 (a zero term would leave the sum
@@ -37,21 +53,21 @@ class RegionSums {
   template <typename L, typename Interior, typename Selected>
   void AddColumn(bool interiorPass, const L* labels, const uint8_t* internal, const uint8_t* external,
                  Interior interior, int H, Selected selected) {
+    const Quotients& quotients = QuotientTable();
     int start = 0;
     while (start < H) {
       const size_t j = static_cast<size_t>(labels[start]);
       int end = start + 1;
       while (end < H && static_cast<size_t>(labels[end]) == j) ++end;
-      const double divisor = divisors_[j];
-      if (divisor != 0.0 && selected(j)) {
+      const int V = maxGrey_[j];
+      if (V > 1 && selected(j)) {
         double in = sumIn_[j];
         double out = sumOut_[j];
-        const double* q = tabulated_ ? quotients_.data() + j * 256 : nullptr;
-        auto term = [&](uint8_t m) { return q != nullptr ? q[m] : m / divisor; };
+        const double* q = quotients.Row(V);
         for (int y = start; y < end; ++y) {
           if (static_cast<bool>(interior(y)) != interiorPass) continue;
-          if (!interiorPass && external[y] != 0) out += term(external[y]);
-          if (internal[y] != 0) in += term(internal[y]);
+          if (!interiorPass && external[y] != 0) out += q[external[y]];
+          if (internal[y] != 0) in += q[internal[y]];
         }
         sumIn_[j] = in;
         sumOut_[j] = out;
@@ -72,9 +88,7 @@ class RegionSums {
   }
 
  private:
-  std::vector<double> divisors_;
-  bool tabulated_ = false;
-  std::vector<double> quotients_;
+  std::vector<uint8_t> maxGrey_;  // V_j, or 0 for a region that adds nothing (V_j <= 1)
   std::vector<double> sumIn_;
   std::vector<double> sumOut_;
 };

@@ -28,6 +28,13 @@ constexpr int kDirectLine = 24;
 constexpr int kRegionsFromWindow = 5;
 // Side of the tiles that cut regions spread over the image into pieces with boxes of their own.
 constexpr int kTile = 128;
+// A region whose pieces all fit in a square of this side keeps one box: cutting a small region at a tile border
+// would only add a second halo.
+constexpr int kWholeRegionSide = 32;
+// Boxes whose widened area is at most this many cells go through the small-box path in one piece.
+constexpr int64_t kSmallBoxCells = 64 * 64;
+// Boxes handed to a worker at a time, in the order of the tiles (neighbours share cache lines).
+constexpr size_t kBoxesPerTask = 16;
 
 struct MaxOp {
   static constexpr uint8_t kNeutral = 0;
@@ -114,12 +121,115 @@ class RegionWorker {
       : labels_(labels), grey_(grey), W_(W), H_(H), w_(w), r_((w - 1) / 2), out_(out) {}
 
   void Run(const RegionBox& box) {
+    const int64_t paddedRows = int64_t{box.y1 - box.y0} + w_;
+    const int64_t paddedColumns = int64_t{box.x1 - box.x0} + w_;
+    if (w_ <= kDirectLine && paddedRows * paddedColumns <= kSmallBoxCells) {
+      SmallBox(box.label, box.x0, box.x1, box.y0, box.y1);
+      return;
+    }
     for (int y0 = box.y0; y0 <= box.y1; y0 += kStripRows) {
       Strip(box.label, box.x0, box.x1, y0, std::min(box.y1, y0 + kStripRows - 1));
     }
   }
 
  private:
+  // The whole box x0..x1, y0..y1 of region j at once, for small boxes and short windows. The padded box
+  // (columns x0 - r .. x1 + rr, rows y0 - r .. y1 + rr, P rows a column) is split into four planes laid end to end
+  // in one array, every one a largest value: the minima are kept as largest complements (~g), so that 0 is
+  // neutral everywhere, out of the image included. Both passes then run along the whole array at fixed offsets
+  // (1 down a column, P across to the next column); what a window picks up beyond its column or plane lands only
+  // in entries that are never read.
+  void SmallBox(int j, int x0, int x1, int y0, int y1) {
+    const int rows = y1 - y0 + 1;
+    const int columns = x1 - x0 + 1;
+    const int P = rows + w_ - 1;
+    const int C = columns + w_ - 1;
+    const size_t plane = static_cast<size_t>(P) * static_cast<size_t>(C);
+    const size_t n = kChannels * plane;
+    split_.resize(n);
+    vertical_[0].resize(n);
+    result_[0].resize(n);
+    uint8_t* split = split_.data();
+    for (int c = 0; c < C; ++c) {
+      SplitColumn(j, x0 - r_ + c, y0 - r_, P, split + static_cast<size_t>(c) * P, plane);
+    }
+    ExtremeAtOffsets(split, n, w_, 1, vertical_[0].data());
+    ExtremeAtOffsets(vertical_[0].data(), n - static_cast<size_t>(w_ - 1), w_, static_cast<size_t>(P),
+                     result_[0].data());
+    const uint8_t* result = result_[0].data();
+    for (int c = 0; c < columns; ++c) {
+      const size_t at = static_cast<size_t>(c) * P;
+      StoreColumn(j, x0 + c, y0, rows, result + at, result + plane + at, result + 2 * plane + at,
+                  result + 3 * plane + at);
+    }
+  }
+
+  // Column x, rows top..top+P-1, split into the four planes of SmallBox (plane k at out + k * plane).
+  void SplitColumn(int j, int x, int top, int P, uint8_t* out, size_t plane) {
+    uint8_t* ownMax = out;
+    uint8_t* ownLow = out + plane;
+    uint8_t* otherMax = out + 2 * plane;
+    uint8_t* otherLow = out + 3 * plane;
+    if (x < 0 || x >= W_) {
+      for (uint8_t* v : {ownMax, ownLow, otherMax, otherLow}) std::fill_n(v, P, 0);
+      return;
+    }
+    const int first = std::max(0, -top);
+    const int last = std::min(P, H_ - top);  // exclusive
+    for (uint8_t* v : {ownMax, ownLow, otherMax, otherLow}) {
+      std::fill_n(v, first, 0);
+      std::fill(v + last, v + P, 0);
+    }
+    const L* lab = labels_ + static_cast<size_t>(x) * H_ + top;
+    const uint8_t* g = grey_ + static_cast<size_t>(x) * H_ + top;
+    const L label = static_cast<L>(j);
+    for (int k = first; k < last; ++k) {
+      const uint8_t same = static_cast<uint8_t>(0 - static_cast<uint8_t>(lab[k] == label));
+      const uint8_t v = g[k];
+      const uint8_t low = static_cast<uint8_t>(~v);
+      ownMax[k] = static_cast<uint8_t>(v & same);
+      ownLow[k] = static_cast<uint8_t>(low & same);
+      otherMax[k] = static_cast<uint8_t>(v & ~same);
+      otherLow[k] = static_cast<uint8_t>(low & ~same);
+    }
+  }
+
+  // out[k] = the largest of in[k + d * step], d = 0..length-1, for k = 0..n - 1 - (length - 1) * step (nothing when n
+  // is shorter): `length` passes along the array that the compiler vectorises.
+  static void ExtremeAtOffsets(const uint8_t* __restrict in, size_t n, int length, size_t step,
+                               uint8_t* __restrict out) {
+    const size_t reach = static_cast<size_t>(length - 1) * step;
+    if (n <= reach) return;
+    const size_t count = n - reach;
+    std::copy_n(in, count, out);
+    for (int d = 1; d < length; ++d) {
+      const uint8_t* src = in + static_cast<size_t>(d) * step;
+      for (size_t k = 0; k < count; ++k) out[k] = std::max(out[k], src[k]);
+    }
+  }
+
+  // The contrasts of the pixels of region j among the pixels y0..y0+rows-1 of column x, from their windows'
+  // extremes (own largest, own complemented smallest, other largest, other complemented smallest).
+  void StoreColumn(int j, int x, int y0, int rows, const uint8_t* ownMax, const uint8_t* ownLow,
+                   const uint8_t* otherMax, const uint8_t* otherLow) {
+    const size_t base = static_cast<size_t>(x) * H_ + static_cast<size_t>(y0);
+    const L* lab = labels_ + base;
+    const uint8_t* g = grey_ + base;
+    uint8_t* outInternal = out_.InternalColumn(x) + y0;
+    uint8_t* outExternal = out_.ExternalColumn(x) + y0;
+    const L label = static_cast<L>(j);
+    for (int k = 0; k < rows; ++k) {
+      if (lab[k] != label) continue;
+      const uint8_t v = g[k];
+      const uint8_t ownMin = static_cast<uint8_t>(~ownLow[k]);
+      const uint8_t otherMin = static_cast<uint8_t>(~otherLow[k]);
+      outInternal[k] = std::max(static_cast<uint8_t>(ownMax[k] - v), static_cast<uint8_t>(v - ownMin));
+      // Saturated: a window without other cells holds 0 in both other planes, and gives 0.
+      outExternal[k] =
+          std::max(static_cast<uint8_t>(std::max(otherMax[k], v) - v), static_cast<uint8_t>(v - std::min(otherMin, v)));
+    }
+  }
+
   // Rows y0..y1 of the box columns x0..x1 of region j. The vertical pass takes a chunk of padded columns at a
   // time laid end to end in one array, so that it runs in long loops however narrow or short the box: a window
   // along that array that starts in the first `rows` entries of a padded column stays inside that column, and
@@ -252,11 +362,13 @@ class RegionWorker {
   std::vector<uint8_t> column_[kChannels], vertical_[kChannels], planes_[kChannels], result_[kChannels];
   std::vector<uint8_t> pre_, suf_;
   std::vector<uint8_t> internal_, external_;  // Store's contrasts of one column of a strip
+  std::vector<uint8_t> split_;                // SmallBox's four planes
 };
 
-// The pieces of every region cut by the tiles: one box per region and tile that it meets.
+// The pieces of every region cut by the tiles: one box per region and tile that it meets, in the order of the
+// tiles (column of tiles after column of tiles, top to bottom).
 template <typename L>
-std::vector<RegionBox> BoxesOf(const L* labels, int W, int H, int K) {
+std::vector<RegionBox> PiecesOf(const L* labels, int W, int H, int K) {
   std::vector<RegionBox> boxes;
   std::vector<int64_t> slot(static_cast<size_t>(K), -1);  // the region's box in the current tile
   std::vector<int> stamp(static_cast<size_t>(K), -1);     // the tile of that box
@@ -290,22 +402,54 @@ std::vector<RegionBox> BoxesOf(const L* labels, int W, int H, int K) {
   return boxes;
 }
 
+// The pieces, with those of every small region (all of its pieces within a square of kWholeRegionSide) joined
+// into one box, in the place of its first piece.
+template <typename L>
+std::vector<RegionBox> BoxesOf(const L* labels, int W, int H, int K) {
+  std::vector<RegionBox> pieces = PiecesOf(labels, W, H, K);
+  if (pieces.size() <= static_cast<size_t>(K)) return pieces;  // one piece a region
+  std::vector<RegionBox> whole(static_cast<size_t>(K));
+  std::vector<int> count(static_cast<size_t>(K), 0);
+  for (const RegionBox& b : pieces) {
+    RegionBox& u = whole[static_cast<size_t>(b.label)];
+    if (count[static_cast<size_t>(b.label)]++ == 0) {
+      u = b;
+      continue;
+    }
+    u.x0 = std::min(u.x0, b.x0);
+    u.x1 = std::max(u.x1, b.x1);
+    u.y0 = std::min(u.y0, b.y0);
+    u.y1 = std::max(u.y1, b.y1);
+  }
+  auto joined = [&](int j) {
+    const RegionBox& u = whole[static_cast<size_t>(j)];
+    return count[static_cast<size_t>(j)] > 1 && u.x1 - u.x0 < kWholeRegionSide && u.y1 - u.y0 < kWholeRegionSide;
+  };
+  std::vector<RegionBox> boxes;
+  boxes.reserve(pieces.size());
+  std::vector<uint8_t> placed(static_cast<size_t>(K), 0);
+  for (const RegionBox& b : pieces) {
+    if (!joined(b.label)) {
+      boxes.push_back(b);
+    } else if (!placed[static_cast<size_t>(b.label)]) {
+      placed[static_cast<size_t>(b.label)] = 1;
+      boxes.push_back(whole[static_cast<size_t>(b.label)]);
+    }
+  }
+  return boxes;
+}
+// The boxes in their order (tile after tile), kBoxesPerTask at a time to whichever worker is free: a box is at
+// most a tile widened by the window, so the workers finish nearly together.
 template <typename L>
 void ContrastsByRegion(const L* labels, const uint8_t* grey, int W, int H, int w, const std::vector<RegionBox>& boxes,
                        int threads, WindowContrasts& out) {
-  // Largest boxes first, handed out one at a time, so that the threads finish together.
-  std::vector<int> order(boxes.size());
-  std::iota(order.begin(), order.end(), 0);
-  auto area = [&](int k) {
-    const RegionBox& b = boxes[static_cast<size_t>(k)];
-    return int64_t{b.x1 - b.x0 + 1} * (b.y1 - b.y0 + 1);
-  };
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return area(a) > area(b); });
+  const size_t tasks = (boxes.size() + kBoxesPerTask - 1) / kBoxesPerTask;
   std::atomic<size_t> next{0};
   ForEachBand(threads, threads, [&](int, int, int) {
     RegionWorker<L> worker(labels, grey, W, H, w, out);
-    for (size_t k = next++; k < order.size(); k = next++) {
-      worker.Run(boxes[static_cast<size_t>(order[k])]);
+    for (size_t task = next++; task < tasks; task = next++) {
+      const size_t end = std::min(boxes.size(), (task + 1) * kBoxesPerTask);
+      for (size_t k = task * kBoxesPerTask; k < end; ++k) worker.Run(boxes[k]);
     }
   });
 }

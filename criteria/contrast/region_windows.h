@@ -19,8 +19,9 @@ struct RegionBox {
   int x0, x1, y0, y1;
 };
 
-// The boxes of the labels 0..K-1 of a column-major W x H label map, one per region and tile of the image that
-// it meets (tiles keep the boxes of regions spread over the image small).
+// The boxes of the labels 0..K-1 of a column-major W x H label map, in the order of the tiles of the image: one
+// per region and tile that it meets (tiles keep the boxes of regions spread over the image small), except for
+// small regions, which keep one box wherever they lie.
 std::vector<RegionBox> RegionBoxes(const uint8_t* labels, int W, int H, int K);
 std::vector<RegionBox> RegionBoxes(const uint16_t* labels, int W, int H, int K);
 std::vector<RegionBox> RegionBoxes(const int32_t* labels, int W, int H, int K);

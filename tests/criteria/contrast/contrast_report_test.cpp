@@ -103,6 +103,30 @@ TEST(EvaluateContrast, ManyRegionsMatchTheStraightforwardReference) {
   }
 }
 
+// Thousands of small regions over several tiles of the image (blocks that straddle the tile borders, fragments of
+// rectangles painted over each other), with dense and spread label values: the boxes of small regions, the
+// sums shared out by columns and the renumbering of many values give the reference's bits on every thread count.
+TEST(EvaluateContrast, ManySmallRegionsMatchTheReferenceOnEveryThreadCount) {
+  std::mt19937 random(1217);
+  for (int trial = 0; trial < 4; ++trial) {
+    const int style = trial < 3 ? 1 : 2;
+    const Case c = RandomCase(random, 140 + trial, 33, 1500, style, trial % 2 == 1);
+    for (const int w : {5, 15}) {
+      SCOPED_TRACE(testing::Message() << "trial " << trial << ", w = " << w);
+      const korvane_test::StraightforwardReport slow =
+          korvane_test::StraightforwardContrast(c.labels, c.grey, c.W, c.H, w);
+      for (const int threads : {1, 2, 3, 7, 300}) {
+        ContrastOptions options;
+        options.regions = true;
+        options.threads = threads;
+        const ContrastReport fast = Evaluate(c, w, options);
+        ASSERT_EQ(Bits(fast.value), Bits(slow.value)) << threads << " threads";
+        korvane_test::ExpectSameRegions(fast.regions, slow.regions);
+      }
+    }
+  }
+}
+
 // The labels of `c` stored as T, shifted by `offset` (which keeps their order).
 template <typename T>
 std::vector<T> Typed(const Case& c, int64_t offset) {
