@@ -1,9 +1,11 @@
 #include <cmath>
-#include <iostream>
+#include <cstdint>
 #include <vector>
 
 #include <korvane/base/lcg_random.h>
+#include <korvane/base/parallel_bands.h>
 #include <korvane/clustering/clustering.h>
+#include <korvane/clustering/euclidean_distance.h>
 #include <korvane/numeric/arrays.h>
 #include <korvane/numeric/owned_arrays.h>
 
@@ -44,11 +46,7 @@ int SingleClass(const double* const* points, int dim, int N, int* labels, double
 
 }  // namespace
 
-double Distance_Euclidienne(const double* a, const double* b, int n) {
-  double sum = 0.0;
-  for (int i = 0; i < n; ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
-  return std::sqrt(sum);
-}
+double Distance_Euclidienne(const double* a, const double* b, int n) { return korvane::EuclideanDistance(a, b, n); }
 
 double Norme_Euclidienne(const double* v, int n) {
   double sum = 0.0;
@@ -153,18 +151,30 @@ double Distance_Membre_Plus_Proche(int c, int dim, const int* const* lists, cons
   return best;
 }
 
-void Affectation_Plus_Proche(int k, int* labels, const double* const* centres, const double* const* points, int dim,
-                             int N) {
-  if (k < 1) return;
-  for (int j = 0; j < N; ++j) {
-    // The nearest centre, lowest class on ties; distances of 10^7 and more compete like any other.
+namespace {
+
+// Distances per thread below which an assignment is not shared out: tens of microseconds of work, about what
+// starting a thread costs.
+constexpr int64_t kDistancesPerThread = int64_t{1} << 14;
+
+// The nearest centre of every point j in [begin, end), as Affectation_Plus_Proche gives it.
+void NearestCentres(int k, int* labels, const double* const* centres, const double* const* points, int dim, int begin,
+                    int end) {
+  for (int j = begin; j < end; ++j) {
+    // The nearest centre, lowest class on ties; distances of 10^7 and more compete like any other. A class wins
+    // when its distance (the square root of its sum of squares) is strictly below the best one. The square root
+    // never decreases, so a sum of squares at or above the best class's cannot win, and its root is not taken.
     int bestClass = 0;
+    double bestSum = 0.0;
     double best = 0.0;
     for (int c = 1; c <= k; ++c) {
-      const double d = Distance_Euclidienne(centres[c], points[j], dim);
-      if (std::isnan(d)) continue;
+      const double sum = korvane::SquaredDistance(centres[c], points[j], dim);
+      if (std::isnan(sum)) continue;
+      if (bestClass != 0 && !(sum < bestSum)) continue;
+      const double d = std::sqrt(sum);
       if (bestClass == 0 || d < best) {
         bestClass = c;
+        bestSum = sum;
         best = d;
       }
     }
@@ -172,13 +182,53 @@ void Affectation_Plus_Proche(int k, int* labels, const double* const* centres, c
   }
 }
 
+// Centres 1..k recomputed from the labels as Centre_Classe computes each: every class's sums run over its points
+// in increasing index, all classes in one pass over the points.
+void ClassMeans(const double* const* points, int dim, int N, double** centres, const int* labels, int k) {
+  std::vector<int> counts(static_cast<size_t>(k) + 1, 0);
+  for (int c = 1; c <= k; ++c) {
+    for (int i = 0; i < dim; ++i) centres[c][i] = 0.0;
+  }
+  for (int j = 0; j < N; ++j) {
+    const int c = labels[j];
+    if (c < 1 || c > k) continue;
+    double* sums = centres[c];
+    const double* point = points[j];
+    for (int i = 0; i < dim; ++i) sums[i] += point[i];
+    ++counts[c];
+  }
+  for (int c = 1; c <= k; ++c) {
+    if (counts[c] == 0) continue;
+    for (int i = 0; i < dim; ++i) centres[c][i] /= counts[c];
+  }
+}
+
+}  // namespace
+
+void Affectation_Plus_Proche(int k, int* labels, const double* const* centres, const double* const* points, int dim,
+                             int N) {
+  if (k < 1) return;
+  // Every point's label depends on that point alone: bands of points run on the library's threads.
+  const int64_t distances = static_cast<int64_t>(N) * k * (dim > 1 ? dim : 1);
+  const int threads = distances < 2 * kDistancesPerThread ? 1 : korvane::DefaultThreadCount();
+  if (threads <= 1) {
+    NearestCentres(k, labels, centres, points, dim, 0, N);
+    return;
+  }
+  korvane::ForEachBand(N, threads,
+                       [&](int, int begin, int end) { NearestCentres(k, labels, centres, points, dim, begin, end); });
+}
+
 int Mise_A_Jour_Centres(const double* const* points, int dim, int N, double** centres, const int* labels, int k,
                         double* work) {
+  if (k < 1) return 1;
+  std::vector<double> previous(static_cast<size_t>(k) * (dim > 0 ? dim : 0));
+  for (int c = 1; c <= k; ++c) CopyVector(centres[c], &previous[static_cast<size_t>(c - 1) * dim], dim);
+  ClassMeans(points, dim, N, centres, labels, k);
   int converged = 1;
-  for (int c = 1; c <= k; ++c) {
-    CopyVector(centres[c], work, dim);
-    Centre_Classe(points, dim, N, centres[c], c, labels);
-    if (converged == 1 && !(Distance_Euclidienne(work, centres[c], dim) < kCoincidenceTolerance)) converged = 0;
+  for (int c = 1; c <= k && converged == 1; ++c) {
+    CopyVector(&previous[static_cast<size_t>(c - 1) * dim], work, dim);
+    if (!(Distance_Euclidienne(work, centres[c], dim) < kCoincidenceTolerance)) converged = 0;
   }
   return converged;
 }

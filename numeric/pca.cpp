@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
+#include <korvane/base/parallel_bands.h>
 #include <korvane/numeric/fatal.h>
 #include <korvane/numeric/owned_arrays.h>
 #include <korvane/numeric/pca.h>
@@ -38,20 +41,60 @@ void CentreColumns(double** data, int n, int m) {
   }
 }
 
+// Adds to sums[j1][j2] (rows of `side` cells), for j1 in [first, last) and j1 + offset <= j2 <= m, the products
+// data[i][j1] . data[i][j2] of the rows 1..n in increasing order. Four rows at a time: each sum still takes its
+// products one after the other in row order, but is read and written once per four rows.
+void AddProducts(double** data, int n, int m, int first, int last, int offset, double* sums, size_t side) {
+  int i = 1;
+  for (; i + 3 <= n; i += 4) {
+    const double* r0 = data[i];
+    const double* r1 = data[i + 1];
+    const double* r2 = data[i + 2];
+    const double* r3 = data[i + 3];
+    for (int j1 = first; j1 < last; ++j1) {
+      const double a0 = r0[j1], a1 = r1[j1], a2 = r2[j1], a3 = r3[j1];
+      double* sum = sums + j1 * side;
+      for (int j2 = j1 + offset; j2 <= m; ++j2)
+        sum[j2] = (((sum[j2] + a0 * r0[j2]) + a1 * r1[j2]) + a2 * r2[j2]) + a3 * r3[j2];
+    }
+  }
+  for (; i <= n; ++i) {
+    const double* row = data[i];
+    for (int j1 = first; j1 < last; ++j1) {
+      const double a = row[j1];
+      double* sum = sums + j1 * side;
+      for (int j2 = j1 + offset; j2 <= m; ++j2) sum[j2] += a * row[j2];
+    }
+  }
+}
+
+// Products below which the sums are not shared out among threads.
+constexpr int64_t kProductsPerThread = int64_t{1} << 22;
+
 // out[j1][j2] = out[j2][j1] = sum of data[i][j1] . data[i][j2], for j1 <= j2 (j1 < j2 when skipDiagonal). Every
-// sum adds its products over the rows in increasing order, all sums in one pass over the rows.
+// sum adds its products over the rows in increasing order. The sums of different j1 are independent: bands of j1,
+// cut to hold nearly equal numbers of sums, run on the library's threads.
 void FillProducts(double** data, int n, int m, double** out, bool skipDiagonal) {
   const size_t side = static_cast<size_t>(m) + 1;
   const int offset = skipDiagonal ? 1 : 0;
   std::vector<double> sums(side * side, 0.0);
-  for (int i = 1; i <= n; ++i) {
-    const double* row = data[i];
-    for (int j1 = 1; j1 <= m; ++j1) {
-      const double a = row[j1];
-      double* sum = sums.data() + j1 * side;
-      for (int j2 = j1 + offset; j2 <= m; ++j2) sum[j2] += a * row[j2];
-    }
+  const int64_t pairs = static_cast<int64_t>(m) * (m + 1) / 2;
+  const int threads = pairs * n < 2 * kProductsPerThread
+                          ? 1
+                          : std::min<int64_t>(korvane::DefaultThreadCount(), pairs * n / kProductsPerThread);
+  // Band b covers j1 in [bounds[b], bounds[b + 1]): row j1 holds m - j1 + 1 sums.
+  std::vector<int> bounds(static_cast<size_t>(threads) + 1, m + 1);
+  bounds[0] = 1;
+  int64_t counted = 0;
+  int band = 1;
+  for (int j1 = 1; j1 <= m && band < threads; ++j1) {
+    counted += m - j1 + 1;
+    if (counted * threads >= pairs * band) bounds[static_cast<size_t>(band++)] = j1 + 1;
   }
+  korvane::ForEachBand(threads, threads, [&](int b, int, int) {
+    AddProducts(data, n, m, bounds[static_cast<size_t>(b)], bounds[static_cast<size_t>(b) + 1], offset, sums.data(),
+                side);
+  });
   for (int j1 = 1; j1 <= m; ++j1) {
     for (int j2 = j1 + offset; j2 <= m; ++j2) out[j1][j2] = out[j2][j1] = sums[j1 * side + j2];
   }

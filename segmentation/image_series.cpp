@@ -5,26 +5,28 @@
 #include <string>
 #include <vector>
 
+#include <korvane/base/large_buffer.h>
 #include <korvane/base/parallel_bands.h>
 #include <korvane/criteria/shared/cooccurrence_attributes.h>
-#include <korvane/criteria/shared/image_statistics.h>
+#include <korvane/criteria/shared/cooccurrence_engine.h>
 #include <korvane/image/image_gris.h>
 #include <korvane/numeric/owned_arrays.h>
 #include <korvane/numeric/pca.h>
 #include <korvane/segmentation/adaptive_clustering.h>
+#include <korvane/segmentation/column_runs.h>
 #include <korvane/segmentation/image_series.h>
 #include <korvane/segmentation/multi_thresholding.h>
 #include <korvane/segmentation/neighbourhood_attributes.h>
 #include <korvane/segmentation/segmentation_internal.h>
 #include <korvane/segmentation/texture_features.h>
+#include <korvane/segmentation/window_autocorrelation.h>
+#include <korvane/segmentation/window_sums.h>
 
 namespace {
 
 constexpr const char* kOperation = "Segmenter_Serie";
 // Attributes per feature family.
 constexpr int kAttributsPlages = 5;
-// Level rows of the run-length matrix and side of the co-occurrence matrix: enough for 256 levels.
-constexpr int kNiveauxMax = 256;
 
 [[noreturn]] void Refuser(const std::string& detail) { korvane::RefuserArguments(kOperation, detail); }
 
@@ -75,25 +77,6 @@ void korvane::CheckSeriesSizes(const std::vector<std::unique_ptr<ImageGris>>& ta
 
 namespace {
 
-// Number of images that carry the series' information: the components kept by the analysis of the pixel
-// values (signed), at least one.
-int ImagesUtiles(const std::vector<std::unique_ptr<ImageGris>>& table, double b) {
-  const int n = static_cast<int>(table.size());
-  if (n == 1) return 1;
-  const int largeur = table.front()->GetLargeur();
-  const int hauteur = table.front()->GetHauteur();
-  const int pixels = largeur * hauteur;
-  korvane::MatriceDouble serie(1, pixels, 1, n);
-  for (int i = 1; i <= n; ++i) {
-    for (int y = 0; y < hauteur; ++y) {
-      for (int x = 0; x < largeur; ++x)
-        serie[1 + y * largeur + x][i] = korvane::NiveauSigne(table[i - 1]->GetPixel(x, y));
-    }
-  }
-  const int v = Analyse_Composantes_Principales(serie.get(), pixels, n, 'V', b * 0.01);
-  return std::clamp(v, 1, n);
-}
-
 // The grey levels of the image numbered 0, 1, ... in the order of their first occurrence (rows from the top,
 // each from the left); returns their number L and fills `carte` (pixel (x, y) at y x W + x).
 int CarteNiveaux(const ImageGris& image, std::vector<int>& carte) {
@@ -104,8 +87,9 @@ int CarteNiveaux(const ImageGris& image, std::vector<int>& carte) {
   int niveaux = 0;
   carte.assign(static_cast<std::size_t>(largeur) * hauteur, 0);
   for (int y = 0; y < hauteur; ++y) {
+    const unsigned char* ligne = image.Ligne(y);
     for (int x = 0; x < largeur; ++x) {
-      const int v = image.GetPixel(x, y);
+      const int v = ligne[x];
       if (numero[v] < 0) numero[v] = niveaux++;
       carte[static_cast<std::size_t>(y) * largeur + x] = numero[v];
     }
@@ -113,77 +97,119 @@ int CarteNiveaux(const ImageGris& image, std::vector<int>& carte) {
   return niveaux;
 }
 
+// What the windows of one image share, read only: the image, its level map and its window sums.
+struct ImageFenetres {
+  explicit ImageFenetres(const ImageGris& image) : image(image), sommes(image) { niveaux = CarteNiveaux(image, carte); }
+  const ImageGris& image;
+  std::vector<int> carte;
+  int niveaux = 0;
+  korvane::WindowSums sommes;
+};
+
 // Window features of one image, written for every window centre into its feature vector from `premier` on.
+// Windows are cheapest met row by row, each row from the left: run counts and co-occurrence counts then slide.
 class AttributsFenetres {
  public:
-  AttributsFenetres(const ImageGris& image, int w, const OptionsSerie& options)
-      : image_(image),
-        w_(w),
-        options_(options),
-        largeur_(image.GetLargeur()),
-        hauteur_(image.GetHauteur()),
-        plages_(1, kNiveauxMax + 1, 1, w),
-        profil_(0, w + 1) {
-    niveaux_ = CarteNiveaux(image, carte_);
+  // `moteur` computes the co-occurrence attributes; it serves no other object until Terminer.
+  AttributsFenetres(const ImageFenetres& image, int w, const OptionsSerie& options, korvane::CoocEngine& moteur)
+      : image_(image), w_(w), options_(options), autocorrelation_(image.image, w) {
+    const int largeur = image.image.GetLargeur();
+    if (Active(options_.plages)) {
+      plages_ = std::make_unique<korvane::ColumnRunAttributes>(image.carte.data(), largeur, image.niveaux, w);
+    }
     if (Active(options_.cooccurrence)) {
-      cooc_ = std::make_unique<korvane::NeighbourhoodAttributes>(carte_.data(), largeur_, niveaux_, w);
+      cooc_ = std::make_unique<korvane::NeighbourhoodAttributes>(image.carte.data(), largeur, image.niveaux, w, moteur);
     }
   }
+  AttributsFenetres(const AttributsFenetres&) = delete;
+  AttributsFenetres& operator=(const AttributsFenetres&) = delete;
 
-  // Fills the features of the window whose top-left pixel is (t, k) into `vecteur` from index `premier`.
+  // Fills the features of the window whose top-left pixel is (t, k) into `vecteur` from index `premier`; the
+  // co-occurrence entries 2 and 12 may wait for Terminer.
   void Calculer(int k, int t, double* vecteur, int premier) {
     int f = premier;
     const int h = (w_ - 1) / 2;
-    if (Active(options_.niveauGris)) vecteur[f++] = korvane::NiveauSigne(image_.GetPixel(h + t, k + h));
-    if (Active(options_.moyenne)) vecteur[f++] = Moyenne_Fenetre(image_, k, t, w_, largeur_, hauteur_);
-    if (Active(options_.ecartType)) vecteur[f++] = Ecart_Type_Fenetre(image_, k, t, w_, largeur_, hauteur_);
+    if (Active(options_.niveauGris)) vecteur[f++] = korvane::NiveauSigne(image_.image.Ligne(k + h)[h + t]);
+    if (Active(options_.moyenne)) vecteur[f++] = image_.sommes.Mean(k, t, w_);
+    if (Active(options_.ecartType)) vecteur[f++] = image_.sommes.StandardDeviation(k, t, w_);
     if (Active(options_.plages)) {
       double sortie[kAttributsPlages + 1];
-      korvane::PlagesFenetreCreuses(carte_.data(), largeur_, k, t, w_, 90, niveaux_ + 1, plages_.get(), sortie,
-                                    lignesPlages_);
+      plages_->Compute(k, t, sortie);
       for (int i = 1; i <= kAttributsPlages; ++i) vecteur[f++] = sortie[i];
     }
     if (Active(options_.cooccurrence)) {
-      // Matrice_Cooc_Voisinage and Attributs_Cooc, with counts that slide along the row of windows.
-      cooc_->Compute(k, t, vecteur + f);
+      // Matrice_Cooc_Voisinage and Attributs_Cooc, with counts that slide along the row of windows and the last
+      // sums of neighbouring windows run side by side.
+      cooc_->Start(k, t, vecteur + f);
       f += kNombreAttributsCooc;
     }
     if (Active(options_.profilRadial)) {
-      Autocorrelation_Fenetre(image_, k, t, w_, profil_.get());
+      autocorrelation_.Compute(k, t, profil_.data());
       for (int i = 1; i <= w_; ++i) vecteur[f++] = profil_[i];
     }
   }
 
+  // Writes what the windows computed so far still owe.
+  void Terminer() {
+    if (cooc_) cooc_->Finish();
+  }
+
  private:
-  const ImageGris& image_;
+  const ImageFenetres& image_;
   const int w_;
   const OptionsSerie& options_;
-  const int largeur_;
-  const int hauteur_;
-  std::vector<int> carte_;
-  int niveaux_ = 0;
+  std::unique_ptr<korvane::ColumnRunAttributes> plages_;
   std::unique_ptr<korvane::NeighbourhoodAttributes> cooc_;
-  korvane::MatriceDouble plages_;  // zero between windows
-  std::vector<int> lignesPlages_;
-  korvane::VecteurDouble profil_;
+  korvane::WindowAutocorrelation autocorrelation_;
+  std::vector<double> profil_ = std::vector<double>(static_cast<std::size_t>(w_) + 2);
 };
 
-// Feature vectors of every pixel, rows of one block: point y x W + x at row y x W + x.
+// A vector of values for every pixel (the series' pixel values, then the features): point y x W + x at row
+// y x W + x. Each row is preceded by one unused cell, so that the rows also serve as the 1-based rows of the
+// principal component analysis, which works on them in place.
 class TableAttributs {
  public:
   TableAttributs(int pixels, int attributs)
-      : attributs_(attributs), cellules_(static_cast<std::size_t>(pixels) * attributs, 0.0), points_(pixels) {
-    for (int p = 0; p < pixels; ++p) points_[p] = cellules_.data() + static_cast<std::size_t>(p) * attributs;
+      : attributs_(attributs),
+        cellules_(static_cast<std::size_t>(pixels) * (attributs + 1)),
+        points_(static_cast<std::size_t>(pixels)),
+        lignes_(static_cast<std::size_t>(pixels) + 1, nullptr) {
+    for (int p = 0; p < pixels; ++p) {
+      lignes_[p + 1] = cellules_.data() + static_cast<std::size_t>(p) * (attributs + 1);
+      points_[p] = lignes_[p + 1] + 1;
+    }
   }
   double* operator[](int p) { return points_[p]; }
   double** Points() { return points_.data(); }
+  // Rows 1..pixels, columns 1..attributs: row p + 1 is point p.
+  double** Lignes() { return lignes_.data(); }
   int Attributs() const { return attributs_; }
 
  private:
   int attributs_;
-  std::vector<double> cellules_;
+  korvane::LargeBuffer<double> cellules_;  // every cell read is written first
   std::vector<double*> points_;
+  std::vector<double*> lignes_;
 };
+
+// Number of images that carry the series' information: the components kept by the analysis of the pixel
+// values (signed), at least one.
+int ImagesUtiles(const std::vector<std::unique_ptr<ImageGris>>& table, double b) {
+  const int n = static_cast<int>(table.size());
+  if (n == 1) return 1;
+  const int largeur = table.front()->GetLargeur();
+  const int hauteur = table.front()->GetHauteur();
+  const int pixels = largeur * hauteur;
+  TableAttributs serie(pixels, n);
+  for (int i = 1; i <= n; ++i) {
+    for (int y = 0; y < hauteur; ++y) {
+      const unsigned char* ligne = table[i - 1]->Ligne(y);
+      for (int x = 0; x < largeur; ++x) serie[y * largeur + x][i - 1] = korvane::NiveauSigne(ligne[x]);
+    }
+  }
+  const int v = Analyse_Composantes_Principales(serie.Lignes(), pixels, n, 'V', b * 0.01);
+  return std::clamp(v, 1, n);
+}
 
 // Pixels outside the window centres copy the vector of the nearest centre (coordinates clamped).
 void CompleterBords(TableAttributs& table, int largeur, int hauteur, int w) {
@@ -204,14 +230,7 @@ void CompleterBords(TableAttributs& table, int largeur, int hauteur, int w) {
 // number, at least one.
 int Comprimer(TableAttributs& table, int pixels, double c) {
   const int attributs = table.Attributs();
-  korvane::MatriceDouble donnees(1, pixels, 1, attributs);
-  for (int p = 0; p < pixels; ++p) {
-    for (int f = 0; f < attributs; ++f) donnees[p + 1][f + 1] = table[p][f];
-  }
-  const int d = Analyse_Composantes_Principales(donnees.get(), pixels, attributs, 'V', c * 0.01);
-  for (int p = 0; p < pixels; ++p) {
-    for (int f = 0; f < attributs; ++f) table[p][f] = donnees[p + 1][f + 1];
-  }
+  const int d = Analyse_Composantes_Principales(table.Lignes(), pixels, attributs, 'V', c * 0.01);
   return std::clamp(d, 1, attributs);
 }
 
@@ -236,15 +255,20 @@ std::vector<int> korvane::SeriesClassLabels(const std::vector<std::unique_ptr<Im
   // Every window's features are its own chain of operations: bands of window rows run on the library's threads,
   // each with its own working tables, and give the same bits whatever the number of bands.
   const int lignes = hauteur - w + 1;
-  for (int i = 1; i <= utiles; ++i) {
-    korvane::ForEachBand(lignes, korvane::DefaultThreadCount(), [&](int, int premiere, int fin) {
-      AttributsFenetres fenetres(*table[i - 1], w, options);
+  std::vector<std::unique_ptr<ImageFenetres>> images;
+  for (int i = 1; i <= utiles; ++i) images.push_back(std::make_unique<ImageFenetres>(*table[i - 1]));
+  korvane::ForEachBand(lignes, korvane::DefaultThreadCount(), [&](int, int premiere, int fin) {
+    // One co-occurrence engine per band serves every image: its tables are set up once, its logarithms kept.
+    korvane::CoocEngine moteur;
+    for (int i = 1; i <= utiles; ++i) {
+      AttributsFenetres fenetres(*images[i - 1], w, options, moteur);
       for (int k = premiere; k < fin; ++k) {
         for (int t = 0; t <= largeur - w; ++t)
           fenetres.Calculer(k, t, attributs[(k + h) * largeur + h + t], (i - 1) * u);
       }
-    });
-  }
+      fenetres.Terminer();
+    }
+  });
   CompleterBords(attributs, largeur, hauteur, w);
   const int d = Comprimer(attributs, pixels, c);
 

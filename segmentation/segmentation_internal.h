@@ -34,13 +34,15 @@ void PlagesFenetreCreuses(const int* levelMap, int stride, int r0, int c0, int n
 
 // One cell (dy, dx) of the right half-square of radius rho in the radial profile: on the circle (its
 // autocorrelation counts as it is) or within one cell of it (an inverse-distance weighted value of the cells
-// (dy, dx), (dy + s, dx), (dy, dx - 1), (dy + s, dx - 1) with weights w1..w4). Cells in the profile's order.
+// (dy, dx), (dy + s, dx), (dy, dx - 1), (dy + s, dx - 1) with weights w1..w4, whose sum w1 + w2 + w3 + w4,
+// added in that order, is `poids`). Cells in the profile's order.
 struct CelluleProfil {
   int dy;
   int dx;
   bool surCercle;
   int s;
   double w1, w2, w3, w4;
+  double poids;
 };
 const std::vector<CelluleProfil>& CellulesProfil(int rho);
 

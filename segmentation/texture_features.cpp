@@ -140,7 +140,7 @@ const std::vector<CelluleProfil>& CellulesProfil(int rho) {
     for (int dy = -rho; dy <= rho; ++dy) {
       const double delta = std::sqrt(static_cast<double>(dx * dx + dy * dy));
       if (std::lround(delta) == rho) {
-        cellules.push_back({dy, dx, true, 0, 0.0, 0.0, 0.0, 0.0});
+        cellules.push_back({dy, dx, true, 0, 0.0, 0.0, 0.0, 0.0, 0.0});
       } else if (delta > rho - 1 && delta < rho + 1) {
         // Off the circle but within one cell of it: inverse-distance weights of the four cells around the
         // circle point (never on an axis, so dy is not 0 and dx is at least 1).
@@ -148,9 +148,11 @@ const std::vector<CelluleProfil>& CellulesProfil(int rho) {
         const double u = rho * std::cos(theta) - dx;
         const double v = rho * std::sin(theta) - dy;
         const int s = dy > 0 ? -1 : 1;
-        cellules.push_back({dy, dx, false, s, 1.0 / std::sqrt(u * u + v * v),
-                            1.0 / std::sqrt(u * u + (v - s) * (v - s)), 1.0 / std::sqrt((u + 1) * (u + 1) + v * v),
-                            1.0 / std::sqrt((u + 1) * (u + 1) + (v - s) * (v - s))});
+        const double w1 = 1.0 / std::sqrt(u * u + v * v);
+        const double w2 = 1.0 / std::sqrt(u * u + (v - s) * (v - s));
+        const double w3 = 1.0 / std::sqrt((u + 1) * (u + 1) + v * v);
+        const double w4 = 1.0 / std::sqrt((u + 1) * (u + 1) + (v - s) * (v - s));
+        cellules.push_back({dy, dx, false, s, w1, w2, w3, w4, w1 + w2 + w3 + w4});
       }
     }
   }
@@ -338,7 +340,7 @@ void Profil_Radial(double* profile, double** A, int d) {
       } else {
         somme += (c.w1 * a(c.dy, c.dx) + c.w2 * a(c.dy + c.s, c.dx) + c.w3 * a(c.dy, c.dx - 1) +
                   c.w4 * a(c.dy + c.s, c.dx - 1)) /
-                 (c.w1 + c.w2 + c.w3 + c.w4);
+                 c.poids;
       }
     }
     profile[rho] = somme / (kDeuxPi * rho);

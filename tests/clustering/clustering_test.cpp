@@ -3,8 +3,11 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "support/test_support.h"
+#include "support/thread_scope.h"
 #include <korvane/base/lcg_random.h>
 #include <korvane/clustering/clustering.h>
 #include <korvane/numeric/arrays.h>
@@ -186,6 +189,104 @@ TEST(Assignment, NearestCentreLowestClassOnTies) {
   int nanLabel[1] = {0};
   Affectation_Plus_Proche(3, nanLabel, centres.get(), nan.get(), 1, 1);
   EXPECT_EQ(nanLabel[0], 1);
+}
+
+// Distances compare after their square roots: sums of squares 1 + 2^-52 and 1 both have the root 1, a tie that
+// the lower class wins, whichever of the two sums is the smaller.
+TEST(Assignment, EqualRootsOfUnequalSquareSumsAreATie) {
+  const PointSet origin({{0.0, 0.0}});
+  MatriceDouble centres(1, 2, 0, 1);
+  centres[1][0] = 1.0;
+  centres[1][1] = std::ldexp(1.0, -26);  // 1 + 2^-52
+  centres[2][0] = 1.0;                   // 1
+  int label[1] = {0};
+  Affectation_Plus_Proche(2, label, centres.get(), origin.get(), 2, 1);
+  EXPECT_EQ(label[0], 1);
+  std::swap(centres[1][1], centres[2][1]);
+  Affectation_Plus_Proche(2, label, centres.get(), origin.get(), 2, 1);
+  EXPECT_EQ(label[0], 1);
+}
+
+// The assignment and the update as their definitions read, one point and one class at a time.
+void PlainAssignment(int k, int* labels, const double* const* centres, const double* const* points, int dim, int N) {
+  for (int j = 0; j < N; ++j) {
+    int bestClass = 0;
+    double best = 0.0;
+    for (int c = 1; c <= k; ++c) {
+      const double d = Distance_Euclidienne(centres[c], points[j], dim);
+      if (std::isnan(d)) continue;
+      if (bestClass == 0 || d < best) {
+        bestClass = c;
+        best = d;
+      }
+    }
+    labels[j] = bestClass == 0 ? 1 : bestClass;
+  }
+}
+
+int PlainUpdate(const double* const* points, int dim, int N, double** centres, const int* labels, int k) {
+  std::vector<double> previous(static_cast<size_t>(dim));
+  int converged = 1;
+  for (int c = 1; c <= k; ++c) {
+    for (int i = 0; i < dim; ++i) previous[i] = centres[c][i];
+    Centre_Classe(points, dim, N, centres[c], c, labels);
+    if (converged == 1 && !(Distance_Euclidienne(previous.data(), centres[c], dim) < 0.01)) converged = 0;
+  }
+  return converged;
+}
+
+void CopyCentres(const MatriceDouble& from, const MatriceDouble& to, int k, int dim) {
+  for (int c = 1; c <= k; ++c) {
+    for (int i = 0; i < dim; ++i) to[c][i] = from[c][i];
+  }
+}
+
+// Point sets large enough for the assignment to be shared among threads, with ties, a point that is not a number,
+// centres on top of each other and an empty class: labels, centres and verdicts equal the plain loops' to the last
+// bit at every thread count.
+TEST(Assignment, SharedAmongThreadsGivesThePlainLabelsAndCentres) {
+  struct Case {
+    int N, dim, k;
+  };
+  const Case cases[] = {{20011, 1, 5}, {7001, 3, 7}, {3000, 14, 2}, {5, 2, 3}};
+  std::mt19937 rng(17);
+  for (const Case& c : cases) {
+    std::uniform_real_distribution<double> value(-50.0, 50.0);
+    std::vector<std::vector<double>> rows(static_cast<size_t>(c.N), std::vector<double>(c.dim));
+    for (auto& row : rows) {
+      for (double& v : row) v = std::round(value(rng) * 4.0) / 4.0;  // coarse values: many equal distances
+    }
+    rows[1][0] = std::nan("");
+    const PointSet pts(rows);
+    MatriceDouble centres(1, c.k, 0, c.dim - 1);
+    for (int cl = 1; cl <= c.k; ++cl) {
+      for (int i = 0; i < c.dim; ++i) centres[cl][i] = cl == 2 ? centres[1][i] : std::round(value(rng));
+    }
+    centres[c.k][0] = 1e6;  // far from every point: its class stays empty
+    std::vector<int> expected(static_cast<size_t>(c.N));
+    PlainAssignment(c.k, expected.data(), centres.get(), pts.get(), c.dim, c.N);
+    MatriceDouble expectedCentres(1, c.k, 0, c.dim - 1);
+    CopyCentres(centres, expectedCentres, c.k, c.dim);
+    const int expectedVerdict = PlainUpdate(pts.get(), c.dim, c.N, expectedCentres.get(), expected.data(), c.k);
+    for (const int threads : korvane_test::kCheckedThreadCounts) {
+      SCOPED_TRACE(testing::Message() << c.N << " points of " << c.dim << ", " << threads << " threads");
+      const korvane_test::ScopedThreadCount scope(threads);
+      std::vector<int> labels(static_cast<size_t>(c.N), 0);
+      Affectation_Plus_Proche(c.k, labels.data(), centres.get(), pts.get(), c.dim, c.N);
+      ASSERT_EQ(labels, expected);
+      MatriceDouble updated(1, c.k, 0, c.dim - 1);
+      CopyCentres(centres, updated, c.k, c.dim);
+      std::vector<double> work(static_cast<size_t>(c.dim));
+      EXPECT_EQ(Mise_A_Jour_Centres(pts.get(), c.dim, c.N, updated.get(), labels.data(), c.k, work.data()),
+                expectedVerdict);
+      for (int cl = 1; cl <= c.k; ++cl) {
+        for (int i = 0; i < c.dim; ++i) {
+          EXPECT_EQ(korvane_test::Bits(updated[cl][i]), korvane_test::Bits(expectedCentres[cl][i]))
+              << "centre " << cl << ", component " << i;
+        }
+      }
+    }
+  }
 }
 
 TEST(Division, FarthestMemberSeedsTheNewClass) {

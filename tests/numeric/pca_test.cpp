@@ -9,6 +9,7 @@
 #include "support/exit_guard.h"
 #include "support/matrix_fixture.h"
 #include "support/test_support.h"
+#include "support/thread_scope.h"
 #include <korvane/numeric/pca.h>
 
 namespace {
@@ -200,6 +201,30 @@ TEST(VariableMatrices, EqualTheColumnByColumnSumsToTheLastBit) {
       if (method == 'S') Matrice_Produits_Croises(data.get(), size[0], size[1], out.get());
       ExpectSameBits(out, expectedOut);
       ExpectSameBits(data, expected);
+    }
+  }
+}
+
+// Large enough for the product sums to be shared among threads (rows not a multiple of four): every count gives
+// the bits of the column-by-column sums.
+TEST(VariableMatrices, SumsSharedAmongThreadsGiveTheColumnByColumnBits) {
+  std::mt19937 rng(37);
+  const int n = 9001, m = 64;
+  Matrix original(n, m);
+  korvane_test::FillRandom(original, rng, -300.0, 700.0);
+  for (char method : {'R', 'V', 'S'}) {
+    Matrix expected(n, m), expectedOut(m, m);
+    korvane_test::CopyInto(original, expected);
+    ColumnByColumnMatrix(expected, method, expectedOut);
+    for (const int threads : korvane_test::kCheckedThreadCounts) {
+      SCOPED_TRACE(testing::Message() << method << ", " << threads << " threads");
+      const korvane_test::ScopedThreadCount scope(threads);
+      Matrix data(n, m), out(m, m);
+      korvane_test::CopyInto(original, data);
+      if (method == 'R') Matrice_Correlation(data.get(), n, m, out.get());
+      if (method == 'V') Matrice_Covariance_Colonnes(data.get(), n, m, out.get());
+      if (method == 'S') Matrice_Produits_Croises(data.get(), n, m, out.get());
+      ExpectSameBits(out, expectedOut);
     }
   }
 }

@@ -1,21 +1,28 @@
-// The window features of the image series computed the fast way (sliding co-occurrence counts, precomputed
-// radial profile cells, bounded autocorrelation loops) against their plain forms: the same bits.
+// The window features of the image series computed the fast way (sliding co-occurrence counts, sliding column
+// runs, summed-area window sums, whole-number autocorrelation sums, precomputed radial profile cells, bounded
+// autocorrelation loops) against their plain forms: the same bits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "support/images.h"
 #include "support/test_support.h"
 #include <korvane/criteria/shared/cooccurrence_attributes.h>
+#include <korvane/criteria/shared/image_statistics.h>
 #include <korvane/image/image_gris.h>
 #include <korvane/numeric/owned_arrays.h>
+#include <korvane/segmentation/column_runs.h>
 #include <korvane/segmentation/neighbourhood_attributes.h>
 #include <korvane/segmentation/texture_features.h>
+#include <korvane/segmentation/window_autocorrelation.h>
+#include <korvane/segmentation/window_sums.h>
 
 namespace {
 
@@ -76,6 +83,144 @@ TEST(NeighbourhoodAttributes, RandomMapsGiveThePlainBits) {
     std::vector<int> map(width * height);
     for (int& v : map) v = static_cast<int>(rng() % levels);
     for (int w : {2, 4, 5}) CompareNeighbourhoods(map, width, height, levels, w, levels + w);
+  }
+}
+
+// Rows of windows started one after the other and finished together, the maps of the bundled series and random
+// maps of many levels sharing one engine in turn: every window gets the bits of Matrice_Cooc_Voisinage +
+// Attributs_Cooc.
+TEST(NeighbourhoodAttributes, WindowsFinishedTogetherOnASharedEngineGiveThePlainBits) {
+  std::vector<std::pair<std::vector<int>, std::pair<int, int>>> maps;  // map, (width, levels)
+  for (int i = 1; i <= 3; ++i) {
+    const std::string path = korvane_test::ExamplePath("series" + std::to_string(i) + ".bmp");
+    const ImageGris image(path.c_str());
+    int levels = 0;
+    std::vector<int> map = LevelMap(image, levels);
+    maps.push_back({std::move(map), {image.GetLargeur(), levels}});
+  }
+  std::mt19937 rng(8);
+  for (int levels : {3, 150}) {
+    std::vector<int> map(31 * 160);
+    for (int& v : map) v = static_cast<int>(rng() % levels);
+    maps.push_back({std::move(map), {160, levels}});
+  }
+  korvane::CoocEngine engine;
+  korvane::MatriceDouble matrix(0, 256, 0, 256);
+  for (const auto& [map, size] : maps) {
+    const auto [width, levels] = size;
+    const int height = static_cast<int>(map.size()) / width;
+    for (const int w : {3, 7}) {
+      korvane::NeighbourhoodAttributes fast(map.data(), width, levels, w, engine);
+      for (int r = 0; r + w <= height; r += 20) {
+        const int windows = width - w + 1;
+        std::vector<double> actual(static_cast<size_t>(windows) * kNombreAttributsCooc);
+        for (int c = 0; c < windows; ++c) fast.Start(r, c, &actual[static_cast<size_t>(c) * kNombreAttributsCooc]);
+        fast.Finish();
+        for (int c = 0; c < windows; ++c) {
+          double expected[kNombreAttributsCooc];
+          Matrice_Cooc_Voisinage(map.data(), width, r, c, w, matrix.get(), levels);
+          Attributs_Cooc(matrix.get(), levels, expected);
+          ASSERT_TRUE(SameBits(&actual[static_cast<size_t>(c) * kNombreAttributsCooc], expected, kNombreAttributsCooc))
+              << "window (" << c << ", " << r << ") side " << w << ", " << levels << " levels";
+        }
+      }
+    }
+  }
+}
+
+// The windows of side w of a width x height image, row by row from the left (the order of the series), then
+// shuffled (every window reached by a jump). Images of more than 64 rows are checked on every ninth row of
+// windows.
+std::vector<std::vector<std::pair<int, int>>> WindowOrders(int width, int height, int w, unsigned seed) {
+  std::vector<std::pair<int, int>> windows;
+  for (int r = 0; r + w <= height; r += height > 64 ? 9 : 1) {
+    for (int c = 0; c + w <= width; ++c) windows.push_back({r, c});
+  }
+  std::vector<std::pair<int, int>> shuffled = windows;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(seed));
+  return {windows, shuffled};
+}
+
+// The images the window features are checked on: the bundled series, noise over every grey level, one level,
+// a checkerboard of the extreme levels, the levels on both sides of the signed reading's wrap (127 and 128), and
+// bands of levels whose runs cross window borders.
+std::vector<std::unique_ptr<ImageGris>> FeatureImages() {
+  std::vector<std::unique_ptr<ImageGris>> images;
+  for (int i = 1; i <= 3; ++i) {
+    const std::string path = korvane_test::ExamplePath("series" + std::to_string(i) + ".bmp");
+    images.push_back(std::make_unique<ImageGris>(path.c_str()));
+  }
+  std::mt19937 rng(3);
+  images.push_back(korvane_test::Random(rng, 29, 21, 256));
+  images.push_back(korvane_test::Filled(19, 17, 200));
+  images.push_back(korvane_test::FromFunction(20, 18, [](int x, int y) { return (x + y) % 2 == 0 ? 0 : 255; }));
+  images.push_back(korvane_test::FromFunction(22, 19, [](int x, int y) { return (x * 3 + y) % 5 < 2 ? 127 : 128; }));
+  images.push_back(korvane_test::FromFunction(31, 23, [](int x, int y) { return ((y / 3 + x / 4) % 4) * 60; }));
+  return images;
+}
+
+// Window sides checked: from one pixel to larger than most windows of the series, odd and even.
+constexpr int kSides[] = {1, 2, 3, 4, 7, 8, 16, 17};
+
+TEST(WindowSums, MeanAndDeviationGiveThePlainBits) {
+  for (const auto& image : FeatureImages()) {
+    const int width = image->GetLargeur(), height = image->GetHauteur();
+    const korvane::WindowSums sums(*image);
+    for (const int w : kSides) {
+      const auto orders = WindowOrders(width, height, w, 1);
+      for (const auto& [r, c] : orders.front()) {
+        const double mean = sums.Mean(r, c, w), expectedMean = Moyenne_Fenetre(*image, r, c, w, width, height);
+        const double deviation = sums.StandardDeviation(r, c, w);
+        const double expectedDeviation = Ecart_Type_Fenetre(*image, r, c, w, width, height);
+        ASSERT_TRUE(SameBits(&mean, &expectedMean, 1)) << "window (" << c << ", " << r << ") side " << w;
+        ASSERT_TRUE(SameBits(&deviation, &expectedDeviation, 1)) << "window (" << c << ", " << r << ") side " << w;
+      }
+    }
+  }
+}
+
+TEST(ColumnRunAttributes, SlidingAndJumpingGiveThePlainBits) {
+  unsigned seed = 0;
+  for (const auto& image : FeatureImages()) {
+    int levels = 0;
+    const std::vector<int> map = LevelMap(*image, levels);
+    const int width = image->GetLargeur(), height = image->GetHauteur();
+    for (const int w : kSides) {
+      if (w > width || w > height) continue;
+      korvane::MatriceDouble runs(1, levels + 1, 1, w);
+      for (const auto& order : WindowOrders(width, height, w, ++seed)) {
+        korvane::ColumnRunAttributes fast(map.data(), width, levels, w);
+        for (const auto& [r, c] : order) {
+          double expected[6] = {}, actual[6] = {};
+          Plages_Fenetre(map.data(), width, r, c, w, 90, levels + 1, runs.get(), expected);
+          fast.Compute(r, c, actual);
+          ASSERT_TRUE(SameBits(actual + 1, expected + 1, 5)) << "window (" << c << ", " << r << ") side " << w;
+        }
+      }
+    }
+  }
+}
+
+TEST(WindowAutocorrelation, WholeNumberSumsGiveThePlainBits) {
+  for (const auto& image : FeatureImages()) {
+    const int width = image->GetLargeur(), height = image->GetHauteur();
+    for (const int w : kSides) {
+      if (w > width || w > height) continue;
+      korvane::WindowAutocorrelation fast(*image, w);
+      std::vector<double> expected(w + 2), actual(w + 2);
+      const auto orders = WindowOrders(width, height, w, 2);
+      for (const auto& [r, c] : orders.front()) {
+        Autocorrelation_Fenetre(*image, r, c, w, expected.data());
+        fast.Compute(r, c, actual.data());
+        ASSERT_TRUE(SameBits(actual.data(), expected.data(), w + 2)) << "window (" << c << ", " << r << ") side " << w;
+      }
+      // Windows that reach past the image read 0 there, as GetPixel does.
+      for (const auto& [r, c] : {std::pair<int, int>{-1, -2}, {height - w + 1, width - w + 2}, {-w + 1, 0}}) {
+        Autocorrelation_Fenetre(*image, r, c, w, expected.data());
+        fast.Compute(r, c, actual.data());
+        ASSERT_TRUE(SameBits(actual.data(), expected.data(), w + 2)) << "window (" << c << ", " << r << ") side " << w;
+      }
+    }
   }
 }
 
