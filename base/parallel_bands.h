@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -17,6 +18,10 @@
 #include <korvane/base/thread_count.h>
 
 namespace korvane {
+
+// Alignment of state that a band writes as it goes (counters, running totals): one band's state never shares a
+// cache line with another's, so threads writing their own bands never contend for a line.
+constexpr size_t kBandStateAlignment = 64;
 
 // The number of bands ForEachBand(n, parts, ...) runs: `parts` within 1..min(n, kThreadLimit). Tables kept per
 // band are sized with it.

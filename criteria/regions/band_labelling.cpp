@@ -42,7 +42,8 @@ inline int Root(int* parent, int k) {
 
 // A band's provisional labels: the union-find over labels 0..count-1, room for one label per pixel of the band,
 // and the number of times two classes were joined (so count - merges roots remain).
-struct BandClasses {
+// Each band's classes sit on their own cache lines: the count is written at every pixel of the scan.
+struct alignas(kBandStateAlignment) BandClasses {
   LargeBuffer<int> parent;
   int count = 0;
   int merges = 0;
