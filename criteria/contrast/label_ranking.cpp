@@ -41,7 +41,8 @@ constexpr uint64_t kDenseRangeFloor = uint64_t{1} << 16;
 // Bands of rows count in tables of their own while these take at most this many bytes a pixel together.
 constexpr uint64_t kBandTableBytesPerPixel = 1;
 // Lines of the small caches in front of the hash table: a few times the labels that neighbouring rows repeat.
-constexpr size_t kCacheLines = size_t{1} << 12;
+constexpr int kCacheBits = 12;
+constexpr size_t kCacheLines = size_t{1} << kCacheBits;
 
 // A label as an unsigned 64-bit key in the label type's own order shifted by a constant: for a >= b,
 // Key(a) - Key(b) (modulo 2^64) is a - b.
@@ -299,8 +300,6 @@ class CountingCache {
     uint64_t key;
     int64_t count;  // 0: the line holds nothing to add
   };
-  static constexpr int kCacheBits = 12;
-  static_assert(size_t{1} << kCacheBits == kCacheLines, "one line per hash value");
   KeyTable& table_;
   std::vector<Line> lines_;
 };
@@ -329,7 +328,6 @@ class RankCache {
     uint64_t key;
     int64_t rank;  // -1: empty
   };
-  static constexpr int kCacheBits = 12;
   const KeyTable* ranks_;
   std::vector<Line> lines_;
   uint64_t last_ = 0;
