@@ -12,6 +12,8 @@
 # the bindings compile against. LIBRARY headers reach the layers above but are neither installed nor public.
 
 get_filename_component(KORVANE_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
+# The library's own tree: every #include <korvane/...> line is a path from the repository root.
+set(KORVANE_LIBRARY_ROOT ${KORVANE_SOURCE_ROOT}/korvane)
 set(KORVANE_LAYER_ROOT ${PROJECT_BINARY_DIR}/layers)
 file(REMOVE_RECURSE ${KORVANE_LAYER_ROOT}/public)
 
@@ -23,7 +25,7 @@ endfunction()
 
 function(korvane_add_layer name)
   cmake_parse_arguments(L "" "" "USES;SOURCES;HEADERS;LIBRARY;INTERNAL" ${ARGN})
-  file(RELATIVE_PATH folder ${KORVANE_SOURCE_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
+  file(RELATIVE_PATH folder ${KORVANE_LIBRARY_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
 
   # Every layer reachable through USES.
   set(visible ${L_USES})
@@ -41,7 +43,7 @@ function(korvane_add_layer name)
     get_property(used_folder GLOBAL PROPERTY KORVANE_LAYER_${used}_FOLDER)
     get_property(used_headers GLOBAL PROPERTY KORVANE_LAYER_${used}_HEADERS)
     foreach(h ${used_headers})
-      korvane_stage_link(${KORVANE_SOURCE_ROOT}/${used_folder}/${h} ${root}/korvane/${used_folder}/${h})
+      korvane_stage_link(${KORVANE_LIBRARY_ROOT}/${used_folder}/${h} ${root}/korvane/${used_folder}/${h})
     endforeach()
   endforeach()
 

@@ -6,7 +6,7 @@ string(REGEX MATCH "^[0-9]+" KORVANE_VERSION_MAJOR ${KORVANE_VERSION})
 include(${CMAKE_CURRENT_LIST_DIR}/KorvaneLayers.cmake)
 foreach(folder base image numeric clustering criteria/shared criteria/contrast criteria/regions criteria/global
                segmentation surface)
-  add_subdirectory(${KORVANE_SOURCE_ROOT}/${folder} ${PROJECT_BINARY_DIR}/${folder})
+  add_subdirectory(${KORVANE_LIBRARY_ROOT}/${folder} ${PROJECT_BINARY_DIR}/${folder})
 endforeach()
 
 # The whole library, one archive (or one shared object with BUILD_SHARED_LIBS=ON) made of every layer.
@@ -31,9 +31,8 @@ add_library(korvane::korvane ALIAS korvane_library)
 # The name the test, benchmark and binding builds link to.
 add_library(korvane_lib ALIAS korvane_library)
 
-# Every header of the sources, internal ones included, for the tests, the benchmarks and the fuzz targets. Listed
-# before the public root, which it contains.
-korvane_stage_link(${KORVANE_SOURCE_ROOT} ${KORVANE_LAYER_ROOT}/tree/korvane)
+# Every header of the sources, internal ones included, for the tests, the benchmarks and the fuzz targets: the
+# repository root, where <korvane/...> is the library's own tree. Listed before the public root, which it contains.
 add_library(korvane_internal_headers INTERFACE)
-target_include_directories(korvane_internal_headers BEFORE INTERFACE ${KORVANE_LAYER_ROOT}/tree)
+target_include_directories(korvane_internal_headers BEFORE INTERFACE ${KORVANE_SOURCE_ROOT})
 

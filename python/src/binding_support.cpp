@@ -1,4 +1,4 @@
-#include "python/src/binding_support.h"
+#include "binding_support.h"
 
 #include <climits>
 #include <cmath>

@@ -1,6 +1,6 @@
 // korvane.contrast and the data of korvane.contrast_report: the contrast criterion on numpy arrays.
-#include "python/src/binding_support.h"
-#include "python/src/bindings.h"
+#include "binding_support.h"
+#include "bindings.h"
 #include <korvane/criteria/contrast/contrast.h>
 
 namespace korvane::python {

@@ -1,6 +1,6 @@
 // korvane._korvane: the library's operations on numpy arrays. The korvane package re-exports them.
-#include "python/src/binding_support.h"
-#include "python/src/bindings.h"
+#include "binding_support.h"
+#include "bindings.h"
 
 PYBIND11_MODULE(_korvane, m) {
   m.doc() = "Segmentation evaluation on numpy arrays (the korvane library).";

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "python/src/binding_support.h"
-#include "python/src/bindings.h"
+#include "binding_support.h"
+#include "bindings.h"
 #include <korvane/criteria/regions/region_operations.h>
 
 namespace korvane::python {

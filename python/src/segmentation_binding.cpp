@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "python/src/binding_support.h"
-#include "python/src/bindings.h"
+#include "binding_support.h"
+#include "bindings.h"
 #include <korvane/segmentation/segmentation_operations.h>
 
 namespace korvane::python {

@@ -1,8 +1,8 @@
 // The library's thread count from Python: the process-wide default and the machine's count.
 #include <string>
 
-#include "python/src/binding_support.h"
-#include "python/src/bindings.h"
+#include "binding_support.h"
+#include "bindings.h"
 #include <korvane/base/thread_count.h>
 
 namespace korvane::python {

@@ -6,8 +6,8 @@
 #include <tuple>
 #include <vector>
 
-#include "python/src/binding_support.h"
-#include "python/src/bindings.h"
+#include "binding_support.h"
+#include "bindings.h"
 #include <korvane/criteria/contrast/tiled_contrast.h>
 
 namespace korvane::python {
