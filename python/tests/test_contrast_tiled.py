@@ -110,7 +110,7 @@ class CountingPool(ThreadPoolExecutor):
 def test_blocks_in_flight_stay_bounded(monkeypatch, threads, tile):
     # The 45 rows make 9 to 15 blocks a strip: holding the next strip's blocks while one strip is summed (the
     # memory of two strips on a tall image) shows as more than two blocks a thread.
-    monkeypatch.setattr(korvane.tiled, "ThreadPoolExecutor", CountingPool)
+    monkeypatch.setattr(korvane._tiled, "ThreadPoolExecutor", CountingPool)
     monkeypatch.setattr(CountingPool, "most", 0)
     grey, labels = SCENES["blocks"]
     whole = bits(korvane.contrast(grey, labels, 3))

@@ -14,11 +14,14 @@ import pytest
 
 import korvane
 
-# The functions of this module (korvane.tiled documents its own).
+# The package's modules by subject, each re-exported from korvane.
+MODULES = [korvane._contrast, korvane._regions, korvane._texture, korvane._segmentation, korvane._tiled]
+# The functions of those modules (korvane._tiled's contrast_tiled is checked beside them).
 FUNCTIONS = [
     name
     for name in korvane.__all__
-    if inspect.isfunction(getattr(korvane, name)) and getattr(korvane, name).__module__ == "korvane"
+    if inspect.isfunction(getattr(korvane, name))
+    and getattr(korvane, name).__module__ in {m.__name__ for m in MODULES[:-1]}
 ]
 CLASSES = [name for name in korvane.__all__ if inspect.isclass(getattr(korvane, name))]
 
@@ -26,8 +29,7 @@ CLASSES = [name for name in korvane.__all__ if inspect.isclass(getattr(korvane, 
 def test_every_docstring_example_runs():
     finder = doctest.DocTestFinder()
     runner = doctest.DocTestRunner(optionflags=doctest.NORMALIZE_WHITESPACE)
-    tests = [test for test in finder.find(korvane, "korvane") if test.examples]
-    tests += [test for test in finder.find(korvane.tiled, "korvane.tiled") if test.examples]
+    tests = [test for module in MODULES for test in finder.find(module, module.__name__) if test.examples]
     with np.printoptions(legacy=False):
         for test in tests:
             runner.run(test)
@@ -110,6 +112,13 @@ def test_the_extension_names_its_arguments_as_the_package_does(name):
     public = list(inspect.signature(getattr(korvane, name)).parameters)
     # The same names in the same order; the package may take more (threads, set around the call).
     assert set(names) <= set(public) and names == [n for n in public if n in names], (names, public)
+
+
+def test_the_package_init_only_imports_and_reexports():
+    # Every public name of korvane comes from a module by subject (or the extension); __init__ defines none.
+    for name in korvane.__all__:
+        module = getattr(getattr(korvane, name), "__module__", "korvane._korvane")
+        assert module != "korvane", name
 
 
 def test_former_keywords_of_segment_series_still_work_with_a_warning():
