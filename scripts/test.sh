@@ -8,7 +8,12 @@ cd "$(dirname "$0")/.."
 build="${1:-build}"
 shift || true
 jobs="$(nproc 2>/dev/null || echo 2)"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release "$@"
+# A compiler cache, where the machine has one, makes a rebuild of unchanged files nearly free.
+launcher=()
+if command -v ccache >/dev/null 2>&1 && [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ]; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "$@"
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" -j "$jobs" --output-on-failure
 
