@@ -284,9 +284,10 @@ void RegionTallies::Merge(const RegionTallies& other) {
 
 namespace {
 
-// Windows up to this size take the offset kernel for byte labels: its cost grows with w * w, the other analyses'
-// hardly with w.
-constexpr int kOffsetWindowLimit = 11;
+// Windows up to this size take the offset kernel: its cost grows with w * w, the other analyses' hardly with w, but
+// at 2048 x 2048 and 256 compact regions it still takes less processor time than the region analysis at w = 31
+// (bench/window_strategies).
+constexpr int kOffsetWindowLimit = 31;
 
 bool OffsetsPay(int w) { return w <= kOffsetWindowLimit; }
 
