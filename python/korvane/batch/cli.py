@@ -144,12 +144,14 @@ def run_main(argv: Sequence[str]) -> int:
 
 
 def _check_outputs(args, cases) -> None:
-    """Refuses outputs that are one file (also through links), or an input: the manifest or a file of a case."""
+    """Refuses outputs that are one file (also through links), or an input: the manifest or any file that a case
+    reads (its original, its segmentation, its truth)."""
     outputs = [("-o", args.output), ("--regions", args.regions), ("--jsonl", args.jsonl)]
     inputs = [("the manifest", args.manifest)]
     for case in cases:
         inputs.append(("the original of a case", case.original_path))
         inputs.append(("the segmentation of a case", case.segmentation_path))
+        inputs.append(("the truth of a case", case.truth_path))
     check_distinct(outputs, inputs)
     if args.maps:
         if os.path.exists(args.maps) and not os.path.isdir(args.maps):

@@ -142,6 +142,16 @@ def failed_outcome(case: Case, kind: str, message: str) -> Outcome:
     return outcome
 
 
+# The longest single wait handed to the system: a limit of any length (--case-timeout 1e9, some 32 years) is waited
+# in steps of at most this, since the system's waits take a bounded count of milliseconds.
+LONGEST_WAIT = 3600.0
+
+
+def bounded_wait(seconds: float) -> float:
+    """A wait of `seconds` (0 or more) cut to LONGEST_WAIT: the caller waits again until its deadline has passed."""
+    return min(max(0.0, seconds), LONGEST_WAIT)
+
+
 def timeout_message(seconds: float, ending: str) -> str:
     return f"the case took longer than {seconds:g} s (--case-timeout); {ending}"
 
@@ -159,8 +169,10 @@ def evaluate_within_limit(case: Case, settings: Settings,
     done: List[Outcome] = []
     thread = threading.Thread(target=lambda: done.append(evaluate_case_safely(evaluate, case, settings)),
                               name="korvane-batch case", daemon=True)
+    deadline = time.monotonic() + settings.case_timeout
     thread.start()
-    thread.join(settings.case_timeout)
+    while thread.is_alive() and time.monotonic() < deadline:
+        thread.join(bounded_wait(deadline - time.monotonic()))
     if done:
         return done[0]
     return failed_outcome(case, "CaseTimeout", timeout_message(

@@ -19,7 +19,8 @@ import time
 from typing import Callable, Iterable, Iterator, List, Optional
 
 from .cases import Case
-from .evaluate import Outcome, Settings, evaluate_case, evaluate_case_safely, failed_outcome, timeout_message
+from .evaluate import (Outcome, Settings, bounded_wait, evaluate_case, evaluate_case_safely, failed_outcome,
+                       timeout_message)
 
 WORKER_DIED = "the worker process evaluating this case ended unexpectedly"
 WORKER_STOPPED = "its worker process was stopped"
@@ -114,7 +115,7 @@ def run_local(cases: Iterable[Case], settings: Settings, jobs: int,
                 workers.append(_Worker(context, batch_alive))
             _hand_out(workers, busy, todo, suspects, evaluate, settings)
             deadlines = [w.deadline for w in workers if w.deadline is not None]
-            wait_for = max(0.0, min(deadlines) - time.monotonic()) if deadlines else None
+            wait_for = bounded_wait(min(deadlines) - time.monotonic()) if deadlines else None
             handles = [h for w in workers for h in (w.connection, w.process.sentinel)]
             ready = set(multiprocessing.connection.wait(handles, wait_for))
             now = time.monotonic()

@@ -60,6 +60,21 @@ def test_names_with_line_breaks_and_formula_starts_are_recorded_once(tmp_path, m
     assert len(open("res.jsonl").read().splitlines()) == len(stems) + 1
 
 
+def test_manifest_cells_are_kept_exactly(tmp_path, monkeypatch, capsys):
+    # " c.png" was read as "c.png": the two rows became one case and the file " c.png" was never evaluated.
+    write_dataset(tmp_path, originals=1, algorithms=("a",))
+    monkeypatch.chdir(tmp_path)
+    shutil.copy("img0.png", "c.png")
+    shutil.copy("img0.png", " c.png")
+    shutil.copy("img0_a.png", "s.png ")
+    (tmp_path / "cases.csv").write_text("original, segmentation ,note\nc.png,img0_a.png, x\n c.png,img0_a.png,x \n"
+                                        "img0.png,s.png ,\t\n")
+    assert run_in_process(capsys, "--manifest", "cases.csv", "-w", "3", "--quiet") == (0, "")
+    rows = read_csv("results.csv")
+    assert [(row["original"], row["segmentation"], row["note"]) for row in rows if row["status"] == "ok"] == [
+        ("c.png", "img0_a.png", " x"), (" c.png", "img0_a.png", "x "), ("img0.png", "s.png ", "'\t")]
+
+
 class Links(html.parser.HTMLParser):
     def __init__(self):
         super().__init__()

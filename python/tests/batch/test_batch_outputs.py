@@ -60,6 +60,20 @@ def link(target, name, hard=False):
     return name
 
 
+def truth_manifest(folder):
+    """A manifest whose case reads data/t.png as its truth (a copy of the segmentation)."""
+    (folder / "data" / "t.png").write_bytes((folder / "data" / "img0_otsu2.png").read_bytes())
+    (folder / "truth.csv").write_text("original,segmentation,truth\ndata/img0.png,data/img0_otsu2.png,data/t.png\n")
+    return ["--manifest", "truth.csv"]
+
+
+def truth_folder(folder):
+    """A truth folder whose file truths/img0.png is the truth of the cases of img0."""
+    (folder / "truths").mkdir()
+    (folder / "truths" / "img0.png").write_bytes((folder / "data" / "img0_otsu2.png").read_bytes())
+    return ["--truths", "truths"]
+
+
 COLLISIONS = [
     (lambda d: ["-o", "out.csv", "--regions", "out.csv"], "--regions out.csv is the same file as -o out.csv"),
     (lambda d: ["-o", "out.csv", "--jsonl", "./out.csv"], "--jsonl ./out.csv is the same file as -o out.csv"),
@@ -72,12 +86,21 @@ COLLISIONS = [
     (lambda d: ["-o", link("data/img0.png", "keep.bmp"), "--overwrite"], "-o keep.bmp is the original of a case"),
     (lambda d: ["--manifest", "cases.csv", "-o", "cases.csv", "--resume"], "-o cases.csv is the manifest"),
     (lambda d: ["--manifest", "cases.csv", "--jsonl", "cases.csv", "--resume"], "--jsonl cases.csv is the manifest"),
+    # A truth is read by its case as much as the original: --overwrite replaced the truth image by the CSV.
+    (lambda d: [*truth_manifest(d), "-o", "data/t.png", "--overwrite"], "-o data/t.png is the truth of a case"),
+    (lambda d: [*truth_manifest(d), "--jsonl", link("data/t.png", "t.jsonl"), "--overwrite"],
+     "--jsonl t.jsonl is the truth of a case"),
+    (lambda d: [*truth_folder(d), "-o", "truths/img0.png", "--overwrite"],
+     "-o truths/img0.png is the truth of a case"),
+    (lambda d: [*truth_folder(d), "--regions", "truths/img0.png", "--overwrite"],
+     "--regions truths/img0.png is the truth of a case"),
 ]
 
 
 @pytest.mark.parametrize("arguments, message", COLLISIONS,
                          ids=["regions", "jsonl", "symbolic link", "hard link", "original", "segmentation by hard link",
-                              "original by symbolic link", "manifest", "manifest as jsonl"])
+                              "original by symbolic link", "manifest", "manifest as jsonl", "truth of a manifest",
+                              "truth of a manifest by symbolic link", "file of --truths", "file of --truths as regions"])
 def test_outputs_that_collide_are_refused_before_any_file_is_touched(dataset, capsys, arguments, message):
     (dataset / "r.csv").touch()
     options = arguments(dataset)
