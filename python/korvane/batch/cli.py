@@ -130,7 +130,8 @@ def run_main(argv: Sequence[str]) -> int:
         _check_outputs(args, cases)
         results_dir = os.path.dirname(os.path.abspath(args.output))
         writer = ResultsWriter(args.output, extra_names, with_maps=bool(args.maps), regions_path=args.regions,
-                               jsonl_path=args.jsonl, resume=args.resume, overwrite=args.overwrite)
+                               jsonl_path=args.jsonl, resume=args.resume, overwrite=args.overwrite,
+                               evaluating=[case.key() for case in cases])
     except WriteError as error:
         print(f"{PROG}: error: {error}", file=sys.stderr)
         return EXIT_WRITE_FAILED

@@ -184,3 +184,50 @@ def test_a_write_cut_short_leaves_no_half_line_and_resume_completes(dataset, cap
     records = [json.loads(line) for line in (dataset / "res.jsonl").read_text().splitlines()]
     assert sorted((r["segmentation"], r["window"]) for r in records) == sorted(
         (r["segmentation"], r["window"]) for r in rows)
+
+
+def side_records(path):
+    """The (segmentation, window) of every record of a regions CSV or a JSON lines file, in file order."""
+    if path.suffix == ".jsonl":
+        records = [json.loads(line) for line in path.read_text().splitlines()]
+    else:
+        records = read_csv(path)
+    return [(r["segmentation"], r["window"]) for r in records]
+
+
+@pytest.mark.parametrize("option, name", [("--regions", "shared.csv"), ("--jsonl", "shared.jsonl")])
+def test_runs_that_share_a_side_file_keep_each_others_records(dataset, capsys, option, name):
+    # Windows split over two runs: the second run with --resume deleted the first run's records and exited 0.
+    source = ("--originals", "data", "--segmentations", "data", "--quiet")
+    assert run_in_process(capsys, *source, "-w", "3", "-o", "a.csv", option, name) == (0, "")
+    first = side_records(dataset / name)
+    assert first and {window for _, window in first} == {"3"}
+    assert run_in_process(capsys, *source, "-w", "5", "-o", "b.csv", option, name, "--resume") == (0, "")
+    both = side_records(dataset / name)
+    assert both[:len(first)] == first and sorted(both[len(first):]) == sorted((s, "5") for s, _ in first)
+    # The trace of a stopped attempt of the second run (records without their results row) is dropped and written
+    # again once; the first run's records stay.
+    b_rows = (dataset / "b.csv").read_text().splitlines(keepends=True)
+    (dataset / "b.csv").write_text("".join(b_rows[:-1]))
+    assert run_in_process(capsys, *source, "-w", "5", "-o", "b.csv", option, name, "--resume") == (0, "")
+    assert sorted(side_records(dataset / name)) == sorted(both)
+    assert side_records(dataset / name)[:len(first)] == first
+
+
+@pytest.mark.parametrize("held", [{"regions_path": "r.csv"}, {"jsonl_path": "j.jsonl"}])
+def test_a_side_file_in_use_by_another_run_is_refused(dataset, capsys, held):
+    # Two runs at once wrote two headers into a shared regions file (and a resumed one rewrote it under the other).
+    other_run = ResultsWriter("other.csv", ["algorithm"], **held)
+    name = next(iter(held.values()))
+    option = "--regions" if "regions_path" in held else "--jsonl"
+    before = (dataset / name).read_bytes()
+    try:
+        for mode in ("--resume", "--overwrite"):
+            status, stderr = run_in_process(capsys, *FOLDERS, option, name, mode)
+            assert (status, stderr) == (2, f"korvane-batch: error: {name} is in use by another run (it holds the "
+                                        "file's lock); wait for it to end or give another file\n")
+            assert (dataset / name).read_bytes() == before
+    finally:
+        other_run.close()
+    assert not (dataset / "results.csv").exists() or (dataset / "results.csv").stat().st_size == 0
+    assert run_in_process(capsys, *FOLDERS, option, name, "--resume") == (0, "")
