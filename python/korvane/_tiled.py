@@ -86,6 +86,14 @@ def _check_int(value: Any, name: str, low: int) -> int:
     return int(value)
 
 
+def _pool_size(threads: int) -> int:
+    """The threads of the local pool for a requested count (0: the library's default), bounded as the library bounds
+    its own: at most its limit of parts, and no more than the machine runs at once (more would only hold more blocks
+    in memory)."""
+    requested = threads or _korvane.default_threads()
+    return max(1, min(requested, _korvane._thread_limit, _korvane.machine_threads()))
+
+
 def contrast_tiled(
     image: ArrayLike,
     labels: ArrayLike,
@@ -121,7 +129,8 @@ def contrast_tiled(
         (its workers must be able to read the arrays: on a cluster, pass arrays that pickle cheaply, such as zarr
         arrays). None runs them on a pool of `threads` threads.
     threads : int, optional
-        Threads of the pool when `scheduler` is None; 0 (the default) takes ``default_threads()``.
+        Threads of the pool when `scheduler` is None; 0 (the default) takes ``default_threads()``. As everywhere in
+        the library, a larger count than the machine runs at once (or than 64) runs as the machine allows.
 
     Returns
     -------
@@ -167,7 +176,7 @@ def contrast_tiled(
             return _whole_task(image, labels, height, width, window, threads)
         return scheduler.submit(_whole_task, image, labels, height, width, window, threads).result()
     own = scheduler is None
-    workers = threads or _korvane.default_threads()
+    workers = _pool_size(threads)
     pool = ThreadPoolExecutor(workers) if own else scheduler
     try:
         # A local pool keeps two blocks a thread in flight; a scheduler elsewhere gets a strip's worth.
