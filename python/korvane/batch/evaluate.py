@@ -11,7 +11,7 @@ from dataclasses import dataclass, field
 from typing import Callable, Dict, List, Optional, Tuple
 
 from .cases import Case
-from .flags import warnings
+from .flags import tiled_warnings, warnings
 from .imagefiles import open_tiled, read_labels, read_original
 from .provenance import PROVENANCE_FIELDS, TRUTH_PROVENANCE_FIELDS, file_sha256, package_version
 from .truth import region_overlaps, truth_scores
@@ -54,6 +54,14 @@ class Outcome:
     columns: Dict[str, object] = field(default_factory=dict)
     # Per region, in the order of `regions`: the truth label that covers most of it and the share it covers.
     region_truth: List[Tuple] = field(default_factory=list)
+    # The number of regions when there are no rows of them (a case evaluated block by block).
+    region_count: Optional[int] = None
+
+    def regions_counted(self) -> Optional[int]:
+        """The `regions` of the results: the segmentation's number of regions; None for a case that failed."""
+        if self.status != "ok":
+            return None
+        return self.region_count if self.region_count is not None else len(self.regions)
 
 
 def evaluate_case(case: Case, settings: Settings) -> Outcome:
@@ -111,8 +119,8 @@ def _run(case: Case, settings: Settings, outcome: Outcome) -> None:
 
 
 def _run_tiled(case: Case, settings: Settings, outcome: Outcome, window: int) -> None:
-    """The value alone, the images read block by block (no per-region rows, no maps)."""
-    import korvane
+    """The value and the region count, the images read block by block (no per-region rows, no maps)."""
+    from .._tiled import value_and_regions
 
     start = time.perf_counter()
     image = open_tiled(case.original_path, False, settings.colour)
@@ -121,8 +129,11 @@ def _run_tiled(case: Case, settings: Settings, outcome: Outcome, window: int) ->
     outcome.height, outcome.width = (int(n) for n in image.shape)
     outcome.label_height, outcome.label_width = (int(n) for n in labels.shape)
     start = time.perf_counter()
-    outcome.value = float(korvane.contrast_tiled(image, labels, window, tile=settings.tile, threads=settings.threads))
+    value, outcome.region_count = value_and_regions(image, labels, window, tile=settings.tile,
+                                                    threads=settings.threads)
+    outcome.value = float(value)
     outcome.seconds = time.perf_counter() - start
+    outcome.columns.update(tiled_warnings(image.shape, labels.shape))
 
 
 def _fail(outcome: Outcome, kind: str, message: str) -> None:
@@ -131,6 +142,7 @@ def _fail(outcome: Outcome, kind: str, message: str) -> None:
     outcome.value = None
     outcome.regions = []
     outcome.region_truth = []
+    outcome.region_count = None
     # What was learnt about the case stays (version, digests); its scores go with the failure.
     outcome.columns = {k: v for k, v in outcome.columns.items() if k in PROVENANCE_FIELDS + TRUTH_PROVENANCE_FIELDS}
 

@@ -338,7 +338,7 @@ class ResultsWriter:
             self._jsonl.write(json.dumps(outcome_record(outcome)) + "\n")
         computed = [outcome.columns.get(name) for name in computed_columns(self.extra_names)]
         scores = len(WARNING_FIELDS) + (len(TRUTH_FIELDS) if self.with_truth else 0)
-        cells = columns + [outcome.value, len(outcome.regions) if outcome.status == "ok" else None,
+        cells = columns + [outcome.value, outcome.regions_counted(),
                            *computed[:scores], outcome.width, outcome.height, outcome.label_width,
                            outcome.label_height, f"{outcome.read_seconds:.6f}", f"{outcome.seconds:.6f}",
                            outcome.status, outcome.message, *computed[scores:]]
@@ -362,7 +362,7 @@ class ResultsWriter:
 def outcome_record(outcome: Outcome) -> dict:
     """The JSON object of a case: its columns, its results and its region table."""
     record = dict(outcome.case.columns())
-    record.update(value=outcome.value, regions=len(outcome.regions) if outcome.status == "ok" else None,
+    record.update(value=outcome.value, regions=outcome.regions_counted(),
                   width=outcome.width, height=outcome.height, label_width=outcome.label_width,
                   label_height=outcome.label_height, read_seconds=outcome.read_seconds, seconds=outcome.seconds,
                   status=outcome.status, message=outcome.message)
