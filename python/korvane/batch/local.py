@@ -69,6 +69,10 @@ class WorkerStartError(RuntimeError):
 CASES_PER_WORKER = 2
 
 
+# Seconds an idle worker has to end by itself when the run is over, before it is killed.
+IDLE_WORKER_END = 5.0
+
+
 class _Worker:
     def __init__(self, context, batch_alive):
         self.connection, theirs = context.Pipe(duplex=True)
@@ -91,11 +95,16 @@ class _Worker:
         limit = settings.case_timeout
         self.deadline = time.monotonic() + limit if limit and self.cases else None
 
-    def stop(self) -> None:
+    def stop(self, wait: float = 0.0) -> None:
+        """Ends the worker: kills it, or with `wait`, first gives it that long to end by itself once its pipe is
+        closed (it then runs its exit handlers, which release what the libraries it imported hold, such as
+        semaphores: a killed process leaves them to the resource tracker, which warns of them at the end)."""
+        self.connection.close()
+        if wait:
+            self.process.join(wait)
         if self.process.is_alive():
             self.process.kill()
         self.process.join(10)
-        self.connection.close()
 
 
 def run_local(cases: Iterable[Case], settings: Settings, jobs: int,
@@ -157,11 +166,10 @@ def run_local(cases: Iterable[Case], settings: Settings, jobs: int,
                 else:
                     suspects.append(case)
     finally:
+        for worker in workers:  # the idle ones let go at once, so that they end together
+            (worker.connection.close if not worker.cases else worker.process.kill)()
         for worker in workers:
-            if worker.process.is_alive():
-                worker.process.kill()
-        for worker in workers:
-            worker.stop()
+            worker.stop(wait=0.0 if worker.cases else IDLE_WORKER_END)
         batch_alive_writer.close()
         batch_alive.close()
 

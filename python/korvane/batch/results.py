@@ -217,12 +217,20 @@ class LineFile:
         self.path = path
         self._lock = lock
         folder = os.path.dirname(path)
-        if folder:
-            os.makedirs(folder, exist_ok=True)
+        try:
+            if folder:
+                os.makedirs(folder, exist_ok=True)
+        except OSError as error:
+            raise WriteError(path, error) from None
         self._fd = self._open()
 
     def _open(self) -> int:
-        fd = os.open(self.path, os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o666)
+        """Opens the file for appending (creating it), locked when asked; WriteError when it cannot be opened (a
+        read-only folder)."""
+        try:
+            fd = os.open(self.path, os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o666)
+        except OSError as error:
+            raise WriteError(self.path, error) from None
         # A device (/dev/null) is no record of a run: several may share it.
         if self._lock and stat.S_ISREG(os.fstat(fd).st_mode):
             try:

@@ -231,3 +231,29 @@ def test_a_side_file_in_use_by_another_run_is_refused(dataset, capsys, held):
         other_run.close()
     assert not (dataset / "results.csv").exists() or (dataset / "results.csv").stat().st_size == 0
     assert run_in_process(capsys, *FOLDERS, option, name, "--resume") == (0, "")
+
+
+@pytest.mark.parametrize("error", [errno.EACCES, errno.EROFS, errno.EPERM])
+@pytest.mark.parametrize("option", ["-o", "--regions", "--jsonl"])
+def test_an_output_folder_that_takes_no_file_is_a_write_failure(dataset, capsys, monkeypatch, option, error):
+    # A read-only output folder gave exit status 2 and the raw error text, where status 3 names an output that
+    # cannot be written. (As root, the folder's permission bits do not stop a write: the refusal is the system's.)
+    os.mkdir("ro")
+    name = "ro/out.csv"
+    if os.geteuid() != 0 and error == errno.EACCES:
+        os.chmod("ro", 0o555)
+    else:
+        real_open = os.open
+
+        def refusing_open(path, flags, *args):
+            if str(path).startswith("ro/") and flags & os.O_CREAT:
+                raise OSError(error, os.strerror(error), path)
+            return real_open(path, flags, *args)
+
+        monkeypatch.setattr(os, "open", refusing_open)
+    try:
+        status, stderr = run_in_process(capsys, *FOLDERS, option, name)
+    finally:
+        os.chmod("ro", 0o755)
+    assert (status, stderr) == (3, f"korvane-batch: error: cannot write {name}: {os.strerror(error)}\n")
+    assert os.listdir("ro") == []

@@ -71,7 +71,8 @@ def test_tiled_rows_count_the_regions_flag_a_crop_and_verify(tmp_path, run_batch
     (tmp_path / "cases.csv").write_text(f"original,segmentation,window\n{original},{segmentation},5\n")
     whole = run_batch("--manifest", "cases.csv", "-o", "whole.csv", "-q")
     tiled = run_batch("--manifest", "cases.csv", "-o", "tiled.csv", "--tile", "24", "-q")
-    assert (whole.returncode, tiled.returncode) == (0, 0), whole.stderr + tiled.stderr
+    # Every --tile run of a TIFF ended with a "leaked semaphore" warning of the resource tracker.
+    assert (whole.returncode, whole.stderr, tiled.returncode, tiled.stderr) == (0, "", 0, "")
     [row], [reference] = read_csv(tmp_path / "tiled.csv"), read_csv(tmp_path / "whole.csv")
     assert (row["value"], row["regions"]) == (reference["value"], reference["regions"])
     assert int(row["regions"]) == 4 and reference["flags"].count("cropped") == crop
