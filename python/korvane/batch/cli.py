@@ -191,10 +191,15 @@ def _run(args, writer: ResultsWriter, todo: List, settings: Settings, skipped: i
         for outcome in outcomes:
             written += writer.write(outcome)
             bar.update(1)
-    except (ClusterError, WorkerStartError) as error:  # nothing more can run
+    except ClusterError as error:  # nothing more can run
         outcomes.close()
         bar.close()
         return _error(error)
+    except WorkerStartError as error:  # nothing more can run here; what was done is kept
+        outcomes.close()
+        bar.close()
+        return _error(f"{error}; {len(writer.done)} cases recorded in {args.output}; run again with --resume to "
+                      "go on")
     except WriteError as error:
         outcomes.close()
         bar.close()

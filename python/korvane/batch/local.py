@@ -26,13 +26,18 @@ WORKER_DIED = "the worker process evaluating this case ended unexpectedly"
 WORKER_STOPPED = "its worker process was stopped"
 
 _READY = "ready"
+_CANNOT_START = "cannot start"
 
 
 def _worker_main(connection, batch_alive) -> None:
     """A worker process: takes (evaluate, case, settings) and answers with the outcome, one case at a time."""
     # Ctrl-C reaches the whole process group; the main process alone decides how the run stops.
     signal.signal(signal.SIGINT, signal.SIG_IGN)
-    threading.Thread(target=_end_with_batch, args=(batch_alive,), daemon=True).start()
+    try:
+        threading.Thread(target=_end_with_batch, args=(batch_alive,), daemon=True).start()
+    except RuntimeError as error:  # a limit of processes or threads (ulimit -u): the batch goes on with fewer
+        connection.send((_CANNOT_START, str(error)))
+        return
     connection.send(_READY)
     while True:
         try:
@@ -56,12 +61,22 @@ def _end_with_batch(batch_alive) -> None:
 # Modules that every worker needs, imported once in the fork server instead of once in every worker (Pillow and
 # the readers of its usual formats cost a worker about 0.1 s of its first case). A module missing here is imported
 # by the worker as usual.
-WORKER_PRELOAD = ["korvane.batch.local", "korvane.batch.evaluate", "PIL.Image", "PIL.BmpImagePlugin",
-                  "PIL.PngImagePlugin", "PIL.PpmImagePlugin", "PIL.JpegImagePlugin", "PIL.GifImagePlugin"]
+# The server also imports _process_server, which keeps its own end quiet when it cannot start a process.
+WORKER_PRELOAD = ["korvane.batch._process_server", "korvane.batch.local", "korvane.batch.evaluate", "PIL.Image",
+                  "PIL.BmpImagePlugin", "PIL.PngImagePlugin", "PIL.PpmImagePlugin", "PIL.JpegImagePlugin",
+                  "PIL.GifImagePlugin"]
 
 
 class WorkerStartError(RuntimeError):
-    """A worker process ended before it could take a case: the run cannot go on locally."""
+    """No worker process can run: the run cannot go on locally."""
+
+
+def _start_failure(error: BaseException) -> str:
+    if isinstance(error, EOFError):
+        reason = "the process server could not start one"
+    else:
+        reason = getattr(error, "strerror", None) or str(error)
+    return f"cannot start a worker process ({reason}; a limit of processes, such as ulimit -u?)"
 
 
 # Cases handed to a worker at once: the next one waits in its pipe, so that the worker never waits for the batch
@@ -75,11 +90,17 @@ IDLE_WORKER_END = 5.0
 
 class _Worker:
     def __init__(self, context, batch_alive):
+        """Starts the worker process; WorkerStartError when the system starts no process (a limit of processes)."""
         self.connection, theirs = context.Pipe(duplex=True)
         self.process = context.Process(target=_worker_main, args=(theirs, batch_alive), daemon=True,
                                        name="korvane-batch worker")
-        self.process.start()
-        theirs.close()
+        try:
+            self.process.start()
+        except (OSError, EOFError) as error:  # the fork server could not fork: it closed the pipe (EOFError)
+            self.connection.close()
+            raise WorkerStartError(_start_failure(error)) from None
+        finally:
+            theirs.close()
         self.ready = False
         self.cases = collections.deque()  # (case, run alone), the first one running
         self.deadline: Optional[float] = None  # of the running case
@@ -116,12 +137,19 @@ def run_local(cases: Iterable[Case], settings: Settings, jobs: int,
     suspects = collections.deque()  # cases whose worker died while others were in flight
     workers: List[_Worker] = []
     batch_alive, batch_alive_writer = context.Pipe(duplex=False)
+    start_failure = ""  # what the last worker that could not start said
     try:
         while todo or suspects or any(w.cases for w in workers):
             busy = [w for w in workers if w.cases]
             wanted = 1 if suspects else min(jobs, len(todo) + len(busy))
             while len(workers) < wanted:
-                workers.append(_Worker(context, batch_alive))
+                try:
+                    workers.append(_Worker(context, batch_alive))
+                except WorkerStartError:
+                    if not workers:
+                        raise
+                    jobs = len(workers)  # the system runs no more: go on with the workers there are
+                    break
             _hand_out(workers, busy, todo, suspects, evaluate, settings)
             deadlines = [w.deadline for w in workers if w.deadline is not None]
             wait_for = bounded_wait(min(deadlines) - time.monotonic()) if deadlines else None
@@ -137,6 +165,8 @@ def run_local(cases: Iterable[Case], settings: Settings, jobs: int,
                     if message == _READY:
                         worker.ready = True
                         continue
+                    if isinstance(message, tuple) and message[0] == _CANNOT_START:
+                        start_failure = message[1]
                     if isinstance(message, Outcome):
                         worker.cases.popleft()
                         worker.start_clock(settings)
@@ -155,8 +185,12 @@ def run_local(cases: Iterable[Case], settings: Settings, jobs: int,
                 workers.remove(worker)
                 worker.stop()
                 if not worker.ready:
-                    raise WorkerStartError(f"a worker process could not start (exit status "
-                                           f"{worker.process.exitcode})")
+                    if not workers:
+                        raise WorkerStartError(_start_failure(RuntimeError(start_failure)) if start_failure else
+                                               f"a worker process could not start (exit status "
+                                               f"{worker.process.exitcode})")
+                    jobs = len(workers)
+                    continue
                 if not worker.cases:
                     continue
                 (case, alone), waiting = worker.cases[0], [c for c, _ in list(worker.cases)[1:]]
