@@ -1,8 +1,9 @@
 """The korvane-batch command: evaluate a dataset into a results CSV, or turn a results CSV into a report.
 
 Exit status: 0 when every case of the results file is evaluated, 1 when any case failed, 2 when the run
-cannot start (bad arguments, unreadable manifest, results file of another shape or in use, outputs that collide),
-3 when an output cannot be written (a full disk), 130 when interrupted.
+cannot start (bad arguments, unreadable manifest, results file of another shape or in use, outputs that collide,
+no worker process that can start), 3 when an output cannot be created or written (a read-only folder, a full
+disk), 130 when interrupted.
 """
 
 import argparse
