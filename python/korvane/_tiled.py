@@ -161,18 +161,11 @@ def contrast_tiled(
     >>> korvane.contrast_tiled(image, labels, 3, tile=2) == korvane.contrast(image, labels, 3)
     True
     """
-    return value_and_regions(image, labels, window, tile=tile, scheduler=scheduler, threads=threads)[0]
+    return value_and_regions(image, labels, window, tile, scheduler, threads)[0]
 
 
-def value_and_regions(
-    image: ArrayLike,
-    labels: ArrayLike,
-    window: int,
-    *,
-    tile: int = 2048,
-    scheduler: Scheduler | None = None,
-    threads: int = 0,
-) -> tuple[float, int]:
+def value_and_regions(image: ArrayLike, labels: ArrayLike, window: int, tile: int, scheduler: Scheduler | None,
+                      threads: int) -> tuple[float, int]:
     """`contrast_tiled`'s value and the number of regions (distinct labels) of the segmentation, counted in its
     census: what ``contrast_report`` gives as the value and the length of its region table."""
     window = _check_int(window, "window", 1)

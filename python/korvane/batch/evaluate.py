@@ -129,8 +129,7 @@ def _run_tiled(case: Case, settings: Settings, outcome: Outcome, window: int) ->
     outcome.height, outcome.width = (int(n) for n in image.shape)
     outcome.label_height, outcome.label_width = (int(n) for n in labels.shape)
     start = time.perf_counter()
-    value, outcome.region_count = value_and_regions(image, labels, window, tile=settings.tile,
-                                                    threads=settings.threads)
+    value, outcome.region_count = value_and_regions(image, labels, window, settings.tile, None, settings.threads)
     outcome.value = float(value)
     outcome.seconds = time.perf_counter() - start
     outcome.columns.update(tiled_warnings(image.shape, labels.shape))
