@@ -112,10 +112,10 @@ def test_an_allocation_that_fails_raises_memory_error(setup, call):
 
 
 def test_memory_refusals_of_the_library_say_so():
-    # The vector allocators' message ("allocation faillure in vector()") and a failed copy of labels are memory
-    # refusals, not a ValueError or a pybind11 internal error.
+    # The vector allocators' refusal (the original's "allocation faillure in vector()") and a failed copy of labels
+    # are memory refusals, not a ValueError or a pybind11 internal error.
     items = np.zeros((4, 1))
-    with pytest.raises(MemoryError, match="allocation faillure in vector()"):
+    with pytest.raises(MemoryError, match="^ClassifyByNeighbours: not enough memory for a working table$"):
         korvane.neighbour_classification(items, np.ones(4, int), items, 2**31 - 1, 1)
     from numpy.lib.stride_tricks import as_strided
 
