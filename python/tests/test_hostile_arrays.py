@@ -142,7 +142,7 @@ def test_k_beyond_the_classes_costs_no_memory():
 
 # Labels that another thread rewrites during the calls: every call ends with a finite value or the refusal
 # below, never with a crash, a hang or a read out of bounds.
-CHANGED = "EvaluateContrast: etiquettes modifiees pendant l'evaluation..."
+CHANGED = ("{call}: the labels changed during the evaluation (another thread wrote into them)")
 
 WRITERS = [
     # (labels made in the child, values the writer stores)
@@ -175,13 +175,15 @@ def test_a_thread_writing_the_labels_never_breaks_a_call(make, values):
     outcomes = set()
     try:
         for i in range(25):
-            for call in (korvane.contrast, lambda *a: korvane.contrast_report(*a, maps=True, label_map=True).value):
+            for name, call in (("Contrast", korvane.contrast),
+                               ("ContrastDetails",
+                                lambda *a: korvane.contrast_report(*a, maps=True, label_map=True).value)):
                 try:
                     value = call(grey, labels, 3 + 2 * (i % 3))
                     assert np.isfinite(value), value
                     outcomes.add("value")
                 except ValueError as error:
-                    assert str(error) == {CHANGED!r}, str(error)
+                    assert str(error) == {CHANGED!r}.format(call=name), str(error)
                     outcomes.add("refused")
     finally:
         done.set()

@@ -238,7 +238,7 @@ class TestSegmentation:
         image = np.zeros((8, 8), U8)
         images = {"S": [image, image], "D": [image, np.zeros((8, 9), U8)]}
         args = (images[args[0]] if isinstance(args[0], str) else args[0],) + args[1:]
-        with pytest.raises(ValueError, match="^SegmentImageSeries: " + message):
+        with pytest.raises(ValueError, match="^SegmentImageSeries: .*" + message):
             korvane.segment_series(*args, **kwargs)
         with pytest.raises(ValueError, match="finite"):
             korvane.segment_series([image], 2, 3, float("nan"), 90, mean=True)

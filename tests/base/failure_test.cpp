@@ -123,7 +123,9 @@ TEST(Failure, TheSurfaceKeepsItsTextAndACoreCallSaysItsEnglish) {
     }
     ASSERT_TRUE(core.has_value()) << c.name;
     EXPECT_STREQ(core->what(), c.coreWhat) << c.name;
-    if (std::string(c.name) != "Refuse") EXPECT_EQ(core->text(), c.text) << c.name;
+    if (std::string(c.name) != "Refuse") {
+      EXPECT_EQ(core->text(), c.text) << c.name;
+    }
     EXPECT_EQ(core->stream(), c.stream) << c.name;
     EXPECT_EQ(core->kind(), FailureKind::Argument) << c.name;
   }

@@ -17,7 +17,7 @@ double ImageGris::CritereRecouvrement(ImageGris& other) {
   if (GetLargeur() <= 0 || GetHauteur() <= 0)
     korvane::RefuserRegions(
         "CritereRecouvrement: carte vide...\n",
-        "the label map has no pixel (" + std::to_string(GetLargeur()) + " x " + std::to_string(GetHauteur()) + ")");
+        "the label map (" + std::to_string(GetLargeur()) + " x " + std::to_string(GetHauteur()) + ") has no pixel");
   other.RenumeroterParFrequence();
   RenumeroterParFrequence();
 
