@@ -15,7 +15,7 @@ superpixels far smaller than the objects) therefore scores high whatever it show
   segmentation is smaller than its original (the criterion then looks at the top-left part of the original only).
 """
 
-from typing import Dict, List, Tuple
+from typing import Dict, List, Optional, Tuple
 
 import numpy as np
 
@@ -76,9 +76,9 @@ def region_marks(labels: np.ndarray, pieces: Tuple[int, np.ndarray]) -> np.ndarr
     return colours.astype(np.uint8)[piece_map]
 
 
-def warnings(image: np.ndarray, labels: np.ndarray, window: int, regions: np.ndarray) -> Dict[str, object]:
+def warnings(image: np.ndarray, labels: np.ndarray, window: int, regions: Optional[np.ndarray]) -> Dict[str, object]:
     """small_share, region_quality and flags of one case (labels as the batch read them, regions: the table of
-    korvane.contrast_report)."""
+    korvane.contrast_report, None when the contrast was not computed: then no "single-pixel" flag)."""
     import korvane
 
     height, width = labels.shape
@@ -86,8 +86,9 @@ def warnings(image: np.ndarray, labels: np.ndarray, window: int, regions: np.nda
     sizes = np.bincount(pieces[1].ravel(), minlength=pieces[0])
     total = height * width
     small_share = float(sizes[sizes < window * window].sum()) / total
-    single = regions["pixels"] == 1
-    single_part = float(np.sum(regions["score"][single])) / total
+    single_part = 0.0
+    if regions is not None:
+        single_part = float(np.sum(regions["score"][regions["pixels"] == 1])) / total
     quality = korvane.region_quality(image, region_marks(labels, pieces)).value
     flags = []
     if small_share >= FRAGMENTED_SHARE:
