@@ -59,7 +59,11 @@ def demo(tmp_path_factory):
 
 def test_demo_results_carry_truth_scores_and_flag_the_random_maps(demo, run_batch):
     rows = read_csv(demo / "results.csv")
-    assert len(rows) == 8 * 8 * 2 and all(r["status"] == "ok" for r in rows)
+    assert len(rows) == 8 * 8 * 2 and all(r["value"] != "" and r["contrast_message"] == "" for r in rows)
+    # Both criteria on every case; the global criterion takes class labels up to 255.
+    refused = [r for r in rows if r["global_message"]]
+    assert all(r["algorithm"] == "slic500" and "0 to 255" in r["global_message"] for r in refused)
+    assert all(r["global_value"] != "" and r["status"] == "ok" for r in rows if not r["global_message"])
     assert all(r["are"] != "" and r["vi_merge"] != "" for r in rows)
     assert all("fragmented" in r["flags"] for r in rows if r["algorithm"] == "random")
     assert not any(r["flags"] for r in rows if r["algorithm"] in ("truth", "shifted"))
@@ -70,11 +74,19 @@ def test_report_has_the_paired_ranking_and_the_agreement(demo):
     page = (demo / "results.html").read_text(encoding="utf-8")
     assert 'id="ranking"' in page and 'id="agreement"' in page
     assert 'id="paired-plot"' in page and 'id="agreement-plot"' in page
-    for title in ("contrast criterion (higher is better)", "adapted Rand error against the truth (lower is better)"):
+    assert 'id="paired-plot-global"' in page and 'id="disagreement"' in page
+    for title in ("contrast criterion (higher is better)", "global criterion (higher is better)",
+                  "adapted Rand error against the truth (lower is better)"):
         assert f"<h3>{title}</h3>" in page
-    # One Spearman cell per truth score and window, plus every window.
-    assert len(re.findall(r'<td class="num">[+-]\d\.\d\d <small>\(64 cases\)</small></td>', page)) == 2 * 2
-    assert len(re.findall(r"\(128 cases\)", page)) == 2
+    # Side by side: one Spearman cell per criterion, truth score and window, plus every window.
+    agreement = page[page.index('<table class="agreement">'):]
+    agreement = agreement[:agreement.index("</table>")]
+    rows = re.findall(r"<tr><td>(contrast|global) criterion</td><td>([^<]+)</td>(.*?)</tr>", agreement)
+    assert [(criterion, len(re.findall(r"[+-]\d\.\d\d <small>", cells))) for criterion, _, cells in rows] == [
+        ("contrast", 3), ("contrast", 3), ("global", 3), ("global", 3)]
+    assert len(re.findall(r"\(64 cases\)", rows[0][2])) == 2 and "(128 cases)" in rows[0][2]
+    # The flags stand beside the ranked segmentations: the random maps are fragmented.
+    assert 'random <span class="flag">[fragmented' in page
     # Short numbers in the page, the 20 digits in title and data-v.
     value = read_csv(demo / "results.csv")[0]["value"]
     assert f'data-v="{value}"' in page and f">{short_number(value)}</td>" in page
