@@ -32,7 +32,7 @@ PHOTOS = ("camera", "coins", "cell", "brick", "gravel", "grass")
 SLIC_COUNTS = (50, 100, 200, 500, 1000, 2000, 5000)
 
 
-def candidates(photo: np.ndarray, examples: str, name: str, rng) -> dict:
+def candidates(photo: np.ndarray, examples: str, name: str, random: np.ndarray) -> dict:
     from skimage.filters import sobel, threshold_multiotsu
     from skimage.segmentation import felzenszwalb, slic, watershed
 
@@ -49,7 +49,7 @@ def candidates(photo: np.ndarray, examples: str, name: str, rng) -> dict:
         result[f"multi-otsu {classes}"] = np.digitize(photo, threshold_multiotsu(photo, classes))
     for markers in (50, 250):
         result[f"watershed {markers}"] = watershed(sobel(photo), markers=markers, compactness=0.001)
-    result["random"] = rng.integers(0, 256, photo.shape)
+    result["random"] = random
     return {key: np.ascontiguousarray(labels, dtype=np.int32) for key, labels in result.items()}
 
 
@@ -103,14 +103,51 @@ def truth_rhos(rows: list, criterion: str) -> tuple:
             spearman([r[criterion] for r in scored], [-r["vi"] for r in scored]))
 
 
-def main() -> None:
-    import korvane  # noqa: F401  (fails early without the module)
+def photo_task(name: str, examples: str, random: np.ndarray, window: int) -> dict:
+    """Both criteria and the flags of every candidate segmentation of one photograph."""
+    photo = np.asarray(Image.open(os.path.join(examples, f"{name}.bmp")).convert("L"))
+    segs = candidates(photo, examples, name, random)
+    return {key: dict(both_values(photo, labels, window), flags=flags_of(photo, labels, window))
+            for key, labels in segs.items()}
+
+
+def synthetic_task(family: str, noise, number: int, size: int, window: int) -> dict:
+    """Per window: each segmentation's values under both criteria and its truth scores; the flags at `window`."""
     from korvane.batch.truth import truth_scores
+
+    sys.path.insert(0, os.path.join(HERE, "..", "examples"))
+    import make_truth_set as synthetic
+
+    local = np.random.default_rng(100 + number)
+    truth = synthetic.shapes_truth(size, local)
+    picture = synthetic.texture_picture(truth, local) if noise is None else synthetic.shapes_picture(truth, noise, local)
+    segs = synthetic.segmentations(picture, truth, local)
+    result = {"flags": {}, "rows": {}}
+    for key, labels in segs.items():
+        labels = labels.astype(np.int32)
+        scores = truth_scores(truth, labels)
+        for test_window in WINDOWS:
+            row = both_values(picture, labels, test_window)
+            row.update(are=scores["are"], vi=scores["vi_split"] + scores["vi_merge"])
+            result["rows"].setdefault(test_window, {})[key] = row
+        result["flags"][key] = bool(flags_of(picture, labels, window))
+    return result
+
+
+WINDOWS = (3, 7, 15)
+FAMILIES = {"clean": 4.0, "noisy": 25.0, "very noisy": 60.0, "texture": None}
+
+
+def main() -> None:
+    import multiprocessing
+
+    import korvane  # noqa: F401  (fails early without the module)
 
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--examples", default=os.path.join(HERE, "..", "examples"))
     parser.add_argument("--size", type=int, default=128, help="side of the synthetic pictures")
     parser.add_argument("--window", type=int, default=7, help="window of parts 1, 2 and 5")
+    parser.add_argument("--jobs", type=int, default=1, help="processes that compute at once (same figures)")
     args = parser.parse_args()
     rng = np.random.default_rng(7)
     window = args.window
@@ -118,25 +155,29 @@ def main() -> None:
     named = []  # flagged segmentations of the photographs, other than the random maps
     refused = []  # segmentations that the global criterion refuses
 
+    photos = [n for n in PHOTOS if os.path.exists(os.path.join(args.examples, f"{n}.bmp"))]
+    # One random map per photograph, drawn in turn from one generator.
+    randoms = [rng.integers(0, 256, np.asarray(Image.open(os.path.join(args.examples, f"{n}.bmp"))).shape[:2])
+               for n in photos]
+    with multiprocessing.get_context("forkserver").Pool(args.jobs) as pool:
+        photo_jobs = [pool.apply_async(photo_task, (n, args.examples, r, window)) for n, r in zip(photos, randoms)]
+        synthetic_jobs = {(family, number): pool.apply_async(synthetic_task, (family, noise, number, args.size,
+                                                                              window))
+                          for family, noise in FAMILIES.items() for number in range(4)}
+        photo_values = [job.get() for job in photo_jobs]
+        synthetic = {key: job.get() for key, job in synthetic_jobs.items()}
+
     print(f"1. Random labels against standard segmentations, window {window}")
     tally = {c: {"first": 0, "last": 0, "values": []} for c in CRITERIA}
-    photos, sweeps = [], {}
-    for name in PHOTOS:
-        path = os.path.join(args.examples, f"{name}.bmp")
-        if not os.path.exists(path):
-            continue
-        photo = np.asarray(Image.open(path).convert("L"))
-        segs = candidates(photo, args.examples, name, rng)
-        values = {key: both_values(photo, labels, window) for key, labels in segs.items()}
+    sweeps = {}
+    for name, values in zip(photos, photo_values):
         refused += [f"{name} {key}" for key, v in values.items() if v["global"] is None]
-        photos.append(name)
         random_ranks(name, values, tally)
         sweeps[name] = {c: [values[f"slic {count}"][c] for count in SLIC_COUNTS] for c in CRITERIA}
-        for key, labels in segs.items():
-            flags = flags_of(photo, labels, window)
-            flagged.setdefault(key.split(" ")[0] if key != "random" else "random", []).append(bool(flags))
-            if flags and key != "random":
-                named.append(f"{name} {key} ({flags})")
+        for key, v in values.items():
+            flagged.setdefault(key.split(" ")[0] if key != "random" else "random", []).append(bool(v["flags"]))
+            if v["flags"] and key != "random":
+                named.append(f"{name} {key} ({v['flags']})")
     for criterion in CRITERIA:
         marks = tally[criterion]
         print(f"   {criterion}: random ranks first on {marks['first']} and last on {marks['last']} of {len(photos)} "
@@ -157,37 +198,21 @@ def main() -> None:
               "photographs")
 
     print("3. Synthetic truth: Spearman's correlation of each value with the truth scores (+1: agreement)")
-    sys.path.insert(0, os.path.join(HERE, "..", "examples"))
-    import make_truth_set as synthetic
-
-    families = {"clean": 4.0, "noisy": 25.0, "very noisy": 60.0, "texture": None}
-    shift_gaps = {(c, w): [] for c in CRITERIA for w in (3, 7, 15)}
+    shift_gaps = {(c, w): [] for c in CRITERIA for w in WINDOWS}
     every = {c: [] for c in CRITERIA}
-    for family, noise in families.items():
-        for test_window in (3, 7, 15):
+    for family in FAMILIES:
+        for test_window in WINDOWS:
             rhos = {c: ([], []) for c in CRITERIA}
             for number in range(4):
-                local = np.random.default_rng(100 + number)
-                truth = synthetic.shapes_truth(args.size, local)
-                picture = (synthetic.texture_picture(truth, local) if noise is None
-                           else synthetic.shapes_picture(truth, noise, local))
-                segs = synthetic.segmentations(picture, truth, local)
-                rows = []
-                for key, labels in segs.items():
-                    labels = labels.astype(np.int32)
-                    scores = truth_scores(truth, labels)
-                    row = both_values(picture, labels, test_window)
-                    if row["global"] is None:
-                        refused.append(f"{family} {number} {key} window {test_window}")
-                    row.update(are=scores["are"], vi=scores["vi_split"] + scores["vi_merge"])
-                    rows.append(row)
-                    if family == "clean" and key in ("truth", "shifted"):
-                        for c in CRITERIA:
-                            shift_gaps[(c, test_window)].append(row[c])
-                    if test_window == window:
-                        flagged.setdefault(f"synthetic {key}", []).append(bool(flags_of(picture, labels, window)))
+                found = synthetic[(family, number)]
+                by_key = found["rows"][test_window]
+                refused += [f"{family} {number} {k} window {test_window}" for k, r in by_key.items()
+                            if r["global"] is None]
+                if family == "clean":
+                    for c in CRITERIA:
+                        shift_gaps[(c, test_window)] += [by_key["truth"][c], by_key["shifted"][c]]
                 for c in CRITERIA:
-                    are_rho, vi_rho = truth_rhos(rows, c)
+                    are_rho, vi_rho = truth_rhos(list(by_key.values()), c)
                     rhos[c][0].append(are_rho)
                     rhos[c][1].append(vi_rho)
                     every[c] += [are_rho, vi_rho]
@@ -196,6 +221,9 @@ def main() -> None:
                 print(f"   {c:8s} {family:10s} window {test_window:2d}: adapted Rand error {np.mean(are_rhos):+.2f} "
                       f"(images {min(are_rhos):+.2f} to {max(are_rhos):+.2f}), variation of information "
                       f"{np.mean(vi_rhos):+.2f} ({min(vi_rhos):+.2f} to {max(vi_rhos):+.2f})")
+    for found in synthetic.values():
+        for key, mark in found["flags"].items():
+            flagged.setdefault(f"synthetic {key}", []).append(mark)
     for c in CRITERIA:
         values = every[c]
         print(f"   {c}: every picture and window, both scores: {min(values):+.2f} to {max(values):+.2f}, "
