@@ -2,22 +2,23 @@
 """Where the contrast criterion misleads and where the global criterion does not, measured again: run it and compare
 with the README's figures. Every figure is printed for both criteria on the same segmentations.
 
-    PYTHONPATH=build/python /usr/bin/python3 bench/criterion_facts.py [--examples examples] [--size 128]
+    PYTHONPATH=build/python /usr/bin/python3 bench/criterion_facts.py [--examples examples] [--size 128] [--jobs N]
 
-1. Random labels: on each photograph of examples/, a map of one random label 0..255 per pixel against about
-   twenty segmentations by standard algorithms (the bundled ones, scikit-image's SLIC at 50 to 5000 segments,
-   Felzenszwalb, multi-Otsu, watershed): its value and its rank under each criterion.
-2. Over-segmentation: SLIC at 50, 100, 200, 500, 1000, 2000 and 5000 segments; the rank correlation of each
-   criterion's value with the number of segments per photograph.
-3. Truth: synthetic shapes (clean, noisy, very noisy) and textures with a known truth (examples/make_truth_set.py),
+1. Truth: synthetic shapes (clean, noisy, very noisy) and textures with a known truth (examples/make_truth_set.py),
    eight segmentations each; Spearman's correlation of each criterion's value with the truth scores (adapted Rand
    error, variation of information; sign turned so that +1 is agreement), per family and window.
-4. Boundaries 3 pixels off: the value of the truth and that of the truth moved by 3 pixels, under each criterion.
+2. Boundaries 3 pixels off: the value of the truth and that of the truth moved by 3 pixels, under each criterion.
+3. Random labels: on each photograph of examples/, a map of one random label 0..255 per pixel against about
+   twenty segmentations by standard algorithms (the bundled ones, scikit-image's SLIC at 50 to 5000 segments,
+   Felzenszwalb, multi-Otsu, watershed): its value and its rank under each criterion.
+4. Over-segmentation: SLIC at 50, 100, 200, 500, 1000, 2000 and 5000 segments; the rank correlation of each
+   criterion's value with the number of segments per photograph.
 5. The batch's flags (korvane.batch.flags) on all of these: which ones they name.
 
 The global criterion is computed as korvane-batch computes it (korvane.batch.criteria: the label image is the
 original, homogeneity mode 0); a segmentation that it refuses is named and left out of its ranks and correlations.
-Needs scikit-image and scipy (Debian: python3-skimage). Takes some minutes on one core; no figure is timed.
+Needs scikit-image and scipy (Debian: python3-skimage). Takes some minutes on one core (--jobs N: N processes, the
+same figures); no figure is timed.
 """
 
 import argparse
@@ -138,66 +139,9 @@ WINDOWS = (3, 7, 15)
 FAMILIES = {"clean": 4.0, "noisy": 25.0, "very noisy": 60.0, "texture": None}
 
 
-def main() -> None:
-    import multiprocessing
-
-    import korvane  # noqa: F401  (fails early without the module)
-
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--examples", default=os.path.join(HERE, "..", "examples"))
-    parser.add_argument("--size", type=int, default=128, help="side of the synthetic pictures")
-    parser.add_argument("--window", type=int, default=7, help="window of parts 1, 2 and 5")
-    parser.add_argument("--jobs", type=int, default=1, help="processes that compute at once (same figures)")
-    args = parser.parse_args()
-    rng = np.random.default_rng(7)
-    window = args.window
-    flagged = {}
-    named = []  # flagged segmentations of the photographs, other than the random maps
-    refused = []  # segmentations that the global criterion refuses
-
-    photos = [n for n in PHOTOS if os.path.exists(os.path.join(args.examples, f"{n}.bmp"))]
-    # One random map per photograph, drawn in turn from one generator.
-    randoms = [rng.integers(0, 256, np.asarray(Image.open(os.path.join(args.examples, f"{n}.bmp"))).shape[:2])
-               for n in photos]
-    with multiprocessing.get_context("forkserver").Pool(args.jobs) as pool:
-        photo_jobs = [pool.apply_async(photo_task, (n, args.examples, r, window)) for n, r in zip(photos, randoms)]
-        synthetic_jobs = {(family, number): pool.apply_async(synthetic_task, (family, noise, number, args.size,
-                                                                              window))
-                          for family, noise in FAMILIES.items() for number in range(4)}
-        photo_values = [job.get() for job in photo_jobs]
-        synthetic = {key: job.get() for key, job in synthetic_jobs.items()}
-
-    print(f"1. Random labels against standard segmentations, window {window}")
-    tally = {c: {"first": 0, "last": 0, "values": []} for c in CRITERIA}
-    sweeps = {}
-    for name, values in zip(photos, photo_values):
-        refused += [f"{name} {key}" for key, v in values.items() if v["global"] is None]
-        random_ranks(name, values, tally)
-        sweeps[name] = {c: [values[f"slic {count}"][c] for count in SLIC_COUNTS] for c in CRITERIA}
-        for key, v in values.items():
-            flagged.setdefault(key.split(" ")[0] if key != "random" else "random", []).append(bool(v["flags"]))
-            if v["flags"] and key != "random":
-                named.append(f"{name} {key} ({v['flags']})")
-    for criterion in CRITERIA:
-        marks = tally[criterion]
-        print(f"   {criterion}: random ranks first on {marks['first']} and last on {marks['last']} of {len(photos)} "
-              f"photographs; values {min(marks['values']):.3f} to {max(marks['values']):.3f}")
-    if refused:
-        print("   refused by the global criterion: " + ", ".join(refused))
-
-    print(f"2. SLIC segments {SLIC_COUNTS}, window {window}")
-    for criterion in CRITERIA:
-        rising = 0
-        for name, by_criterion in sweeps.items():
-            pairs = [(c, v) for c, v in zip(SLIC_COUNTS, by_criterion[criterion]) if v is not None]
-            rho = spearman([c for c, _ in pairs], [v for _, v in pairs]) if len(pairs) > 2 else float("nan")
-            rising += rho > 0
-            shown = " ".join("  -  " if v is None else f"{v:.3f}" for v in by_criterion[criterion])
-            print(f"   {criterion:8s} {name:7s} {shown}  (rank correlation with count {rho:+.2f})")
-        print(f"   {criterion}: the value rises with the count (correlation > 0) on {rising} of {len(sweeps)} "
-              "photographs")
-
-    print("3. Synthetic truth: Spearman's correlation of each value with the truth scores (+1: agreement)")
+def print_synthetic(synthetic: dict, flagged: dict, refused: list) -> None:
+    """Parts 1 and 2: the agreement of each criterion with the truth, the truth and the truth moved."""
+    print("1. Synthetic truth: Spearman's correlation of each value with the truth scores (+1: agreement)")
     shift_gaps = {(c, w): [] for c in CRITERIA for w in WINDOWS}
     every = {c: [] for c in CRITERIA}
     for family in FAMILIES:
@@ -229,10 +173,78 @@ def main() -> None:
         print(f"   {c}: every picture and window, both scores: {min(values):+.2f} to {max(values):+.2f}, "
               f"{sum(v > 0 for v in values)} of {len(values)} above 0")
 
-    print("4. The truth and the truth moved 3 pixels (value of each), clean shapes")
+    print("2. The truth and the truth moved 3 pixels (value of each), clean shapes")
     for (criterion, test_window), values in shift_gaps.items():
         pairs = [" / ".join("-" if v is None else f"{v:.3f}" for v in values[i:i + 2]) for i in range(0, len(values), 2)]
         print(f"   {criterion:8s} window {test_window:2d}: " + ", ".join(pairs))
+
+
+def print_photos(photos: list, photo_values: list, window: int, flagged: dict, named: list, refused: list) -> None:
+    """Parts 3 and 4: the random maps' ranks and the SLIC sweep on the photographs."""
+    print(f"3. Random labels against standard segmentations, window {window}")
+    tally = {c: {"first": 0, "last": 0, "values": []} for c in CRITERIA}
+    sweeps = {}
+    for name, values in zip(photos, photo_values):
+        refused += [f"{name} {key}" for key, v in values.items() if v["global"] is None]
+        random_ranks(name, values, tally)
+        sweeps[name] = {c: [values[f"slic {count}"][c] for count in SLIC_COUNTS] for c in CRITERIA}
+        for key, v in values.items():
+            flagged.setdefault(key.split(" ")[0] if key != "random" else "random", []).append(bool(v["flags"]))
+            if v["flags"] and key != "random":
+                named.append(f"{name} {key} ({v['flags']})")
+    for criterion in CRITERIA:
+        marks = tally[criterion]
+        print(f"   {criterion}: random ranks first on {marks['first']} and last on {marks['last']} of {len(photos)} "
+              f"photographs; values {min(marks['values']):.3f} to {max(marks['values']):.3f}")
+    if refused:
+        print("   refused by the global criterion: " + ", ".join(refused))
+
+    print(f"4. SLIC segments {SLIC_COUNTS}, window {window}")
+    for criterion in CRITERIA:
+        rising = 0
+        for name, by_criterion in sweeps.items():
+            pairs = [(c, v) for c, v in zip(SLIC_COUNTS, by_criterion[criterion]) if v is not None]
+            rho = spearman([c for c, _ in pairs], [v for _, v in pairs]) if len(pairs) > 2 else float("nan")
+            rising += rho > 0
+            shown = " ".join("  -  " if v is None else f"{v:.3f}" for v in by_criterion[criterion])
+            print(f"   {criterion:8s} {name:7s} {shown}  (rank correlation with count {rho:+.2f})")
+        print(f"   {criterion}: the value rises with the count (correlation > 0) on {rising} of {len(sweeps)} "
+              "photographs")
+
+
+
+def main() -> None:
+    import multiprocessing
+
+    import korvane  # noqa: F401  (fails early without the module)
+
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--examples", default=os.path.join(HERE, "..", "examples"))
+    parser.add_argument("--size", type=int, default=128, help="side of the synthetic pictures")
+    parser.add_argument("--window", type=int, default=7, help="window of parts 3, 4 and 5")
+    parser.add_argument("--jobs", type=int, default=1, help="processes that compute at once (same figures)")
+    args = parser.parse_args()
+    rng = np.random.default_rng(7)
+    window = args.window
+    flagged = {}
+    named = []  # flagged segmentations of the photographs, other than the random maps
+    refused = []  # segmentations that the global criterion refuses
+
+    photos = [n for n in PHOTOS if os.path.exists(os.path.join(args.examples, f"{n}.bmp"))]
+    # One random map per photograph, drawn in turn from one generator.
+    randoms = [rng.integers(0, 256, np.asarray(Image.open(os.path.join(args.examples, f"{n}.bmp"))).shape[:2])
+               for n in photos]
+    sys.stdout.reconfigure(line_buffering=True)  # each part as soon as it is known
+    with multiprocessing.get_context("forkserver").Pool(args.jobs) as pool:
+        # The small synthetic pictures first: their figures come out while the photographs are computed.
+        synthetic_jobs = {(family, number): pool.apply_async(synthetic_task, (family, noise, number, args.size,
+                                                                              window))
+                          for family, noise in FAMILIES.items() for number in range(4)}
+        photo_jobs = [pool.apply_async(photo_task, (n, args.examples, r, window)) for n, r in zip(photos, randoms)]
+        synthetic = {key: job.get() for key, job in synthetic_jobs.items()}
+        print_synthetic(synthetic, flagged, refused)
+        photo_values = [job.get() for job in photo_jobs]
+    print_photos(photos, photo_values, window, flagged, named, refused)
 
     print(f"5. Flagged by the batch (window {window}): share of the segmentations of each kind")
     for key, marks in sorted(flagged.items()):

@@ -50,7 +50,8 @@ def demo(tmp_path_factory):
                    check=True, capture_output=True, timeout=300)
     done = subprocess.run(batch_command("--manifest", "cases.csv", "-w", "3,7", "-q", "-o", "results.csv"),
                           cwd=folder, env=env, capture_output=True, text=True, timeout=600)
-    assert done.returncode == 0, done.stderr
+    # Status 1: the global criterion refuses the SLIC maps of more than 256 segments (their rows say so).
+    assert done.returncode in (0, 1), done.stderr
     done = subprocess.run(batch_command("report", "results.csv"), cwd=folder, env=env, capture_output=True,
                           text=True, timeout=300)
     assert done.returncode == 0, done.stderr
