@@ -109,8 +109,10 @@ def test_table_sorts_and_filters_in_the_browser(demo, tmp_path):
     dom = _browser(["--virtual-time-budget=5000", "--dump-dom", url], tmp_path).stdout
     names = re.findall(r'<th data-name="([^"]+)"', dom)
     table = dom[dom.index("<tbody>", dom.index('id="cases"')):]
+    # A row of a failing case (class "error") may carry its class before or after "hidden".
+    row_pattern = r"<tr(?: class=\"error\")?( hidden=\"\")?(?: class=\"error\")?>(.*?)</tr>"
     rows = [(hidden, re.findall(r"<td([^>]*)>(.*?)</td>", cells))
-            for hidden, cells in re.findall(r"<tr( hidden=\"\")?(?: class=\"error\")?>(.*?)</tr>", table, re.S)]
+            for hidden, cells in re.findall(row_pattern, table, re.S)]
     assert len(rows) == 128
     visible = [cells for hidden, cells in rows if not hidden]
     algorithm, window, value = names.index("algorithm"), names.index("window"), names.index("value")
