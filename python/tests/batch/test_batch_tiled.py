@@ -72,7 +72,7 @@ def test_tiled_rows_count_the_regions_flag_a_crop_and_verify(tmp_path, run_batch
         else:
             Image.fromarray(labels.astype(np.int32)).save(segmentation)
     (tmp_path / "cases.csv").write_text(f"original,segmentation,window\n{original},{segmentation},5\n")
-    whole = run_batch("--manifest", "cases.csv", "-o", "whole.csv", "-q")
+    whole = run_batch("--manifest", "cases.csv", "-o", "whole.csv", "-q", "--criteria", "contrast")
     tiled = run_batch("--manifest", "cases.csv", "-o", "tiled.csv", "--tile", "24", "-q")
     # Every --tile run of a TIFF ended with a "leaked semaphore" warning of the resource tracker.
     assert (whole.returncode, whole.stderr, tiled.returncode, tiled.stderr) == (0, "", 0, "")
