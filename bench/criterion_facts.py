@@ -196,8 +196,9 @@ def print_photos(photos: list, photo_values: list, window: int, flagged: dict, n
         marks = tally[criterion]
         print(f"   {criterion}: random ranks first on {marks['first']} and last on {marks['last']} of {len(photos)} "
               f"photographs; values {min(marks['values']):.3f} to {max(marks['values']):.3f}")
-    if refused:
-        print("   refused by the global criterion: " + ", ".join(refused))
+    on_photos = [r for r in refused if "window" not in r]
+    if on_photos:
+        print("   refused by the global criterion: " + ", ".join(on_photos))
 
     print(f"4. SLIC segments {SLIC_COUNTS}, window {window}")
     for criterion in CRITERIA:
