@@ -78,7 +78,7 @@ def uniformity_test(image: npt.NDArray[np.uint8], class_image: npt.NDArray[np.ui
 def global_criterion(
     image: npt.NDArray[np.uint8],
     label_image: npt.NDArray[np.uint8],
-    class_image: npt.NDArray[np.uint8],
+    class_image: npt.NDArray[np.integer],
     window: int,
     *,
     homogeneity_mode: int = ...,

@@ -138,7 +138,7 @@ def uniformity_test(image: npt.NDArray[np.uint8], class_image: npt.NDArray[np.ui
 
 GLOBAL_CLASS_DTYPE = np.dtype(
     [
-        ("level", np.int32),
+        ("level", np.int64),
         ("pixels", np.float64),
         ("mean", np.float64),
         ("variance", np.float64),
@@ -164,7 +164,8 @@ class GlobalCriterion(_Report):
     intra : float
         sum n_k H_k / N.
     classes : numpy.ndarray of GLOBAL_CLASS_DTYPE, shape (K,)
-        One row per class by decreasing pixel count: ``level`` (grey level in the class image), ``pixels`` (n_k),
+        One row per class by decreasing pixel count, equal counts the lower label first: ``level`` (the class's
+        label in the class image), ``pixels`` (n_k),
         ``mean`` and ``variance`` of the image over the class, ``textured`` (True textured, False uniform),
         ``windows`` (analysis windows accepted), ``intra`` (H_k), ``disparity`` (D_k).
     """
@@ -175,7 +176,7 @@ class GlobalCriterion(_Report):
 def global_criterion(
     image: npt.NDArray[np.uint8],
     label_image: npt.NDArray[np.uint8],
-    class_image: npt.NDArray[np.uint8],
+    class_image: npt.NDArray[np.integer],
     window: int,
     *,
     homogeneity_mode: int = 0,
@@ -194,8 +195,10 @@ def global_criterion(
     label_image : numpy.ndarray of uint8, shape (H, W)
         Grey levels of the window co-occurrence matrices (and of the internal contrast when `homogeneity_mode` is
         not 0).
-    class_image : numpy.ndarray of uint8, shape (H, W)
-        The classes of the segmentation.
+    class_image : numpy.ndarray of any integer type, shape (H, W)
+        The classes of the segmentation, any number of them (int8 ... uint64; uint64 labels up to the int64
+        range). They are ranked by decreasing pixel count, equal counts the lower label first; uint8 classes and
+        any classes that rank the same give the same bits.
     window : int
         Side of the analysis window, 1 up to the image's sides.
     homogeneity_mode : int, optional
@@ -215,13 +218,14 @@ def global_criterion(
     ValueError
         Images of different shapes or not 2-D, a window below 1 or larger than the image.
     TypeError
-        Images that are not uint8.
+        `image` or `label_image` not uint8, `class_image` not of integers.
     MemoryError
         Tables too large to be held.
 
     Notes
     -----
-    The arrays are not changed; nothing is printed.
+    The arrays are not changed; nothing is printed. The working memory grows with the pixels, not with the number
+    of classes.
 
     Examples
     --------

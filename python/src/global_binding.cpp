@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "binding_support.h"
@@ -70,7 +71,7 @@ py::tuple GlobalCriterion(py::handle image, py::handle labelImage, py::handle cl
                           py::handle homogeneityMode, py::handle threads) {
   const ByteRows original = ReadByteRows(image, "image");
   const ByteRows labels = ReadByteRows(labelImage, "label_image");
-  const ByteRows classes = ReadByteRows(classImage, "class_image");
+  const LabelRows classes = ReadLabelRows(classImage, "class_image");
   if (labels.width != classes.width || labels.height != classes.height || original.width != classes.width ||
       original.height != classes.height)
     throw py::value_error("class_image: image, label_image and class_image must have the same shape");
@@ -80,10 +81,15 @@ py::tuple GlobalCriterion(py::handle image, py::handle labelImage, py::handle cl
   const int mode = SaturatedInt(homogeneityMode, "homogeneity_mode");
   const int threadCount = ThreadCountArgument(threads);
   GlobalCriterionReport report = Released([&] {
-    return korvane::GlobalCriterion(ViewOf(original), ViewOf(labels), ViewOf(classes), a, mode, threadCount);
+    return classes.Visit([&](const auto* rows) {
+      using Label = std::remove_cv_t<std::remove_pointer_t<decltype(rows)>>;
+      const ImageView<Label> view{rows, classes.width, classes.height, classes.stride};
+      return korvane::GlobalCriterion(ViewOf(original), ViewOf(labels), view, a, mode, threadCount);
+    });
   });
   const auto K = static_cast<py::ssize_t>(report.classes.size());
-  std::vector<int32_t> level, windows;
+  std::vector<int64_t> level;
+  std::vector<int32_t> windows;
   std::vector<double> pixels, mean, variance, intra, disparity;
   std::vector<uint8_t> textured;
   for (const GlobalClassReport& k : report.classes) {

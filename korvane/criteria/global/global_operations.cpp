@@ -2,10 +2,14 @@
 
 #include <korvane/base/core_call.h>
 #include <korvane/base/thread_count.h>
+#include <korvane/criteria/global/class_ranking.h>
+#include <korvane/criteria/global/class_tables.h>
+#include <korvane/criteria/global/class_windows.h>
 #include <korvane/criteria/global/global_operations.h>
 #include <korvane/criteria/global/pooled_cooccurrence.h>
 #include <korvane/criteria/global/window_cooccurrence.h>
 #include <korvane/image/image_views.h>
+#include <korvane/numeric/owned_arrays.h>
 
 namespace korvane {
 namespace {
@@ -51,12 +55,33 @@ bool IsUniformClass(GreyView image, GreyView classes, int classNumber) {
   return Test_Uniformite_Classe(*CopyToImage(image), *CopyToImage(classes), classNumber) == 1.0;
 }
 
-GlobalCriterionReport GlobalCriterion(GreyView image, GreyView labels, GreyView classes, int window,
+template <typename Label>
+GlobalCriterionReport GlobalCriterion(GreyView image, GreyView labels, ImageView<Label> classes, int window,
                                       int homogeneityMode, int threads) {
   const CoreCall call;
   const ScopedThreadCount count(threads);
-  const auto classImage = CopyToImage(classes);
-  return ComputeGlobalCriterion(*CopyToImage(image), *CopyToImage(labels), *classImage, window, homogeneityMode);
+  RequireWindowInsideImage("Critere_Global", window, classes.width, classes.height);
+  const auto labelImage = CopyToImage(labels);
+  GlobalCriterionReport report;
+  std::vector<int> levelTable(257);
+  report.labelLevels = ListLevels(levelTable.data(), *labelImage);
+  const RankedClasses ranked = RankClasses(classes);
+  report.classCount = ranked.count();
+  if (report.classCount < 2) return report;
+  const int K = report.classCount;
+  MatriceDouble statistics(0, 5, 0, K - 1);
+  for (int k = 0; k < K; ++k) {
+    statistics[0][k] = static_cast<double>(ranked.values[static_cast<size_t>(k)]);
+    statistics[1][k] = static_cast<double>(ranked.sizes[static_cast<size_t>(k)]);
+  }
+  AnalyseRankedClasses(*CopyToImage(image), *labelImage, ranked.grid(), window, homogeneityMode, K, statistics.get(),
+                       ranked.values, levelTable.data(), report.labelLevels, report);
+  return report;
 }
+
+#define KORVANE_GLOBAL_CRITERION(Label) \
+  template GlobalCriterionReport GlobalCriterion<Label>(GreyView, GreyView, ImageView<Label>, int, int, int);
+KORVANE_FOR_EACH_LABEL_TYPE(KORVANE_GLOBAL_CRITERION)
+#undef KORVANE_GLOBAL_CRITERION
 
 }  // namespace korvane

@@ -5,6 +5,7 @@
 #include <array>
 
 #include <korvane/base/image_view.h>
+#include <korvane/base/label_types.h>
 #include <korvane/criteria/global/global_criterion.h>
 #include <korvane/criteria/shared/cooccurrence_attributes.h>
 
@@ -31,9 +32,17 @@ WindowCooccurrenceReport WindowCooccurrence(GreyView levels, GreyView classes, i
 bool IsUniformClass(GreyView image, GreyView classes, int classNumber);
 
 // The global criterion of the segmentation `classes` of `image`, `labels` the grey levels of the window
-// co-occurrence matrices, `window` the analysis window's side; the caller's arrays are not changed. threads: the
-// worker threads of this call, 0 for the library's default; every count gives the same bits.
-GlobalCriterionReport GlobalCriterion(GreyView image, GreyView labels, GreyView classes, int window,
+// co-occurrence matrices, `window` the analysis window's side; the caller's arrays are not changed. The classes
+// are labels of any integer type (label_types.h), numbered by decreasing pixel count, equal counts the lower
+// label first; with 8-bit classes this is ComputeGlobalCriterion to the bit. threads: the worker threads of this
+// call, 0 for the library's default; every count gives the same bits.
+template <typename Label>
+GlobalCriterionReport GlobalCriterion(GreyView image, GreyView labels, ImageView<Label> classes, int window,
                                       int homogeneityMode, int threads = 0);
+
+#define KORVANE_GLOBAL_CRITERION_EXTERN(Label) \
+  extern template GlobalCriterionReport GlobalCriterion<Label>(GreyView, GreyView, ImageView<Label>, int, int, int);
+KORVANE_FOR_EACH_LABEL_TYPE(KORVANE_GLOBAL_CRITERION_EXTERN)
+#undef KORVANE_GLOBAL_CRITERION_EXTERN
 
 }  // namespace korvane

@@ -14,6 +14,12 @@ double EntryValue(bool diagonal, int count, int pairs) {
 
 WindowAttributes::WindowAttributes(int k, int a, const ImageGris& classImage, const ImageGris& labelImage,
                                    const std::vector<WindowPosition>& windows, const int* levelTable, int n)
+    : WindowAttributes(k, a,
+                       ClassGrid{ClassNumbersOf(classImage).data(), classImage.GetLargeur(), classImage.GetHauteur()},
+                       labelImage, windows, levelTable, n) {}
+
+WindowAttributes::WindowAttributes(int k, int a, const ClassGrid& classes, const ImageGris& labelImage,
+                                   const std::vector<WindowPosition>& windows, const int* levelTable, int n)
     : k_(k), n_(n), counted_(EntryValue) {
   if (n < 1) return;  // no level: every matrix is empty
   // The grid covers every window; cells outside the image read as class 0 and grey level 0, as GetPixel does.
@@ -34,7 +40,7 @@ WindowAttributes::WindowAttributes(int k, int a, const ImageGris& classImage, co
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const size_t cell = static_cast<size_t>(y) * width + x;
-      classes_[cell] = classImage.GetPixel(originX_ + x, originY_ + y);
+      classes_[cell] = classes.At(originX_ + x, originY_ + y);
       levels_[cell] = index[labelImage.GetPixel(originX_ + x, originY_ + y)];
     }
   }
