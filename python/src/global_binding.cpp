@@ -21,8 +21,27 @@ py::array_t<double> CooccurrenceAttributes(py::handle matrix) {
   return ToArray(std::vector<double>(attributes.begin(), attributes.end()), {kNombreAttributsCooc});
 }
 
+// The caller's level table: a 1-D array of 1 to 256 integers 0..255.
+std::vector<int> LevelTableArgument(py::handle levels) {
+  const py::array array = py::array::ensure(levels);
+  if (!array || array.ndim() != 1) throw py::type_error("levels: a 1-D integer array is expected");
+  if (array.shape(0) < 1 || array.shape(0) > 256)
+    throw py::value_error("levels: 1 to 256 levels are expected (got " + std::to_string(array.shape(0)) + ")");
+  if (array.dtype().kind() != 'i' && array.dtype().kind() != 'u')
+    throw py::type_error("levels: a 1-D integer array is expected");
+  const auto values = py::array_t<int64_t, py::array::c_style | py::array::forcecast>::ensure(array);
+  std::vector<int> table;
+  for (py::ssize_t i = 0; i < values.shape(0); ++i) {
+    const int64_t level = values.at(i);
+    if (level < 0 || level > 255)
+      throw py::value_error("levels: grey levels 0 to 255 are expected (got " + std::to_string(level) + ")");
+    table.push_back(static_cast<int>(level));
+  }
+  return table;
+}
+
 py::tuple WindowCooccurrence(py::handle labelImage, py::handle classImage, py::handle classNumber, py::handle x0,
-                             py::handle y0, py::handle size, py::handle angle, py::handle distance) {
+                             py::handle y0, py::handle size, py::handle angle, py::handle distance, py::handle levels) {
   const ByteRows grey = ReadByteRows(labelImage, "label_image");
   const ByteRows classes = ReadByteRows(classImage, "class_image");
   if (grey.width != classes.width || grey.height != classes.height)
@@ -38,8 +57,15 @@ py::tuple WindowCooccurrence(py::handle labelImage, py::handle classImage, py::h
   if (n < 1 || x < 0 || y < 0 || x > W - n || y > H - n)
     throw py::value_error("size: the window must lie inside the image");
   if (d < 0 || d > std::max(W, H)) throw py::value_error("distance: 0 up to the image's larger side is expected");
+  const bool given = !levels.is_none();
+  const std::vector<int> table = given ? LevelTableArgument(levels) : std::vector<int>();
+  const auto describe = [&] {
+    if (given) return korvane::WindowCooccurrence(ViewOf(grey), ViewOf(classes), c, x, y, n, a, d, table);
+    return korvane::WindowCooccurrence(ViewOf(grey), ViewOf(classes), c, x, y, n, a, d);
+  };
+  // A small window costs less than releasing the interpreter's lock.
   const WindowCooccurrenceReport report =
-      Released([&] { return korvane::WindowCooccurrence(ViewOf(grey), ViewOf(classes), c, x, y, n, a, d); });
+      static_cast<int64_t>(n) * n <= 4096 && given ? Held(describe) : Released(describe);
   return py::make_tuple(report.pairs, ToArray(std::vector<double>(report.attributes.begin(), report.attributes.end()),
                                               {kNombreAttributsCooc}));
 }
@@ -109,6 +135,34 @@ py::tuple GlobalCriterion(py::handle image, py::handle labelImage, py::handle cl
   return py::make_tuple(report.value, report.inter, report.intra, columns);
 }
 
+// The co-occurrence feature map, (H, W, 14) float64.
+py::array_t<double> CooccurrenceFeatures(py::handle image, py::handle window, py::handle levels, py::handle angle,
+                                         py::handle distance, py::handle classImage, py::handle threads) {
+  const ByteRows grey = ReadByteRows(image, "image");
+  CooccurrenceMapOptions options;
+  options.window = SaturatedInt(window, "window");
+  options.levels = levels.is_none() ? 0 : SaturatedInt(levels, "levels");
+  options.angle = angle.is_none() ? kPooledAngles : SaturatedInt(angle, "angle");
+  options.distance = SaturatedInt(distance, "distance");
+  options.threads = ThreadCountArgument(threads);
+  std::vector<double> map;
+  if (classImage.is_none()) {
+    map = Released([&] { return korvane::CooccurrenceFeatureMap(ViewOf(grey), options); });
+  } else {
+    const LabelRows classes = ReadLabelRows(classImage, "classes");
+    if (classes.width != grey.width || classes.height != grey.height)
+      throw py::value_error("classes: the shape of image is expected");
+    map = Released([&] {
+      return classes.Visit([&](const auto* rows) {
+        using Label = std::remove_cv_t<std::remove_pointer_t<decltype(rows)>>;
+        const ImageView<Label> view{rows, classes.width, classes.height, classes.stride};
+        return korvane::CooccurrenceFeatureMap(ViewOf(grey), view, options);
+      });
+    });
+  }
+  return ToArray(std::move(map), {grey.height, grey.width, kNombreAttributsCooc});
+}
+
 }  // namespace
 
 void BindGlobal(py::module_& m) {
@@ -121,13 +175,18 @@ variance, sum entropy, entropy, difference variance, difference entropy, informa
 and 2, diagonal sum. Logarithms are log10(x + 1e-5). ValueError for NaN or infinities.)doc");
   m.def("window_cooccurrence", &WindowCooccurrence, py::arg("label_image"), py::arg("class_image"),
         py::arg("class_number"), py::arg("x0"), py::arg("y0"), py::arg("size"), py::arg("angle") = 0,
-        py::arg("distance") = 1,
+        py::arg("distance") = 1, py::kw_only(), py::arg("levels") = py::none(),
         R"doc(Co-occurrence matrix of one class in one window, described (C++: korvane::WindowCooccurrence).
 
 label_image: 2-D uint8 grey levels that are paired; class_image: 2-D uint8 classes, same shape. The window
 x in [x0, x0 + size), y in [y0, y0 + size) must lie inside the image. angle: 0, 45, 90 or 135 (others count no
-pair); distance: pixel offset. Levels are indexed in the increasing list of label_image's distinct levels.
+pair); distance: pixel offset. Levels are indexed in the increasing list of label_image's distinct levels, or in
+`levels` when given (np.unique(label_image) gives that list once for many windows).
 Returns (pair_count, attributes): the number of pairs and the 14 attributes of the normalised matrix.)doc");
+  m.def("cooccurrence_features", &CooccurrenceFeatures, py::arg("image"), py::arg("window"), py::kw_only(),
+        py::arg("levels") = py::none(), py::arg("angle") = py::none(), py::arg("distance") = 1,
+        py::arg("classes") = py::none(), py::arg("threads") = 0,
+        "Raw data of korvane.cooccurrence_features (C++: korvane::CooccurrenceFeatureMap).");
   m.def("uniformity_test", &UniformityTest, py::arg("image"), py::arg("class_image"), py::arg("class_number"),
         R"doc(Uniformity test of a class (C++: korvane::IsUniformClass).
 

@@ -12,22 +12,23 @@
 #include <korvane/numeric/owned_arrays.h>
 
 namespace korvane {
-namespace {
-
-// The distinct grey levels of a view in increasing order (the level table of the global evaluation).
 std::vector<int> DistinctLevels(GreyView view) {
-  bool present[256] = {};
-  for (int y = 0; y < view.height; ++y) {
-    for (int x = 0; x < view.width; ++x) present[view.Row(y)[x]] = true;
+  const CoreCall call;
+  uint8_t present[256] = {};
+  int found = 0;
+  for (int y = 0; y < view.height && found < 256; ++y) {
+    const uint8_t* row = view.Row(y);
+    for (int x = 0; x < view.width; ++x) {
+      found += present[row[x]] == 0 ? 1 : 0;
+      present[row[x]] = 1;
+    }
   }
   std::vector<int> levels;
   for (int v = 0; v < 256; ++v) {
-    if (present[v]) levels.push_back(v);
+    if (present[v] != 0) levels.push_back(v);
   }
   return levels;
 }
-
-}  // namespace
 
 CooccurrenceFeatures CooccurrenceAttributes(const double* matrix, int n) {
   const CoreCall call;
@@ -41,12 +42,15 @@ CooccurrenceFeatures CooccurrenceAttributes(const double* matrix, int n) {
 WindowCooccurrenceReport WindowCooccurrence(GreyView levels, GreyView classes, int classNumber, int x0, int y0,
                                             int size, int angle, int distance) {
   const CoreCall call;
-  const auto grey = CopyToImage(levels);
-  const auto classImage = CopyToImage(classes);
-  const std::vector<int> table = DistinctLevels(levels);
+  return WindowCooccurrence(levels, classes, classNumber, x0, y0, size, angle, distance, DistinctLevels(levels));
+}
+
+WindowCooccurrenceReport WindowCooccurrence(GreyView levels, GreyView classes, int classNumber, int x0, int y0,
+                                            int size, int angle, int distance, const std::vector<int>& levelTable) {
+  const CoreCall call;
   WindowCooccurrenceReport report;
-  Matrice_Cooc_Fenetre(*grey, *classImage, angle, distance, y0, x0, size, 1, classNumber, report.pairs, table.data(),
-                       static_cast<int>(table.size()), report.attributes.data());
+  report.pairs = CountWindowCooccurrence(levels, classes, WindowRequest{classNumber, x0, y0, size, angle, distance},
+                                         levelTable, report.attributes.data());
   return report;
 }
 

@@ -3,15 +3,6 @@
 #include <korvane/criteria/global/window_attributes.h>
 
 namespace korvane {
-namespace {
-
-// Off-diagonal counts are halved, the diagonal keeps its count, and every entry is divided by the pair count.
-double EntryValue(bool diagonal, int count, int pairs) {
-  return (diagonal ? static_cast<double>(count) : count * 0.5) / pairs;
-}
-
-}  // namespace
-
 WindowAttributes::WindowAttributes(int k, int a, const ImageGris& classImage, const ImageGris& labelImage,
                                    const std::vector<WindowPosition>& windows, const int* levelTable, int n)
     : WindowAttributes(k, a,
@@ -20,7 +11,7 @@ WindowAttributes::WindowAttributes(int k, int a, const ImageGris& classImage, co
 
 WindowAttributes::WindowAttributes(int k, int a, const ClassGrid& classes, const ImageGris& labelImage,
                                    const std::vector<WindowPosition>& windows, const int* levelTable, int n)
-    : k_(k), n_(n), counted_(EntryValue) {
+    : k_(k), n_(n), counted_(HalvedEntryValue) {
   if (n < 1) return;  // no level: every matrix is empty
   // The grid covers every window; cells outside the image read as class 0 and grey level 0, as GetPixel does.
   int lastX = 0, lastY = 0;
