@@ -10,7 +10,10 @@ Rows (medians of `runs` runs in this one run, processor time, the 1-minute load 
   property), the target being no slower than scikit-image;
 - 7 x 7 windows on a 1024 x 1024 image, one call each, in windows a second: with the level table given
   (levels=np.unique(image), listed once) and without it (the image scanned for its levels on every call); the
-  target is 50,000 windows a second.
+  target is 50,000 windows a second;
+- korvane.cooccurrence_features on a 512 x 512 image (window 7, the four angles pooled, one thread) in windows a
+  second, beside a scikit-image user's loop over the same windows (graycomatrix of the window at distance 1 and
+  the four angles, symmetric, then graycoprops of every property; timed on a sample of windows and scaled).
 """
 import os
 import statistics
@@ -23,6 +26,7 @@ import skimage.feature
 import korvane
 
 RUNS = int(sys.argv[1]) if len(sys.argv) > 1 else 3
+ANGLES = [0, np.pi / 4, np.pi / 2, 3 * np.pi / 4]
 PROPS = ["contrast", "dissimilarity", "homogeneity", "energy", "correlation", "ASM"]
 
 
@@ -83,6 +87,28 @@ def main() -> None:
     scanned_rate = len(few) / cpu_median(scanned)
     print(f"7 x 7 windows on 1024 x 1024, one call each: {rate:,.0f} windows/s with levels given (target >= 50,000), "
           f"{scanned_rate:,.0f} windows/s scanning the image per call   load {before} -> {load()}")
+    feature_maps()
+
+
+def feature_maps() -> None:
+    image = texture(512, 4)
+    before = load()
+    ours = cpu_median(lambda: korvane.cooccurrence_features(image, 7, threads=1))
+    levels = np.unique(image)
+    index = np.searchsorted(levels, image).astype(np.uint8)
+    sample = [(int(x), int(y)) for x, y in np.random.default_rng(5).integers(0, 512 - 7, size=(500, 2))]
+
+    def peer():
+        for x0, y0 in sample:
+            m = skimage.feature.graycomatrix(index[y0 : y0 + 7, x0 : x0 + 7], [1], ANGLES, levels=len(levels),
+                                             symmetric=True)
+            for prop in PROPS:
+                skimage.feature.graycoprops(m, prop)
+
+    theirs = cpu_median(peer) / len(sample)
+    print(f"cooccurrence_features 512 x 512, w 7, pooled, 1 thread: {image.size / ours:,.0f} windows/s per core; "
+          f"graycomatrix + graycoprops loop: {1 / theirs:,.0f} windows/s; ratio {theirs * image.size / ours:.1f}"
+          f"   load {before} -> {load()}")
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 // a class and the global criterion with its per-class table.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -27,12 +28,37 @@ std::vector<int> LevelTableArgument(py::handle levels) {
   if (!array || array.ndim() != 1) throw py::type_error("levels: a 1-D integer array is expected");
   if (array.shape(0) < 1 || array.shape(0) > 256)
     throw py::value_error("levels: 1 to 256 levels are expected (got " + std::to_string(array.shape(0)) + ")");
-  if (array.dtype().kind() != 'i' && array.dtype().kind() != 'u')
-    throw py::type_error("levels: a 1-D integer array is expected");
-  const auto values = py::array_t<int64_t, py::array::c_style | py::array::forcecast>::ensure(array);
+  if ((array.dtype().kind() != 'i' && array.dtype().kind() != 'u') || array.dtype().byteorder() == '>' ||
+      (array.itemsize() != 1 && array.itemsize() != 2 && array.itemsize() != 4 && array.itemsize() != 8))
+    throw py::type_error("levels: a 1-D integer array in the machine's byte order is expected");
+  // Read in place, element by element in its own type (a conversion would cost more than a small window).
+  const auto* bytes = static_cast<const char*>(array.data());
+  const bool isSigned = array.dtype().kind() == 'i';
+  const py::ssize_t itemsize = array.itemsize();
+  const auto read = [](const char* p, auto zero) {
+    decltype(zero) value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+  };
+  const auto element = [&](py::ssize_t i) -> int64_t {
+    const char* p = bytes + i * array.strides(0);
+    switch (itemsize) {
+      case 1:
+        return isSigned ? int64_t{read(p, int8_t{})} : int64_t{read(p, uint8_t{})};
+      case 2:
+        return isSigned ? int64_t{read(p, int16_t{})} : int64_t{read(p, uint16_t{})};
+      case 4:
+        return isSigned ? int64_t{read(p, int32_t{})} : int64_t{read(p, uint32_t{})};
+      default: {
+        if (isSigned) return read(p, int64_t{});
+        const uint64_t value = read(p, uint64_t{});
+        return value > 255 ? 256 : static_cast<int64_t>(value);
+      }
+    }
+  };
   std::vector<int> table;
-  for (py::ssize_t i = 0; i < values.shape(0); ++i) {
-    const int64_t level = values.at(i);
+  for (py::ssize_t i = 0; i < array.shape(0); ++i) {
+    const int64_t level = element(i);
     if (level < 0 || level > 255)
       throw py::value_error("levels: grey levels 0 to 255 are expected (got " + std::to_string(level) + ")");
     table.push_back(static_cast<int>(level));

@@ -110,11 +110,11 @@ std::vector<KeyCount> CountSortedKeys(std::vector<int>& keys) {
 }
 
 // The matrix's non-zero entries in row-major order, and its pair count. Windows with many pairs beside the
-// matrix's cells count in a table of every cell; the others sort the keys of their pairs. Both give the same
-// entries.
-template <typename Level, typename ClassOf>
+// matrix's cells count in a table of every cell, filled by fillTable(table) with the counts of ForEachPair; the
+// others sort the keys of their pairs. Both give the same entries.
+template <typename Level, typename ClassOf, typename FillTable>
 std::vector<korvane::CoocEntry> WindowEntries(const korvane::WindowRequest& w, const std::vector<int>& index, int n,
-                                              Level level, ClassOf classOf, int64_t& pairCount) {
+                                              Level level, ClassOf classOf, FillTable fillTable, int64_t& pairCount) {
   std::vector<korvane::CoocEntry> entries;
   pairCount = 0;
   if (n < 1) return entries;
@@ -122,7 +122,7 @@ std::vector<korvane::CoocEntry> WindowEntries(const korvane::WindowRequest& w, c
   const int64_t mostPairs = (w.pooled ? 8 : 2) * static_cast<int64_t>(w.size) * w.size;
   if (cells <= 4 * mostPairs) {
     std::vector<int64_t> table(static_cast<size_t>(cells), 0);
-    ForEachPair(w, index, n, level, classOf, [&](int key) { ++table[static_cast<size_t>(key)]; });
+    fillTable(table);
     for (const int64_t count : table) pairCount += count;
     for (int i = 0; i < n; ++i) {
       for (int j = 0; j < n; ++j) {
@@ -154,6 +154,60 @@ std::vector<korvane::CoocEntry> WindowEntries(const korvane::WindowRequest& w, c
   return entries;
 }
 
+template <typename Level, typename ClassOf>
+void CountInto(std::vector<int64_t>& table, const korvane::WindowRequest& w, const std::vector<int>& index, int n,
+               Level level, ClassOf classOf) {
+  ForEachPair(w, index, n, level, classOf, [&](int key) { ++table[static_cast<size_t>(key)]; });
+}
+
+bool InsideBoth(korvane::GreyView levels, korvane::GreyView classes, const korvane::WindowRequest& w) {
+  const auto inside = [&](korvane::GreyView view) {
+    return w.x0 >= 0 && w.y0 >= 0 && static_cast<int64_t>(w.x0) + w.size <= view.width &&
+           static_cast<int64_t>(w.y0) + w.size <= view.height;
+  };
+  return w.size >= 1 && w.distance >= 0 && inside(levels) && inside(classes);
+}
+
+// The counts of ForEachPair for a window inside both views at a distance of 0 or more: the pairs of the first
+// neighbour are those of the second seen from their other end, so each pair is counted once, from its first
+// pixel towards the second neighbour, row by row straight from the views, and the table takes the counts of
+// both ends (cell (i, j) the count of (i, j) and of (j, i)).
+void CountInside(korvane::GreyView levels, korvane::GreyView classes, const korvane::WindowRequest& w,
+                 const std::vector<int>& index, int n, std::vector<int64_t>& table) {
+  if (w.classNumber < 0 || w.classNumber > 255) return;
+  const auto c = static_cast<uint8_t>(w.classNumber);
+  std::vector<int64_t> once(table.size(), 0);
+  const auto count = [&](int angle) {
+    Offset first{}, second{};
+    if (!NeighbourOffsets(angle, first, second)) return;
+    const int64_t dx = static_cast<int64_t>(second.sx) * w.distance;
+    const int64_t dy = static_cast<int64_t>(second.sy) * w.distance;
+    const int64_t xBegin = w.x0 + std::max<int64_t>(0, -dx), xEnd = w.x0 + w.size - std::max<int64_t>(0, dx);
+    const int64_t yBegin = w.y0 + std::max<int64_t>(0, -dy), yEnd = w.y0 + w.size - std::max<int64_t>(0, dy);
+    for (int64_t y = yBegin; y < yEnd; ++y) {
+      const uint8_t* level = levels.Row(static_cast<int>(y));
+      const uint8_t* cls = classes.Row(static_cast<int>(y));
+      const uint8_t* nextLevel = levels.Row(static_cast<int>(y + dy));
+      const uint8_t* nextClass = classes.Row(static_cast<int>(y + dy));
+      for (int64_t x = xBegin; x < xEnd; ++x) {
+        if (cls[x] != c || nextClass[x + dx] != c) continue;
+        ++once[static_cast<size_t>(index[level[x]] * n + index[nextLevel[x + dx]])];
+      }
+    }
+  };
+  if (w.pooled) {
+    for (const int angle : {0, 45, 90, 135}) count(angle);
+  } else {
+    count(w.angle);
+  }
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      table[static_cast<size_t>(i) * n + j] +=
+          once[static_cast<size_t>(i) * n + j] + once[static_cast<size_t>(j) * n + i];
+    }
+  }
+}
+
 }  // namespace
 
 void Matrice_Cooc_Fenetre(const ImageGris& labelImage, const ImageGris& classImage, int angle, int distance, int y0,
@@ -162,10 +216,12 @@ void Matrice_Cooc_Fenetre(const ImageGris& labelImage, const ImageGris& classIma
   const std::vector<int> index = n >= 1 ? korvane::LevelIndexTable(levelTable, n) : std::vector<int>();
   const auto at = [](int64_t v) { return v < INT32_MIN || v > INT32_MAX ? -1 : static_cast<int>(v); };
   int64_t pairCount = 0;
+  const korvane::WindowRequest request{classNumber, x0, y0, size, angle, distance};
+  const auto level = [&](int64_t x, int64_t y) { return labelImage.GetPixel(at(x), at(y)); };
+  const auto classOf = [&](int64_t x, int64_t y) { return classImage.GetPixel(at(x), at(y)); };
   const std::vector<korvane::CoocEntry> entries = WindowEntries(
-      korvane::WindowRequest{classNumber, x0, y0, size, angle, distance}, index, n,
-      [&](int64_t x, int64_t y) { return labelImage.GetPixel(at(x), at(y)); },
-      [&](int64_t x, int64_t y) { return classImage.GetPixel(at(x), at(y)); }, pairCount);
+      request, index, n, level, classOf,
+      [&](std::vector<int64_t>& table) { CountInto(table, request, index, n, level, classOf); }, pairCount);
   if (computeAttributes != 0) korvane::CoocSparse(n, entries).Attributes(attributesOut);
   pairCountOut = static_cast<int>(pairCount);
 }
@@ -179,10 +235,17 @@ int64_t korvane::CountWindowCooccurrence(GreyView levels, GreyView classes, cons
     if (x < 0 || y < 0 || x >= view.width || y >= view.height) return 0;
     return view.Row(static_cast<int>(y))[x];
   };
+  const auto level = [&](int64_t x, int64_t y) { return read(levels, x, y); };
+  const auto classOf = [&](int64_t x, int64_t y) { return read(classes, x, y); };
+  const auto fill = [&](std::vector<int64_t>& table) {
+    if (InsideBoth(levels, classes, window)) {
+      CountInside(levels, classes, window, index, n, table);
+    } else {
+      CountInto(table, window, index, n, level, classOf);
+    }
+  };
   int64_t pairCount = 0;
-  const std::vector<CoocEntry> entries = WindowEntries(
-      window, index, n, [&](int64_t x, int64_t y) { return read(levels, x, y); },
-      [&](int64_t x, int64_t y) { return read(classes, x, y); }, pairCount);
+  const std::vector<CoocEntry> entries = WindowEntries(window, index, n, level, classOf, fill, pairCount);
   CoocSparse(n, entries).Attributes(attributesOut);
   return pairCount;
 }
