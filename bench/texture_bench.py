@@ -97,8 +97,8 @@ def main() -> None:
         measure("image series, 3 images, every feature, w 7",
                 [os.path.join(BENCH, "segmentation_bench"), EXAMPLES, os.path.join(work, "series"), "series"], work,
                 SERIES_TIME, 0.2)
-    for classes, target in ((10, 40.0), (2000, 40.0)):
-        voronoi_row(global_bench, work, classes, target)
+        for classes, target in ((10, 40.0), (2000, 40.0)):
+            voronoi_row(global_bench, work, classes, target)
     print(f"load averages at the end: {load()}")
 
 
