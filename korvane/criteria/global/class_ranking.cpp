@@ -30,8 +30,7 @@ int64_t ValueOfKey(uint64_t key) {
 }
 
 [[noreturn]] void LabelsChanged() {
-  Fail(FailureKind::Argument, FailureStream::Err,
-       "GlobalCriterion: the class image changed while it was read; pass an array that no other thread writes\n");
+  Refuse(FailureKind::Argument, "the class map changed while it was read; pass an array that no other thread writes");
 }
 
 // Key ranges up to this many entries per pixel (and at least kDenseFloor) are counted in a table indexed by key.

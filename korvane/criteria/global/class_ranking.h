@@ -22,7 +22,7 @@ struct RankedClasses {
 };
 
 // Numbers the labels of `labels`. The labels are read twice (counts, numbering); a label met the second time that
-// the first did not count (another thread wrote the array meanwhile) is refused ("GlobalCriterion: ...").
+// the first did not count (another thread wrote the array meanwhile) is refused.
 template <typename T>
 RankedClasses RankClasses(ImageView<T> labels);
 

@@ -16,22 +16,20 @@
 namespace korvane {
 namespace {
 
-[[noreturn]] void Refuse(const std::string& what) {
-  Fail(FailureKind::Argument, FailureStream::Err, "CooccurrenceFeatureMap: " + what + "\n");
-}
+[[noreturn]] void RefuseMap(const std::string& what) { Refuse(FailureKind::Argument, what); }
 
 void CheckOptions(GreyView image, const CooccurrenceMapOptions& o) {
   const int side = std::min(image.width, image.height);
-  if (image.width < 1 || image.height < 1) Refuse("the image is empty");
+  if (image.width < 1 || image.height < 1) RefuseMap("the image is empty");
   if (o.window < 1 || o.window > side)
-    Refuse("window must be 1 to the image's smaller side, " + std::to_string(side) + " (got " +
-           std::to_string(o.window) + ")");
+    RefuseMap("window must be 1 to the image's smaller side, " + std::to_string(side) + " (got " +
+              std::to_string(o.window) + ")");
   if (o.levels != 0 && (o.levels < 2 || o.levels > 256))
-    Refuse("levels must be 0 (the image's own levels) or 2 to 256 (got " + std::to_string(o.levels) + ")");
+    RefuseMap("levels must be 0 (the image's own levels) or 2 to 256 (got " + std::to_string(o.levels) + ")");
   if (o.angle != kPooledAngles && o.angle != 0 && o.angle != 45 && o.angle != 90 && o.angle != 135)
-    Refuse("angle must be 0, 45, 90, 135 or -1 for the four pooled (got " + std::to_string(o.angle) + ")");
+    RefuseMap("angle must be 0, 45, 90, 135 or -1 for the four pooled (got " + std::to_string(o.angle) + ")");
   if (o.distance < 1 || o.distance > std::max(image.width, image.height))
-    Refuse("distance must be 1 to the image's larger side (got " + std::to_string(o.distance) + ")");
+    RefuseMap("distance must be 1 to the image's larger side (got " + std::to_string(o.distance) + ")");
 }
 
 // The pair directions of the one matrix of every window.
@@ -105,18 +103,18 @@ std::vector<double> FeatureMap(GreyView image, const int32_t* classes, const Coo
 }  // namespace
 
 std::vector<double> CooccurrenceFeatureMap(GreyView image, const CooccurrenceMapOptions& options) {
-  const CoreCall call;
+  const CoreCall call("CooccurrenceFeatureMap");
   return FeatureMap(image, nullptr, options);
 }
 
 template <typename Label>
 std::vector<double> CooccurrenceFeatureMap(GreyView image, ImageView<Label> classes,
                                            const CooccurrenceMapOptions& options) {
-  const CoreCall call;
+  const CoreCall call("CooccurrenceFeatureMap");
   if (classes.width != image.width || classes.height != image.height)
-    Refuse("the class map must have the image's size, " + std::to_string(image.width) + " x " +
-           std::to_string(image.height) + " (got " + std::to_string(classes.width) + " x " +
-           std::to_string(classes.height) + ")");
+    RefuseMap("the class map must have the image's size, " + std::to_string(image.width) + " x " +
+              std::to_string(image.height) + " (got " + std::to_string(classes.width) + " x " +
+              std::to_string(classes.height) + ")");
   CheckOptions(image, options);
   const RankedClasses ranked = RankClasses(classes);
   return FeatureMap(image, ranked.classes.data(), options);

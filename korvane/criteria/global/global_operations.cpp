@@ -13,7 +13,7 @@
 
 namespace korvane {
 std::vector<int> DistinctLevels(GreyView view) {
-  const CoreCall call;
+  const CoreCall call("DistinctLevels");
   uint8_t present[256] = {};
   int found = 0;
   for (int y = 0; y < view.height && found < 256; ++y) {
@@ -31,7 +31,7 @@ std::vector<int> DistinctLevels(GreyView view) {
 }
 
 CooccurrenceFeatures CooccurrenceAttributes(const double* matrix, int n) {
-  const CoreCall call;
+  const CoreCall call("CooccurrenceAttributes");
   std::vector<const double*> rows(static_cast<size_t>(n > 0 ? n : 0));
   for (int i = 0; i < n; ++i) rows[i] = matrix + static_cast<size_t>(i) * static_cast<size_t>(n);
   CooccurrenceFeatures out{};
@@ -41,13 +41,13 @@ CooccurrenceFeatures CooccurrenceAttributes(const double* matrix, int n) {
 
 WindowCooccurrenceReport WindowCooccurrence(GreyView levels, GreyView classes, int classNumber, int x0, int y0,
                                             int size, int angle, int distance) {
-  const CoreCall call;
+  const CoreCall call("WindowCooccurrence");
   return WindowCooccurrence(levels, classes, classNumber, x0, y0, size, angle, distance, DistinctLevels(levels));
 }
 
 WindowCooccurrenceReport WindowCooccurrence(GreyView levels, GreyView classes, int classNumber, int x0, int y0,
                                             int size, int angle, int distance, const std::vector<int>& levelTable) {
-  const CoreCall call;
+  const CoreCall call("WindowCooccurrence");
   WindowCooccurrenceReport report;
   report.pairs = CountWindowCooccurrence(levels, classes, WindowRequest{classNumber, x0, y0, size, angle, distance},
                                          levelTable, report.attributes.data());
@@ -55,14 +55,14 @@ WindowCooccurrenceReport WindowCooccurrence(GreyView levels, GreyView classes, i
 }
 
 bool IsUniformClass(GreyView image, GreyView classes, int classNumber) {
-  const CoreCall call;
+  const CoreCall call("IsUniformClass");
   return Test_Uniformite_Classe(*CopyToImage(image), *CopyToImage(classes), classNumber) == 1.0;
 }
 
 template <typename Label>
 GlobalCriterionReport GlobalCriterion(GreyView image, GreyView labels, ImageView<Label> classes, int window,
                                       int homogeneityMode, int threads) {
-  const CoreCall call;
+  const CoreCall call("GlobalCriterion");
   const ScopedThreadCount count(threads);
   RequireWindowInsideImage("Critere_Global", window, classes.width, classes.height);
   const auto labelImage = CopyToImage(labels);
