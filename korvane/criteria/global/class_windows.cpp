@@ -94,7 +94,7 @@ double** ClassWindowRows::Rows(int count) {
       std::fill(block_.begin(), block_.begin() + static_cast<std::ptrdiff_t>(needed), 0.0);
     }
   } catch (const std::bad_alloc&) {
-    EchecAllocationMatrice("Double", 3);
+    FailMatrixAllocation("Double", 3);
   }
   for (size_t w = 0; w < static_cast<size_t>(count); ++w) rows_[w] = block_.data() + w * kNombreAttributsCooc;
   return rows_.data();
