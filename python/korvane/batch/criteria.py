@@ -92,8 +92,7 @@ def global_columns(image: np.ndarray, labels: np.ndarray, window: int, criteria:
     columns: Dict[str, object] = {name: None for name in GLOBAL_FIELDS}
     try:
         original = image[:labels.shape[0], :labels.shape[1]] if labels.ndim == 2 else image
-        report = korvane.global_criterion(original, quantised(original, criteria.label_levels), class_image(labels),
-                                          window,
+        report = korvane.global_criterion(original, quantised(original, criteria.label_levels), labels, window,
                                           homogeneity_mode=criteria.homogeneity_mode, threads=threads)
     except MemoryError:
         columns["global_message"] = "MemoryError: not enough memory for the global criterion's tables"
@@ -112,17 +111,6 @@ def class_row(row) -> Tuple:
     """A row of the class table as the results files write it: textured as 1 (textured) or 0 (uniform)."""
     level, pixels, mean, variance, textured, windows, intra, disparity = row.item()
     return (level, pixels, mean, variance, int(textured), windows, intra, disparity)
-
-
-def class_image(labels: np.ndarray) -> np.ndarray:
-    """The segmentation as the global criterion takes it: 8-bit classes. Labels of a wider type that all lie in
-    0..255 are the same classes; others are refused."""
-    if labels.dtype == np.uint8 or labels.ndim != 2 or not np.issubdtype(labels.dtype, np.integer):
-        return labels
-    if labels.size and (labels.min() < 0 or labels.max() > 255):
-        raise ValueError(f"labels {int(labels.min())} to {int(labels.max())}: the global criterion takes class labels "
-                         "0 to 255")
-    return labels.astype(np.uint8)
 
 
 def class_count(labels: np.ndarray, reported: int) -> int:

@@ -190,3 +190,18 @@ def test_tile_alone_runs_the_contrast(tmp_path, run_batch):
     assert done.returncode == 0, done.stderr
     rows = read_csv(tmp_path / "results.csv")
     assert all(r["criteria"] == "contrast" and r["value"] and "global_value" not in r for r in rows)
+
+
+def test_a_segmentation_of_more_than_256_classes_gets_the_global_value_to_the_bit(tmp_path, run_batch):
+    image = make_image(4, 64, 80)
+    y, x = np.mgrid[0:64, 0:80]
+    labels = ((y // 4) * 20 + x // 4).astype(np.uint16) * 3  # 320 blocks of 4 x 4, labels 0 to 957
+    os.makedirs(tmp_path / "data")
+    Image.fromarray(image).save(tmp_path / "data" / "img.png")
+    Image.fromarray(labels).save(tmp_path / "data" / "img_blocks.png")
+    done = run_batch(*FOLDERS, "-w", "3", "--classes", "classes.csv")
+    assert done.returncode == 0, done.stderr
+    row, = read_csv(tmp_path / "results.csv")
+    expected = korvane.global_criterion(image, image, labels, 3)
+    assert row["global_value"] == format(expected.value, ".20g") and row["global_classes"] == "320"
+    assert len(read_csv(tmp_path / "classes.csv")) == len(expected.classes) == 320

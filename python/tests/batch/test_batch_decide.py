@@ -50,8 +50,7 @@ def demo(tmp_path_factory):
                    check=True, capture_output=True, timeout=300)
     done = subprocess.run(batch_command("--manifest", "cases.csv", "-w", "3,7", "-q", "-o", "results.csv"),
                           cwd=folder, env=env, capture_output=True, text=True, timeout=600)
-    # Status 1: the global criterion refuses the SLIC maps of more than 256 segments (their rows say so).
-    assert done.returncode in (0, 1), done.stderr
+    assert done.returncode == 0, done.stderr
     done = subprocess.run(batch_command("report", "results.csv"), cwd=folder, env=env, capture_output=True,
                           text=True, timeout=300)
     assert done.returncode == 0, done.stderr
@@ -61,10 +60,8 @@ def demo(tmp_path_factory):
 def test_demo_results_carry_truth_scores_and_flag_the_random_maps(demo, run_batch):
     rows = read_csv(demo / "results.csv")
     assert len(rows) == 8 * 8 * 2 and all(r["value"] != "" and r["contrast_message"] == "" for r in rows)
-    # Both criteria on every case; the global criterion takes class labels up to 255.
-    refused = [r for r in rows if r["global_message"]]
-    assert all(r["algorithm"] == "slic500" and "0 to 255" in r["global_message"] for r in refused)
-    assert all(r["global_value"] != "" and r["status"] == "ok" for r in rows if not r["global_message"])
+    # Both criteria on every case, the SLIC maps of more than 256 segments included.
+    assert all(r["global_value"] != "" and r["status"] == "ok" for r in rows)
     assert all(r["are"] != "" and r["vi_merge"] != "" for r in rows)
     assert all("fragmented" in r["flags"] for r in rows if r["algorithm"] == "random")
     assert not any(r["flags"] for r in rows if r["algorithm"] in ("truth", "shifted"))
