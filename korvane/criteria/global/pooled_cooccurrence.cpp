@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include <korvane/base/failure.h>
@@ -105,9 +106,9 @@ double ImageAttribute(const ImageGris& image, int number) {
 }
 
 // The uniformity test met a class it cannot examine: tell the user, wait for a key, end with a failure status.
-[[noreturn]] void AbsentClass() {
+[[noreturn]] void AbsentClass(int c) {
   korvane::FailAfterKeypress(korvane::FailureKind::Argument, korvane::FailureStream::Out, "erreur",
-                             korvane::English("the class has no pixel in the class image"));
+                             korvane::English("no pixel of the class image has the class " + std::to_string(c)));
 }
 
 // Correlations below this value call a class uniform (its neighbouring levels are nearly independent).
@@ -120,7 +121,7 @@ double Diagonale_Cooc_Image(const ImageGris& image) { return ImageAttribute(imag
 double Attribut_Cooc_Image(const ImageGris& image, int number) { return ImageAttribute(image, number); }
 
 double Test_Uniformite_Classe(const ImageGris& image, const ImageGris& classImage, int c) {
-  if (classImage.GetLargeur() < 1 || classImage.CompterNiveau(c) == 0) AbsentClass();
+  if (classImage.GetLargeur() < 1 || classImage.CompterNiveau(c) == 0) AbsentClass(c);
   const PooledMatrix m = BuildPooled(image, &classImage, c);
   if (m.pairs == 0.0) return 0.0;
   const korvane::CoocSparse matrix(m.n, m.entries);
