@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -137,9 +138,9 @@ double ImageAttribute(const ImageGris& image, int number) {
 }
 
 // The uniformity test met a class it cannot examine: tell the user, wait for a key, end with a failure status.
-[[noreturn]] void AbsentClass() {
+[[noreturn]] void AbsentClass(int c) {
   korvane::FailAfterKeypress(korvane::FailureKind::Argument, korvane::FailureStream::Out, "erreur",
-                             korvane::English("the class has no pixel in the class image"));
+                             korvane::English("no pixel of the class image has the class " + std::to_string(c)));
 }
 
 // Correlations below this value call a class uniform (its neighbouring levels are nearly independent).
@@ -165,7 +166,7 @@ bool UniformMatrix(const PooledMatrix& m) {
 }  // namespace
 
 double Test_Uniformite_Classe(const ImageGris& image, const ImageGris& classImage, int c) {
-  if (classImage.GetLargeur() < 1 || classImage.CompterNiveau(c) == 0) AbsentClass();
+  if (classImage.GetLargeur() < 1 || classImage.CompterNiveau(c) == 0) AbsentClass(c);
   return UniformMatrix(BuildPooled(image, &classImage, c)) ? 1.0 : 0.0;
 }
 
