@@ -193,17 +193,28 @@ TEST(StagedFile, AReadOnlyFileIsRefusedAsOpeningItWouldBe) {
   EXPECT_EQ(DirectoryNames(), (Names{"locked.bin"}));
 }
 
-TEST(StagedFile, AWritableFileInAClosedFolderIsWrittenInPlace) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root from writing";
+// A writable file in a folder that takes no new file is refused, never written in place: a failure after its
+// first byte would leave it neither old nor new. (As root, the writer runs as the user nobody.)
+TEST(StagedFile, AWritableFileInAClosedFolderIsRefusedAndKeepsItsBytes) {
   ScratchDir dir;
   fs::create_directory("closed");
   WriteFileBytes("closed/open.bin", "old");
-  fs::permissions("closed", fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_TRUE(WriteAndCommit("closed/open.bin", "new"));
-  EXPECT_EQ(ReadFileBytes("closed/open.bin"), "new");
-  StagedFile absent("closed/absent.bin");
-  EXPECT_FALSE(absent.IsOpen());
-  EXPECT_EQ(absent.Error(), EACCES);
+  fs::permissions(dir.path(), fs::perms::all, fs::perm_options::add);
+  fs::permissions("closed/open.bin",
+                  fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
+  fs::permissions("closed", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const int refused = korvane_test::RunWithoutPrivileges([] {
+    StagedFile file("closed/open.bin");
+    if (file.IsOpen() || file.Error() != EACCES) return 1;
+    file.Stream() << "new";
+    if (file.Commit()) return 2;
+    StagedFile absent("closed/absent.bin");
+    return absent.IsOpen() || absent.Error() != EACCES ? 3 : 0;
+  });
+  EXPECT_EQ(refused, 0);
+  EXPECT_EQ(ReadFileBytes("closed/open.bin"), "old");
+  EXPECT_EQ(DirectoryNames("closed"), (Names{"open.bin"}));
 }
 
 // A device cannot be replaced: its bytes are written to it, and its failures reported.
@@ -238,6 +249,31 @@ TEST(StagedFile, TheProcessEndRemovesPendingFiles) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 7);  // both files were pending when the process ended
+  EXPECT_EQ(DirectoryNames(), (Names{"out.bin"}));
+  EXPECT_EQ(ReadFileBytes("out.bin"), "old");
+}
+
+// A program's handler of a signal that ends the process removes the temporary files still pending: the files
+// of this process only, never a target.
+TEST(StagedFile, PendingFilesAreRemovedOnRequest) {
+  ScratchDir dir;
+  WriteFileBytes("out.bin", "old");
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    StagedFile first("out.bin");
+    first.Stream() << "new";
+    StagedFile second("other.bin");
+    const bool pending = first.Close() && second.Close() && DirectoryNames().size() == 3;
+    korvane::RemovePendingTemporaries();
+    const bool removed = DirectoryNames() == Names{"out.bin"};
+    _exit(pending && removed && !first.Commit() ? 7 : 8);  // no destructor, no exit handler runs
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 7);
   EXPECT_EQ(DirectoryNames(), (Names{"out.bin"}));
   EXPECT_EQ(ReadFileBytes("out.bin"), "old");
 }
