@@ -14,10 +14,12 @@
 #include <korvane/numeric/pca.h>
 #include <korvane/segmentation/adaptive_clustering.h>
 #include <korvane/segmentation/column_runs.h>
+#include <korvane/segmentation/histogram_grouping.h>
 #include <korvane/segmentation/image_series.h>
 #include <korvane/segmentation/multi_thresholding.h>
 #include <korvane/segmentation/neighbourhood_attributes.h>
 #include <korvane/segmentation/segmentation_internal.h>
+#include <korvane/segmentation/series_steps.h>
 #include <korvane/segmentation/texture_features.h>
 #include <korvane/segmentation/window_autocorrelation.h>
 #include <korvane/segmentation/window_sums.h>

@@ -1,8 +1,9 @@
 #include <vector>
 
-#include <korvane/base/core_call.h>
+#include <korvane/base/core_entry.h>
 #include <korvane/base/thread_count.h>
 #include <korvane/criteria/global/global_operations.h>
+#include <korvane/criteria/global/global_terms.h>
 #include <korvane/criteria/global/pooled_cooccurrence.h>
 #include <korvane/criteria/global/window_cooccurrence.h>
 #include <korvane/image/image_views.h>
@@ -26,37 +27,49 @@ std::vector<int> DistinctLevels(GreyView view) {
 }  // namespace
 
 CooccurrenceFeatures CooccurrenceAttributes(const double* matrix, int n) {
-  const CoreCall call;
-  std::vector<const double*> rows(static_cast<size_t>(n > 0 ? n : 0));
-  for (int i = 0; i < n; ++i) rows[i] = matrix + static_cast<size_t>(i) * static_cast<size_t>(n);
-  CooccurrenceFeatures out{};
-  Attributs_Cooc(rows.data(), n, out.data());
-  return out;
+  return RunCoreCall("CooccurrenceAttributes", [&] {
+    RequireData("CooccurrenceAttributes", "matrix", matrix, n, n);
+    std::vector<const double*> rows(static_cast<size_t>(n > 0 ? n : 0));
+    for (int i = 0; i < n; ++i) rows[i] = matrix + static_cast<size_t>(i) * static_cast<size_t>(n);
+    CooccurrenceFeatures out{};
+    Attributs_Cooc(rows.data(), n, out.data());
+    return out;
+  });
 }
 
 WindowCooccurrenceReport WindowCooccurrence(GreyView levels, GreyView classes, int classNumber, int x0, int y0,
                                             int size, int angle, int distance) {
-  const CoreCall call;
-  const auto grey = CopyToImage(levels);
-  const auto classImage = CopyToImage(classes);
-  const std::vector<int> table = DistinctLevels(levels);
-  WindowCooccurrenceReport report;
-  Matrice_Cooc_Fenetre(*grey, *classImage, angle, distance, y0, x0, size, 1, classNumber, report.pairs, table.data(),
-                       static_cast<int>(table.size()), report.attributes.data());
-  return report;
+  return RunCoreCall("WindowCooccurrence", [&] {
+    RequireReadable("WindowCooccurrence", "levels", levels);
+    RequireReadable("WindowCooccurrence", "classes", classes);
+    const auto grey = CopyToImage(levels);
+    const auto classImage = CopyToImage(classes);
+    const std::vector<int> table = DistinctLevels(levels);
+    WindowCooccurrenceReport report;
+    Matrice_Cooc_Fenetre(*grey, *classImage, angle, distance, y0, x0, size, 1, classNumber, report.pairs, table.data(),
+                         static_cast<int>(table.size()), report.attributes.data());
+    return report;
+  });
 }
 
 bool IsUniformClass(GreyView image, GreyView classes, int classNumber) {
-  const CoreCall call;
-  return Test_Uniformite_Classe(*CopyToImage(image), *CopyToImage(classes), classNumber) == 1.0;
+  return RunCoreCall("IsUniformClass", [&] {
+    RequireReadable("IsUniformClass", "image", image);
+    RequireReadable("IsUniformClass", "classes", classes);
+    return Test_Uniformite_Classe(*CopyToImage(image), *CopyToImage(classes), classNumber) == 1.0;
+  });
 }
 
 GlobalCriterionReport GlobalCriterion(GreyView image, GreyView labels, GreyView classes, int window,
                                       int homogeneityMode, int threads) {
-  const CoreCall call;
-  const ScopedThreadCount count(threads);
-  const auto classImage = CopyToImage(classes);
-  return ComputeGlobalCriterion(*CopyToImage(image), *CopyToImage(labels), *classImage, window, homogeneityMode);
+  return RunCoreCall("GlobalCriterion", [&] {
+    RequireReadable("GlobalCriterion", "image", image);
+    RequireReadable("GlobalCriterion", "labels", labels);
+    RequireReadable("GlobalCriterion", "classes", classes);
+    const ScopedThreadCount count(threads);
+    const auto classImage = CopyToImage(classes);
+    return ComputeGlobalCriterion(*CopyToImage(image), *CopyToImage(labels), *classImage, window, homogeneityMode);
+  });
 }
 
 }  // namespace korvane
