@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/test_support.h"
 #include <korvane/base/core_call.h>
 #include <korvane/base/failure.h>
 #include <korvane/criteria/contrast/contrast.h>
@@ -296,14 +297,6 @@ TEST(CoreCall, ArraysOfTheWrongSizeAreRefusedBeforeTheyAreRead) {
 }
 
 // ----- Memory
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KORVANE_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORVANE_TEST_ASAN 1
-#endif
-#endif
 
 // The address space this process uses now, in bytes.
 uint64_t AddressSpace() {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -230,25 +231,32 @@ TEST(StagedFile, DevicesAreWrittenInPlace) {
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
+// The exit status of a child process that runs `body`, which ends it; -1 when it did not end by exiting.
+int StatusOfChild(const std::function<void()>& body) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    body();
+    _exit(9);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
 // A refusal that ends the process does not unwind the stack: the temporary files still pending are removed when
 // the process ends through std::exit.
 TEST(StagedFile, TheProcessEndRemovesPendingFiles) {
   ScratchDir dir;
   WriteFileBytes("out.bin", "old");
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const int status = StatusOfChild([] {
     StagedFile first("out.bin");
     first.Stream() << "new";
     StagedFile second("other.bin");
     second.Stream() << "new";
     std::exit(first.Close() && second.Close() && DirectoryNames().size() == 3 ? 7 : 8);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 7);  // both files were pending when the process ended
+  });
+  EXPECT_EQ(status, 7);  // both files were pending when the process ended
   EXPECT_EQ(DirectoryNames(), (Names{"out.bin"}));
   EXPECT_EQ(ReadFileBytes("out.bin"), "old");
 }
@@ -258,10 +266,7 @@ TEST(StagedFile, TheProcessEndRemovesPendingFiles) {
 TEST(StagedFile, PendingFilesAreRemovedOnRequest) {
   ScratchDir dir;
   WriteFileBytes("out.bin", "old");
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const int status = StatusOfChild([] {
     StagedFile first("out.bin");
     first.Stream() << "new";
     StagedFile second("other.bin");
@@ -269,11 +274,8 @@ TEST(StagedFile, PendingFilesAreRemovedOnRequest) {
     korvane::RemovePendingTemporaries();
     const bool removed = DirectoryNames() == Names{"out.bin"};
     _exit(pending && removed && !first.Commit() ? 7 : 8);  // no destructor, no exit handler runs
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 7);
+  });
+  EXPECT_EQ(status, 7);
   EXPECT_EQ(DirectoryNames(), (Names{"out.bin"}));
   EXPECT_EQ(ReadFileBytes("out.bin"), "old");
 }

@@ -12,6 +12,16 @@
 #include <string>
 #include <vector>
 
+// KORVANE_TEST_ASAN: defined in a build with AddressSanitizer, which reserves more address space than the tests'
+// address-space limits allow (such tests are skipped there).
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVANE_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVANE_TEST_ASAN 1
+#endif
+#endif
+
 namespace korvane_test {
 
 // Creates a fresh empty directory under the system's temporary directory, makes it the working directory for
