@@ -1,5 +1,7 @@
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +59,27 @@ void Unregister(int& slot) {
   g_pending[slot].state.store(kFree);
   slot = -1;
 }
+
+// Blocks every signal on the calling thread for the object's lifetime (a handler then runs only once the registry
+// is consistent), and restores the previous mask keeping errno.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous_);
+  }
+  ~SignalsHeld() {
+    const int saved = errno;
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    errno = saved;
+  }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 // ----- Buffered writing to a file descriptor that keeps the errno of the first failed write.
 
@@ -224,13 +247,20 @@ struct StagedFile::State {
     constexpr int kAttempts = 100;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
       std::string candidate = folder + "." + name + "." + RandomSuffix();
-      const int descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      int descriptor = -1;
+      {
+        // A signal between the creation and the registration would leave the file unknown to a handler.
+        const SignalsHeld held;
+        descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor >= 0) {
+          temporary = std::move(candidate);
+          pending = Register(temporary);
+        }
+      }
       if (descriptor < 0) {
         if (errno == EEXIST) continue;
         return errno;
       }
-      temporary = std::move(candidate);
-      pending = Register(temporary);
       Use(descriptor);
       if (existing != nullptr) {
         // Best effort: only a privileged process may give a file away.
