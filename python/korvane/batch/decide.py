@@ -187,7 +187,7 @@ def paired_plot(body: List[Dict[str, str]]) -> str:
             ax.plot([p for p, _ in points], [v for _, v in points], marker="o", markersize=4, linewidth=1,
                     alpha=0.6)
         ax.set_xticks(range(len(algorithms)), algorithms, rotation=45 if len(algorithms) > 3 else 0,
-                      ha="right" if len(algorithms) > 3 else "center")
+                      ha="right" if len(algorithms) > 3 else "center", parse_math=False)
         ax.set_title(f"window {window}")
         ax.grid(axis="y", alpha=0.3)
     axes[0].set_ylabel("contrast criterion")

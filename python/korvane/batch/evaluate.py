@@ -11,7 +11,7 @@ from dataclasses import dataclass, field
 from typing import Callable, Dict, List, Optional, Tuple
 
 from .cases import Case
-from .flags import warnings
+from .flags import tiled_warnings, warnings
 from .imagefiles import open_tiled, read_labels, read_original
 from .provenance import PROVENANCE_FIELDS, TRUTH_PROVENANCE_FIELDS, file_sha256, package_version
 from .truth import region_overlaps, truth_scores
@@ -54,6 +54,14 @@ class Outcome:
     columns: Dict[str, object] = field(default_factory=dict)
     # Per region, in the order of `regions`: the truth label that covers most of it and the share it covers.
     region_truth: List[Tuple] = field(default_factory=list)
+    # The number of regions when there are no rows of them (a case evaluated block by block).
+    region_count: Optional[int] = None
+
+    def regions_counted(self) -> Optional[int]:
+        """The `regions` of the results: the segmentation's number of regions; None for a case that failed."""
+        if self.status != "ok":
+            return None
+        return self.region_count if self.region_count is not None else len(self.regions)
 
 
 def evaluate_case(case: Case, settings: Settings) -> Outcome:
@@ -111,8 +119,8 @@ def _run(case: Case, settings: Settings, outcome: Outcome) -> None:
 
 
 def _run_tiled(case: Case, settings: Settings, outcome: Outcome, window: int) -> None:
-    """The value alone, the images read block by block (no per-region rows, no maps)."""
-    import korvane
+    """The value and the region count, the images read block by block (no per-region rows, no maps)."""
+    from .._tiled import value_and_regions
 
     start = time.perf_counter()
     image = open_tiled(case.original_path, False, settings.colour)
@@ -121,8 +129,10 @@ def _run_tiled(case: Case, settings: Settings, outcome: Outcome, window: int) ->
     outcome.height, outcome.width = (int(n) for n in image.shape)
     outcome.label_height, outcome.label_width = (int(n) for n in labels.shape)
     start = time.perf_counter()
-    outcome.value = float(korvane.contrast_tiled(image, labels, window, tile=settings.tile, threads=settings.threads))
+    value, outcome.region_count = value_and_regions(image, labels, window, settings.tile, None, settings.threads)
+    outcome.value = float(value)
     outcome.seconds = time.perf_counter() - start
+    outcome.columns.update(tiled_warnings(image.shape, labels.shape))
 
 
 def _fail(outcome: Outcome, kind: str, message: str) -> None:
@@ -131,6 +141,7 @@ def _fail(outcome: Outcome, kind: str, message: str) -> None:
     outcome.value = None
     outcome.regions = []
     outcome.region_truth = []
+    outcome.region_count = None
     # What was learnt about the case stays (version, digests); its scores go with the failure.
     outcome.columns = {k: v for k, v in outcome.columns.items() if k in PROVENANCE_FIELDS + TRUTH_PROVENANCE_FIELDS}
 
@@ -140,6 +151,16 @@ def failed_outcome(case: Case, kind: str, message: str) -> Outcome:
     outcome = Outcome(case)
     _fail(outcome, kind, message)
     return outcome
+
+
+# The longest single wait handed to the system: a limit of any length (--case-timeout 1e9, some 32 years) is waited
+# in steps of at most this, since the system's waits take a bounded count of milliseconds.
+LONGEST_WAIT = 3600.0
+
+
+def bounded_wait(seconds: float) -> float:
+    """A wait of `seconds` (0 or more) cut to LONGEST_WAIT: the caller waits again until its deadline has passed."""
+    return min(max(0.0, seconds), LONGEST_WAIT)
 
 
 def timeout_message(seconds: float, ending: str) -> str:
@@ -159,8 +180,10 @@ def evaluate_within_limit(case: Case, settings: Settings,
     done: List[Outcome] = []
     thread = threading.Thread(target=lambda: done.append(evaluate_case_safely(evaluate, case, settings)),
                               name="korvane-batch case", daemon=True)
+    deadline = time.monotonic() + settings.case_timeout
     thread.start()
-    thread.join(settings.case_timeout)
+    while thread.is_alive() and time.monotonic() < deadline:
+        thread.join(bounded_wait(deadline - time.monotonic()))
     if done:
         return done[0]
     return failed_outcome(case, "CaseTimeout", timeout_message(
