@@ -18,7 +18,7 @@ namespace korvane {
 // that nothing but korvane::Failure leaves the core. Every public function of the core runs its body so.
 template <typename Body>
 auto RunCoreCall(const char* call, Body&& body) -> decltype(body()) {
-  const CoreCall frame;
+  const CoreCall frame(call);
   try {
     return body();
   } catch (const std::bad_alloc&) {

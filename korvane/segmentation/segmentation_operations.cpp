@@ -109,14 +109,25 @@ std::vector<double> AutocorrelationProfile(GreyView image, int row, int column, 
 }
 
 SeriesSegmentationReport SegmentImageSeries(const std::vector<GreyView>& images, int K, int w, double b, double c,
-                                            const OptionsSerie& options, int threads) {
+                                            const SeriesOptions& options, int threads) {
   return RunCoreCall("SegmentImageSeries", [&] {
+    for (const GreyView& image : images) RequireReadable("SegmentImageSeries", "an image", image);
     const ScopedThreadCount count(threads);
     std::vector<std::unique_ptr<ImageGris>> table;
     table.reserve(images.size());
     for (const GreyView& image : images) table.push_back(CopyToImage(image));
     SeriesSegmentationReport report;
-    report.labels = SegmentSeries(std::move(table), K, w, b, c, options);
+    const auto on = [](bool feature) { return feature ? 1 : 0; };
+    const OptionsSerie switches{0,
+                                on(options.mean),
+                                on(options.deviation),
+                                on(options.runLengths),
+                                on(options.cooccurrence),
+                                on(options.radialProfile),
+                                on(options.greyLevel),
+                                on(options.multiThreshold),
+                                options.multiThresholdRadius};
+    report.labels = SegmentSeries(std::move(table), K, w, b, c, switches);
     report.classMap.resize(report.labels.size());
     for (size_t i = 0; i < report.labels.size(); ++i)
       report.classMap[i] = static_cast<uint8_t>(SeriesClassLevel(report.labels[i], K));

@@ -1,5 +1,5 @@
-// The steps of the segmentation of an image series (a building block of the library: programs call
-// korvane::SegmentImageSeries, segmentation_operations.h).
+// The steps of a series segmentation that the original interface (Segmenter_Serie) and the core
+// (korvane::SegmentImageSeries) share: the checks of the arguments and of the images, the class of every pixel.
 #pragma once
 
 #include <functional>
@@ -32,9 +32,5 @@ std::vector<int> SeriesClassLabels(const std::vector<std::unique_ptr<ImageGris>>
 // class of every pixel as SeriesClassLabels gives it. No file is read or written; nothing is printed.
 std::vector<int> SegmentSeries(std::vector<std::unique_ptr<ImageGris>> images, int K, int w, double b, double c,
                                const OptionsSerie& options);
-
-// Grey level of class l in the class map of K classes: (l - 1) x s, the last class (K - 1) x (s - 1),
-// s = 256 / (K - 1).
-int SeriesClassLevel(int l, int K);
 
 }  // namespace korvane

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <string>
 
 #include <korvane/base/core_entry.h>
 #include <korvane/criteria/contrast/contrast.h>
@@ -7,9 +8,16 @@
 namespace korvane {
 namespace {
 
-void CheckInside(GreyView grey, int width, int height) {
+std::string Size(int width, int height) { return "(" + std::to_string(width) + " x " + std::to_string(height) + ")"; }
+
+// The arguments that the criterion refuses, in the order they are checked.
+void CheckArguments(GreyView grey, int width, int height, int window) {
   if (width > grey.width || height > grey.height)
-    Fail(FailureKind::Argument, FailureStream::Err, "Probleme acces pixels hors limites\n");
+    Refuse(FailureKind::Argument,
+           "the segmentation " + Size(width, height) + " is larger than the image " + Size(grey.width, grey.height));
+  if (width <= 0 || height <= 0)
+    Refuse(FailureKind::Argument, "the segmentation " + Size(width, height) + " has no pixel");
+  if (window < 1) Refuse(FailureKind::Argument, "window must be at least 1 (got " + std::to_string(window) + ")");
 }
 
 template <typename Label>
@@ -18,7 +26,7 @@ ContrastReport Details(const char* call, GreyView grey, ImageView<Label> labels,
   return RunCoreCall(call, [&] {
     RequireReadable(call, "grey", grey);
     RequireReadable(call, "labels", labels);
-    CheckInside(grey, labels.width, labels.height);
+    CheckArguments(grey, labels.width, labels.height, window);
     return EvaluateContrast(grey.data, grey.stride, labels.data, labels.stride, labels.width, labels.height, window,
                             options);
   });

@@ -17,9 +17,8 @@
 namespace korvane {
 namespace {
 
-[[noreturn]] void Refuse(const std::string& detail) {
-  Fail(FailureKind::Argument, FailureStream::Err, "EvaluateContrastTiled: " + detail + "\n");
-}
+// The tiled evaluation's refusals are the core's alone: English, after the name of the call that refused.
+[[noreturn]] void RefuseTiled(const std::string& english) { Refuse(FailureKind::Argument, english); }
 
 [[noreturn]] void RefuseArgument(const char* call, const std::string& detail) {
   Fail(FailureKind::Argument, FailureStream::Err, std::string(call) + ": " + detail + "\n");
@@ -91,14 +90,14 @@ void CheckGeometry(const BlockGeometry& b, int w) {
                       b.y0 >= 0 && b.x0 <= b.imageWidth - b.blockWidth && b.y0 <= b.imageHeight - b.blockHeight &&
                       b.coreWidth >= 1 && b.coreHeight >= 1 && b.coreX0 >= 0 && b.coreY0 >= 0 &&
                       b.coreX0 <= b.imageWidth - b.coreWidth && b.coreY0 <= b.imageHeight - b.coreHeight;
-  if (!inside) Refuse("bloc hors de l'image");
+  if (!inside) RefuseTiled("the block lies outside the image");
   const int64_t needX0 = std::max<int64_t>(0, int64_t{b.coreX0} - halo.before);
   const int64_t needY0 = std::max<int64_t>(0, int64_t{b.coreY0} - halo.before);
   const int64_t needX1 = std::min<int64_t>(b.imageWidth, int64_t{b.coreX0} + b.coreWidth + halo.after);
   const int64_t needY1 = std::min<int64_t>(b.imageHeight, int64_t{b.coreY0} + b.coreHeight + halo.after);
   if (b.x0 > needX0 || b.y0 > needY0 || int64_t{b.x0} + b.blockWidth < needX1 ||
       int64_t{b.y0} + b.blockHeight < needY1) {
-    Refuse("le bloc ne contient pas son coeur et la portee de la fenetre");
+    RefuseTiled("the block does not hold its core and the window's reach around it");
   }
 }
 
@@ -156,7 +155,8 @@ LabelCensus Merged(const LabelCensus& a, const LabelCensus& b) {
 int32_t Find(const LabelRanks& ranks, int64_t value) {
   const std::vector<int64_t>& values = ranks.values;
   const auto found = std::lower_bound(values.begin(), values.end(), value);
-  if (found == values.end() || *found != value) Refuse("etiquette absente du recensement : " + std::to_string(value));
+  if (found == values.end() || *found != value)
+    RefuseTiled("the label " + std::to_string(value) + " is not in the census");
   const size_t i = static_cast<size_t>(found - values.begin());
   if (i >= ranks.rankOf.size()) CheckRanks("LabelRanks::RankOf", ranks);
   return ranks.rankOf[i];
@@ -168,7 +168,7 @@ LabelRanks Ranked(const LabelCensus& census) {
   if (census.counts.size() != census.values.size() || census.maxGrey.size() != census.values.size() ||
       !std::is_sorted(census.values.begin(), census.values.end()) ||
       std::adjacent_find(census.values.begin(), census.values.end()) != census.values.end()) {
-    Refuse("recensement incoherent");
+    RefuseTiled("the census is inconsistent (its values, counts and grey levels differ in length)");
   }
   const size_t K = census.values.size();
   std::vector<size_t> order(K);
@@ -360,18 +360,18 @@ void OrderedContrastSums::AddColumns(int pass, const int32_t* ranks, const uint8
 
 void OrderedContrastSums::State::Add(int pass, const int32_t* ranks, const uint8_t* internal, const uint8_t* external,
                                      const uint8_t* interior, int columns, int height) {
-  if (pass != 0 && pass != 1) Refuse("passe inconnue : " + std::to_string(pass));
-  if (pass < this->pass) Refuse("la passe des pixels interieurs suit celle des pixels de bord");
+  if (pass != 0 && pass != 1) RefuseTiled("pass must be 0 or 1 (got " + std::to_string(pass) + ")");
+  if (pass < this->pass) RefuseTiled("pass 0 must come before pass 1");
   this->pass = pass;
   if (height < 1 || columns < 0 || (this->height >= 0 && height != this->height))
-    Refuse("hauteur de bande incoherente");
+    RefuseTiled("the band's height (" + std::to_string(height) + ") differs from the first band's or is below 1");
   this->height = height;
   const int64_t K = static_cast<int64_t>(boundary.size());
   for (int c = 0; c < columns; ++c) {
     const size_t base = static_cast<size_t>(c) * static_cast<size_t>(height);
     for (int y = 0; y < height; ++y) {
       const int32_t j = ranks[base + static_cast<size_t>(y)];
-      if (j < 0 || j >= K) Refuse("rang hors du classement : " + std::to_string(j));
+      if (j < 0 || j >= K) RefuseTiled("rank " + std::to_string(j) + " lies outside 0.." + std::to_string(K - 1));
       if (pass == 1 && interior[base + static_cast<size_t>(y)] == 0) ++boundary[static_cast<size_t>(j)];
     }
     const uint8_t* columnInterior = interior + base;
@@ -387,14 +387,14 @@ double OrderedContrastSums::Value(int width, RegionScores* scores) const {
     if (!state_) RefuseArgument("OrderedContrastSums::Value", "the sums were moved away");
     const State& s = *state_;
     if (width < 1 || s.columns[0] != width || s.columns[1] != width)
-      Refuse("les deux passes n'ont pas couvert l'image");
+      RefuseTiled("the two passes did not cover the image's " + std::to_string(width) + " columns");
     return s.sums.Score(s.sizes, s.boundary, static_cast<double>(width) * static_cast<double>(s.height), scores);
   });
 }
 
 double EvaluateContrastTiled(const BlockReader& read, int width, int height, int w, int tile, int threads) {
   return RunCoreCall("EvaluateContrastTiled", [&] {
-    if (tile < 1) Refuse("taille de tuile inferieure a 1 : " + std::to_string(tile));
+    if (tile < 1) RefuseTiled("tile must be at least 1 (got " + std::to_string(tile) + ")");
     if (!read) RefuseArgument("EvaluateContrastTiled", "no reader of blocks was given");
     return Tiled(read, width, height, w, tile, threads);
   });

@@ -27,7 +27,9 @@ void CheckMapLabel(Label v) {
   bool inside = true;
   if constexpr (std::is_signed_v<Label>) inside = v >= 0;
   if constexpr (sizeof(Label) >= 4) inside = inside && static_cast<uint64_t>(v) <= kLargestMapLabel;
-  if (!inside) Fail(FailureKind::Argument, FailureStream::Err, "PairedLabels: labels must lie in 0..16777215\n");
+  if (!inside)
+    Refuse(FailureKind::Argument,
+           "labels must lie in 0..16777215 (got " + std::to_string(static_cast<int64_t>(v)) + ")");
 }
 
 template <typename Label>
@@ -85,7 +87,9 @@ std::vector<int32_t> PairedLabels(ImageView<Label> reference, ImageView<Label> l
     RequireReadable("PairedLabels", "reference", reference);
     RequireReadable("PairedLabels", "labels", labels);
     if (reference.width != labels.width || reference.height != labels.height)
-      Fail(FailureKind::Argument, FailureStream::Err, "PairedLabels: the two maps must have the same size\n");
+      Refuse(FailureKind::Argument, "the two maps must have the same size (" + std::to_string(reference.width) + " x " +
+                                        std::to_string(reference.height) + " and " + std::to_string(labels.width) +
+                                        " x " + std::to_string(labels.height) + ")");
     const auto ref = LabelMap(reference);
     const auto second = LabelMap(labels);
     ImageCouleur output(reference.width, reference.height);
