@@ -132,5 +132,6 @@ def cell(name: str, text: str, numeric: bool) -> str:
         shown = html.escape(short_number(text))
         title = f' title="{full}"' if shown != full else ""
         return f'<td class="num"{title} data-v="{full}">{shown}</td>'
-    kind = ' class="path"' if name in ("original", "segmentation", "truth", "message") else ""
+    long_text = ("original", "segmentation", "truth", "message", "contrast_message", "global_message")
+    kind = ' class="path"' if name in long_text else ""
     return f"<td{kind}>{full}</td>"
