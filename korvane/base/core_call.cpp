@@ -1,4 +1,7 @@
+#include <string>
+
 #include <korvane/base/core_call.h>
+#include <korvane/base/core_entry.h>
 
 namespace korvane {
 namespace {
@@ -23,6 +26,32 @@ ScopedCallContext::ScopedCallContext(CallContext context) noexcept
 ScopedCallContext::~ScopedCallContext() {
   t_core = previousCore_;
   t_call = previousCall_;
+}
+
+void FailOutOfMemory(const char* call) {
+  Fail(FailureKind::Memory, FailureStream::Err, std::string(call) + ": not enough memory\n");
+}
+
+namespace {
+
+std::string SizeOf(int width, int height) {
+  return " (" + std::to_string(width) + " x " + std::to_string(height) + ")";
+}
+
+[[noreturn]] void RefuseArray(const char* call, const char* name, const std::string& what) {
+  Fail(FailureKind::Argument, FailureStream::Err, std::string(call) + ": " + name + " " + what + "\n");
+}
+
+}  // namespace
+
+void RequireData(const char* call, const char* name, const void* data, int width, int height) {
+  if (data == nullptr && width > 0 && height > 0)
+    RefuseArray(call, name, "has no data for its pixels" + SizeOf(width, height));
+}
+
+void RequireReadable(const char* call, const char* name, const void* data, int width, int height) {
+  if (width < 0 || height < 0) RefuseArray(call, name, "has a negative size" + SizeOf(width, height));
+  RequireData(call, name, data, width, height);
 }
 
 }  // namespace korvane

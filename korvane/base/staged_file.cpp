@@ -1,14 +1,17 @@
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
+#include <cstring>
 #include <streambuf>
 #include <vector>
 
@@ -18,48 +21,65 @@ namespace korvane {
 namespace {
 
 // ----- Temporary files still pending, removed when the process ends through std::exit (a refusal in the
-// process-ending mode does not unwind the stack, so no destructor would remove them).
+// process-ending mode does not unwind the stack, so no destructor would remove them) or when a program's signal
+// handler calls RemovePendingTemporaries. The registry is a fixed table of slots read without locks, so that a
+// signal handler may walk it: a slot is claimed (free -> filling), given its path, then published (ready); only
+// published slots are read.
 
-struct Pending {
-  const std::string* path = nullptr;
+constexpr int kPendingSlots = 64;
+enum SlotState : int { kFree = 0, kFilling = 1, kReady = 2 };
+
+struct PendingSlot {
+  std::atomic<int> state{kFree};
   pid_t owner = 0;
-  Pending* previous = nullptr;
-  Pending* next = nullptr;
+  char path[PATH_MAX] = {};
 };
 
-std::mutex g_pendingMutex;
-Pending* g_pending = nullptr;
+PendingSlot g_pending[kPendingSlots];
+static_assert(std::atomic<int>::is_always_lock_free, "the registry is read from signal handlers");
 
-void RemovePendingFiles() {
-  // A thread holding the lock is only linking or unlinking an entry at this moment; its file is then left.
-  if (!g_pendingMutex.try_lock()) return;
-  const pid_t self = getpid();
-  for (const Pending* p = g_pending; p != nullptr; p = p->next) {
-    if (p->owner == self) ::unlink(p->path->c_str());  // a forked child leaves its parent's files alone
-  }
-  g_pendingMutex.unlock();
-}
-
-void Register(Pending& entry, const std::string& path) {
-  static const bool atExit = std::atexit(RemovePendingFiles) == 0;
+// Claims a slot for `path`; -1 when none is free or the path does not fit (a path that long cannot be opened).
+int Register(const std::string& path) {
+  static const bool atExit = std::atexit(RemovePendingTemporaries) == 0;
   static_cast<void>(atExit);
-  const std::lock_guard<std::mutex> lock(g_pendingMutex);
-  entry.path = &path;
-  entry.owner = getpid();
-  entry.previous = nullptr;
-  entry.next = g_pending;
-  if (g_pending != nullptr) g_pending->previous = &entry;
-  g_pending = &entry;
+  if (path.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < kPendingSlots; ++i) {
+    int expected = kFree;
+    if (!g_pending[i].state.compare_exchange_strong(expected, kFilling)) continue;
+    g_pending[i].owner = getpid();
+    std::memcpy(g_pending[i].path, path.c_str(), path.size() + 1);
+    g_pending[i].state.store(kReady);
+    return i;
+  }
+  return -1;
 }
 
-void Unregister(Pending& entry) {
-  const std::lock_guard<std::mutex> lock(g_pendingMutex);
-  if (entry.path == nullptr) return;
-  if (entry.previous != nullptr) entry.previous->next = entry.next;
-  if (entry.next != nullptr) entry.next->previous = entry.previous;
-  if (g_pending == &entry) g_pending = entry.next;
-  entry = Pending{};
+void Unregister(int& slot) {
+  if (slot < 0) return;
+  g_pending[slot].state.store(kFree);
+  slot = -1;
 }
+
+// Blocks every signal on the calling thread for the object's lifetime (a handler then runs only once the registry
+// is consistent), and restores the previous mask keeping errno.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous_);
+  }
+  ~SignalsHeld() {
+    const int saved = errno;
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    errno = saved;
+  }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 // ----- Buffered writing to a file descriptor that keeps the errno of the first failed write.
 
@@ -173,6 +193,14 @@ std::string RandomSuffix() {
 
 }  // namespace
 
+void RemovePendingTemporaries() noexcept {
+  const pid_t self = getpid();
+  for (PendingSlot& slot : g_pending) {
+    // A forked child leaves its parent's files alone.
+    if (slot.state.load() == kReady && slot.owner == self) ::unlink(slot.path);
+  }
+}
+
 struct StagedFile::State {
   std::string target;     // as given
   std::string path;       // the file replaced: the target with its links followed
@@ -183,7 +211,7 @@ struct StagedFile::State {
   bool committed = false;
   DescriptorBuffer buffer;
   std::ostream stream{&buffer};
-  Pending pending;
+  int pending = -1;  // the registry slot of the temporary file
 
   ~State() {
     if (fd >= 0) ::close(fd);
@@ -219,13 +247,20 @@ struct StagedFile::State {
     constexpr int kAttempts = 100;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
       std::string candidate = folder + "." + name + "." + RandomSuffix();
-      const int descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      int descriptor = -1;
+      {
+        // A signal between the creation and the registration would leave the file unknown to a handler.
+        const SignalsHeld held;
+        descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor >= 0) {
+          temporary = std::move(candidate);
+          pending = Register(temporary);
+        }
+      }
       if (descriptor < 0) {
         if (errno == EEXIST) continue;
         return errno;
       }
-      temporary = std::move(candidate);
-      Register(pending, temporary);
       Use(descriptor);
       if (existing != nullptr) {
         // Best effort: only a privileged process may give a file away.
@@ -250,10 +285,9 @@ struct StagedFile::State {
       if (!S_ISREG(status.st_mode)) return OpenInPlace();  // a device or a pipe cannot be replaced
       if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
     }
-    const int error = CreateTemporary(exists ? &status : nullptr);
-    // A writable file in a folder that takes no new file: written in place, as before.
-    if (exists && (error == EACCES || error == EPERM)) return OpenInPlace();
-    return error;
+    // A folder that takes no new file refuses the replacement: the file is never opened in place, where a
+    // failure after the first byte would leave it neither old nor new.
+    return CreateTemporary(exists ? &status : nullptr);
   }
 };
 

@@ -8,11 +8,14 @@
 //   one that the process may not write is refused, as opening it would be;
 // - a directory, or a path whose folder is missing or cannot be searched, is refused;
 // - an existing file that is not a regular file (a device, a named pipe) cannot be replaced: it is written in
-//   place, as are the bytes of a writable file in a folder where no temporary file can be created.
+//   place;
+// - a regular file is never written in place: in a folder where no temporary file can be created, the file is
+//   refused (with the errno of the creation, EACCES for a folder without write permission) and keeps its bytes.
 //
 // The temporary file is named ".<name>.<six random characters>" (created exclusively, so it never takes over
 // another file) with the permissions a new file would get. If the process ends through std::exit while one is
-// pending (a refusal that ends the process), it is removed then too.
+// pending (a refusal that ends the process), it is removed then too, and a program's handler of a signal that ends
+// it removes the pending ones with RemovePendingTemporaries.
 #pragma once
 
 #include <memory>
@@ -20,6 +23,11 @@
 #include <string>
 
 namespace korvane {
+
+// Removes the temporary files of this process that are still pending (none is put in place afterwards: their
+// StagedFile objects then fail to commit). Async-signal-safe: for a program's handler of a signal that ends the
+// process, which then ends it without removing anything else. Also run when the process ends through std::exit.
+void RemovePendingTemporaries() noexcept;
 
 class StagedFile {
  public:

@@ -14,6 +14,7 @@
 #include <korvane/numeric/pca.h>
 #include <korvane/segmentation/adaptive_clustering.h>
 #include <korvane/segmentation/column_runs.h>
+#include <korvane/segmentation/histogram_grouping.h>
 #include <korvane/segmentation/image_series.h>
 #include <korvane/segmentation/multi_thresholding.h>
 #include <korvane/segmentation/neighbourhood_attributes.h>

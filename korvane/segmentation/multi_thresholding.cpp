@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <korvane/image/image_gris.h>
+#include <korvane/segmentation/histogram_grouping.h>
 #include <korvane/segmentation/multi_thresholding.h>
 
 namespace {

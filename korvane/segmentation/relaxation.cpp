@@ -8,6 +8,7 @@
 #include <korvane/numeric/matrix_ops.h>
 #include <korvane/numeric/owned_arrays.h>
 #include <korvane/numeric/svd.h>
+#include <korvane/segmentation/label_relaxation.h>
 #include <korvane/segmentation/relaxation.h>
 #include <korvane/segmentation/segmentation_internal.h>
 

@@ -1,10 +1,14 @@
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <string>
 
-#include <korvane/base/core_call.h>
+#include <korvane/base/core_entry.h>
 #include <korvane/base/thread_count.h>
 #include <korvane/image/image_views.h>
 #include <korvane/numeric/owned_arrays.h>
+#include <korvane/segmentation/histogram_grouping.h>
+#include <korvane/segmentation/label_relaxation.h>
 #include <korvane/segmentation/multi_thresholding.h>
 #include <korvane/segmentation/neighbour_classification.h>
 #include <korvane/segmentation/relaxation.h>
@@ -37,94 +41,149 @@ std::vector<ElementVoisinage> Elements(const double* rows, int count, int dim) {
   return elements;
 }
 
+[[noreturn]] void Refuse(const char* call, const std::string& detail) {
+  Fail(FailureKind::Argument, FailureStream::Err, std::string(call) + ": " + detail + "\n");
+}
+
+// Refuses a count that does not match what the other arguments say: "<call>: <what> must hold <expected> values
+// (got <count>)".
+void RequireCount(const char* call, const char* what, int64_t expected, size_t count) {
+  if (static_cast<uint64_t>(expected) != count || expected < 0)
+    Refuse(call, std::string(what) + " must hold " + std::to_string(expected) + " values (got " +
+                     std::to_string(count) + ")");
+}
+
+// Refuses a row-major table of rows x columns values that cannot be read: negative sizes, a size beyond the int
+// range, or no data for a positive size.
+void RequireTable(const char* call, const char* what, const double* data, int64_t rows, int64_t columns) {
+  if (rows < 0 || columns < 0 || rows > INT32_MAX)
+    Refuse(call, std::string(what) + " has an impossible size (" + std::to_string(rows) + " x " +
+                     std::to_string(columns) + ")");
+  if (data == nullptr && rows > 0 && columns > 0)
+    Refuse(call, std::string(what) + " has no data for its " + std::to_string(rows) + " x " + std::to_string(columns) +
+                     " values");
+}
+
+// Refuses a class outside 1..K: "<call>: <what> <i> is <c>, outside 1..<K>".
+void RequireClasses(const char* call, const char* what, const std::vector<int>& classes, int K) {
+  for (size_t i = 0; i < classes.size(); ++i) {
+    if (classes[i] < 1 || classes[i] > K)
+      Refuse(call, std::string(what) + " " + std::to_string(i) + " is " + std::to_string(classes[i]) + ", outside 1.." +
+                       std::to_string(K));
+  }
+}
+
 }  // namespace
 
 std::vector<uint8_t> MultiThreshold(GreyView image, int radius) {
-  const CoreCall call("MultiThreshold");
-  const auto grey = CopyToImage(image);
-  MultiThresholdImage(*grey, radius);
-  return PixelsOf(*grey);
+  return RunCoreCall("MultiThreshold", [&] {
+    RequireReadable("MultiThreshold", "image", image);
+    const auto grey = CopyToImage(image);
+    MultiThresholdImage(*grey, radius);
+    return PixelsOf(*grey);
+  });
 }
 
 std::array<double, 5> RunLengthFeatures(GreyView image, int direction, int maxLength) {
-  const CoreCall call("RunLengthFeatures");
-  const auto grey = CopyToImage(image);
-  if (maxLength >= 1) {
-    // No run is longer than the image's larger side: the columns beyond it stay 0 and change no attribute.
-    maxLength = std::min(maxLength, std::max({image.width, image.height, 1}));
-  }
-  double out[6] = {};
-  MatriceDouble runs(1, 256, 1, std::max(maxLength, 1));
-  Plages_Image(*grey, maxLength, direction, runs.get(), out);
-  return {out[1], out[2], out[3], out[4], out[5]};
+  return RunCoreCall("RunLengthFeatures", [&] {
+    RequireReadable("RunLengthFeatures", "image", image);
+    const auto grey = CopyToImage(image);
+    if (maxLength >= 1) {
+      // No run is longer than the image's larger side: the columns beyond it stay 0 and change no attribute.
+      maxLength = std::min(maxLength, std::max({image.width, image.height, 1}));
+    }
+    double out[6] = {};
+    MatriceDouble runs(1, 256, 1, std::max(maxLength, 1));
+    Plages_Image(*grey, maxLength, direction, runs.get(), out);
+    return std::array<double, 5>{out[1], out[2], out[3], out[4], out[5]};
+  });
 }
 
 std::vector<double> AutocorrelationProfile(GreyView image, int row, int column, int size) {
-  const CoreCall call("AutocorrelationProfile");
-  std::vector<double> profile(static_cast<size_t>(std::max(size, 0)) + 2, 0.0);
-  Autocorrelation_Fenetre(*CopyToImage(image), row, column, size, profile.data());
-  return profile;
+  return RunCoreCall("AutocorrelationProfile", [&] {
+    RequireReadable("AutocorrelationProfile", "image", image);
+    std::vector<double> profile(static_cast<size_t>(std::max(size, 0)) + 2, 0.0);
+    Autocorrelation_Fenetre(*CopyToImage(image), row, column, size, profile.data());
+    return profile;
+  });
 }
 
 SeriesSegmentationReport SegmentImageSeries(const std::vector<GreyView>& images, int K, int w, double b, double c,
                                             const SeriesOptions& options, int threads) {
-  const CoreCall call("SegmentImageSeries");
-  const ScopedThreadCount count(threads);
-  std::vector<std::unique_ptr<ImageGris>> table;
-  table.reserve(images.size());
-  for (const GreyView& image : images) table.push_back(CopyToImage(image));
-  SeriesSegmentationReport report;
-  const auto on = [](bool feature) { return feature ? 1 : 0; };
-  const OptionsSerie switches{0,
-                              on(options.mean),
-                              on(options.deviation),
-                              on(options.runLengths),
-                              on(options.cooccurrence),
-                              on(options.radialProfile),
-                              on(options.greyLevel),
-                              on(options.multiThreshold),
-                              options.multiThresholdRadius};
-  report.labels = SegmentSeries(std::move(table), K, w, b, c, switches);
-  report.classMap.resize(report.labels.size());
-  for (size_t i = 0; i < report.labels.size(); ++i)
-    report.classMap[i] = static_cast<uint8_t>(SeriesClassLevel(report.labels[i], K));
-  return report;
+  return RunCoreCall("SegmentImageSeries", [&] {
+    for (const GreyView& image : images) RequireReadable("SegmentImageSeries", "an image", image);
+    const ScopedThreadCount count(threads);
+    std::vector<std::unique_ptr<ImageGris>> table;
+    table.reserve(images.size());
+    for (const GreyView& image : images) table.push_back(CopyToImage(image));
+    SeriesSegmentationReport report;
+    const auto on = [](bool feature) { return feature ? 1 : 0; };
+    const OptionsSerie switches{0,
+                                on(options.mean),
+                                on(options.deviation),
+                                on(options.runLengths),
+                                on(options.cooccurrence),
+                                on(options.radialProfile),
+                                on(options.greyLevel),
+                                on(options.multiThreshold),
+                                options.multiThresholdRadius};
+    report.labels = SegmentSeries(std::move(table), K, w, b, c, switches);
+    report.classMap.resize(report.labels.size());
+    for (size_t i = 0; i < report.labels.size(); ++i)
+      report.classMap[i] = static_cast<uint8_t>(SeriesClassLevel(report.labels[i], K));
+    return report;
+  });
 }
 
 std::vector<int> RelaxLabels(std::vector<int> labels, int W, int H, const double* features, int featureCount,
                              const std::vector<int>& dims, int iterations) {
-  const CoreCall call("RelaxLabels");
-  const std::vector<const double*> rows = RowsOf(features, W * H, featureCount);
-  const std::vector<int> bounded = OneBased(dims);
-  RelaxProbabilities(labels.data(), H, W, static_cast<int>(dims.size()), rows.data(), featureCount, bounded.data(),
-                     iterations);
-  return labels;
+  return RunCoreCall("RelaxLabels", [&] {
+    const int64_t pixels = int64_t{std::max(W, 0)} * std::max(H, 0);
+    RequireCount("RelaxLabels", "labels", pixels, labels.size());
+    RequireTable("RelaxLabels", "features", features, pixels, featureCount);
+    // Without any class the relaxation refuses on its own.
+    if (!dims.empty())
+      RequireClasses("RelaxLabels", "label", labels, static_cast<int>(std::min<size_t>(dims.size(), INT32_MAX)));
+    const std::vector<const double*> rows = RowsOf(features, W * H, featureCount);
+    const std::vector<int> bounded = OneBased(dims);
+    RelaxProbabilities(labels.data(), H, W, static_cast<int>(dims.size()), rows.data(), featureCount, bounded.data(),
+                       iterations);
+    return labels;
+  });
 }
 
 double ClassSeparability(const std::vector<int>& labels, int K, const double* descriptors, const double* features,
                          int dim, const std::vector<int>& textured) {
-  const CoreCall call("ClassSeparability");
-  const int N = static_cast<int>(labels.size());
-  std::vector<const double*> descriptorRows(static_cast<size_t>(std::max(K, 0)) + 1, nullptr);
-  for (int k = 1; k <= K; ++k) descriptorRows[k] = descriptors + static_cast<size_t>(k - 1) * dim;
-  const std::vector<const double*> featureRows = RowsOf(features, N, dim);
-  double result = 0.0;
-  Critere_Separabilite(dim, N, labels.data(), K, descriptorRows.data(), featureRows.data(), &result, textured.data());
-  return result;
+  return RunCoreCall("ClassSeparability", [&] {
+    RequireTable("ClassSeparability", "features", features, static_cast<int64_t>(labels.size()), dim);
+    RequireTable("ClassSeparability", "descriptors", descriptors, std::max(K, 0), dim);
+    RequireCount("ClassSeparability", "textured", static_cast<int64_t>(labels.size()), textured.size());
+    const int N = static_cast<int>(labels.size());
+    std::vector<const double*> descriptorRows(static_cast<size_t>(std::max(K, 0)) + 1, nullptr);
+    for (int k = 1; k <= K; ++k) descriptorRows[k] = descriptors + static_cast<size_t>(k - 1) * dim;
+    const std::vector<const double*> featureRows = RowsOf(features, N, dim);
+    double result = 0.0;
+    Critere_Separabilite(dim, N, labels.data(), K, descriptorRows.data(), featureRows.data(), &result, textured.data());
+    return result;
+  });
 }
 
 std::vector<int> ClassifyByNeighbours(const double* items, int itemCount, int dim, const std::vector<int>& itemClasses,
                                       const double* queries, int queryCount, int K, int k) {
-  const CoreCall call("ClassifyByNeighbours");
-  const std::vector<ElementVoisinage> itemElements = Elements(items, itemCount, dim);
-  std::vector<ElementVoisinage> queryElements(1, ElementVoisinage{0.0, nullptr});  // entries 1..Q
-  for (const ElementVoisinage& q : Elements(queries, queryCount, dim)) queryElements.push_back(q);
-  const std::vector<int> bounded = OneBased(itemClasses);
-  std::vector<int> result(static_cast<size_t>(std::max(queryCount, 0)) + 1, 0);
-  Classement_Voisinage(K, k, itemElements.data(), dim, itemCount, bounded.data(), queryElements.data(), queryCount,
-                       result.data());
-  result.erase(result.begin());
-  return result;
+  return RunCoreCall("ClassifyByNeighbours", [&] {
+    RequireTable("ClassifyByNeighbours", "items", items, itemCount, dim);
+    RequireTable("ClassifyByNeighbours", "queries", queries, queryCount, dim);
+    RequireCount("ClassifyByNeighbours", "itemClasses", itemCount, itemClasses.size());
+    const std::vector<ElementVoisinage> itemElements = Elements(items, itemCount, dim);
+    std::vector<ElementVoisinage> queryElements(1, ElementVoisinage{0.0, nullptr});  // entries 1..Q
+    for (const ElementVoisinage& q : Elements(queries, queryCount, dim)) queryElements.push_back(q);
+    const std::vector<int> bounded = OneBased(itemClasses);
+    std::vector<int> result(static_cast<size_t>(std::max(queryCount, 0)) + 1, 0);
+    Classement_Voisinage(K, k, itemElements.data(), dim, itemCount, bounded.data(), queryElements.data(), queryCount,
+                         result.data());
+    result.erase(result.begin());
+    return result;
+  });
 }
 
 }  // namespace korvane

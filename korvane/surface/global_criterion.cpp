@@ -2,9 +2,13 @@
 #include <string>
 #include <vector>
 
+#include <korvane/criteria/global/class_numbering.h>
+#include <korvane/criteria/global/class_verdicts.h>
+#include <korvane/criteria/global/global_terms.h>
 #include <korvane/criteria/shared/internal_contrast.h>
 #include <korvane/surface/console.h>
 #include <korvane/surface/global_criterion.h>
+#include <korvane/surface/global_report.h>
 
 namespace {
 

@@ -49,13 +49,3 @@ void Critere_Global_Classes(int K, double** statistics, const int* texturedFlags
 // is refused before anything is printed: a message on standard error and the process ends with status 1.
 void Critere_Global(std::unique_ptr<ImageGris> originalImage, std::unique_ptr<ImageGris> labelImage,
                     std::unique_ptr<ImageGris> classImage, int a, int homogeneityMode, unsigned char verbose);
-
-namespace korvane {
-
-// Critere_Global on images that stay the caller's: classImage is renumbered by frequency in place; the console
-// report (verbose as for Critere_Global) is printed as by Critere_Global, and returned as data. Refusals as for
-// Critere_Global.
-GlobalCriterionReport EvaluateGlobalCriterion(const ImageGris& originalImage, const ImageGris& labelImage,
-                                              ImageGris& classImage, int a, int homogeneityMode, unsigned char verbose);
-
-}  // namespace korvane

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include <korvane/image/image_gris.h>
+#include <korvane/segmentation/histogram_grouping.h>
 #include <korvane/surface/console.h>
 #include <korvane/surface/multi_thresholding.h>
 

@@ -2,6 +2,7 @@
 // files and trace (EtiqueterRegions), the value computed by the core, the region count printed.
 #include <iostream>
 
+#include <korvane/criteria/regions/quality_evaluation.h>
 #include <korvane/criteria/regions/region_labels.h>
 #include <korvane/criteria/regions/region_quality.h>
 #include <korvane/image/image_couleur.h>

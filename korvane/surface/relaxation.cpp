@@ -1,5 +1,6 @@
 #include <ostream>
 
+#include <korvane/segmentation/label_relaxation.h>
 #include <korvane/surface/console.h>
 #include <korvane/surface/relaxation.h>
 

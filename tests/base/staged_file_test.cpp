@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -193,17 +194,28 @@ TEST(StagedFile, AReadOnlyFileIsRefusedAsOpeningItWouldBe) {
   EXPECT_EQ(DirectoryNames(), (Names{"locked.bin"}));
 }
 
-TEST(StagedFile, AWritableFileInAClosedFolderIsWrittenInPlace) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root from writing";
+// A writable file in a folder that takes no new file is refused, never written in place: a failure after its
+// first byte would leave it neither old nor new. (As root, the writer runs as the user nobody.)
+TEST(StagedFile, AWritableFileInAClosedFolderIsRefusedAndKeepsItsBytes) {
   ScratchDir dir;
   fs::create_directory("closed");
   WriteFileBytes("closed/open.bin", "old");
-  fs::permissions("closed", fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_TRUE(WriteAndCommit("closed/open.bin", "new"));
-  EXPECT_EQ(ReadFileBytes("closed/open.bin"), "new");
-  StagedFile absent("closed/absent.bin");
-  EXPECT_FALSE(absent.IsOpen());
-  EXPECT_EQ(absent.Error(), EACCES);
+  fs::permissions(dir.path(), fs::perms::all, fs::perm_options::add);
+  fs::permissions("closed/open.bin",
+                  fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
+  fs::permissions("closed", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const int refused = korvane_test::RunWithoutPrivileges([] {
+    StagedFile file("closed/open.bin");
+    if (file.IsOpen() || file.Error() != EACCES) return 1;
+    file.Stream() << "new";
+    if (file.Commit()) return 2;
+    StagedFile absent("closed/absent.bin");
+    return absent.IsOpen() || absent.Error() != EACCES ? 3 : 0;
+  });
+  EXPECT_EQ(refused, 0);
+  EXPECT_EQ(ReadFileBytes("closed/open.bin"), "old");
+  EXPECT_EQ(DirectoryNames("closed"), (Names{"open.bin"}));
 }
 
 // A device cannot be replaced: its bytes are written to it, and its failures reported.
@@ -219,25 +231,51 @@ TEST(StagedFile, DevicesAreWrittenInPlace) {
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
+// The exit status of a child process that runs `body`, which ends it; -1 when it did not end by exiting.
+int StatusOfChild(const std::function<void()>& body) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    body();
+    _exit(9);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
 // A refusal that ends the process does not unwind the stack: the temporary files still pending are removed when
 // the process ends through std::exit.
 TEST(StagedFile, TheProcessEndRemovesPendingFiles) {
   ScratchDir dir;
   WriteFileBytes("out.bin", "old");
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const int status = StatusOfChild([] {
     StagedFile first("out.bin");
     first.Stream() << "new";
     StagedFile second("other.bin");
     second.Stream() << "new";
     std::exit(first.Close() && second.Close() && DirectoryNames().size() == 3 ? 7 : 8);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 7);  // both files were pending when the process ended
+  });
+  EXPECT_EQ(status, 7);  // both files were pending when the process ended
+  EXPECT_EQ(DirectoryNames(), (Names{"out.bin"}));
+  EXPECT_EQ(ReadFileBytes("out.bin"), "old");
+}
+
+// A program's handler of a signal that ends the process removes the temporary files still pending: the files
+// of this process only, never a target.
+TEST(StagedFile, PendingFilesAreRemovedOnRequest) {
+  ScratchDir dir;
+  WriteFileBytes("out.bin", "old");
+  const int status = StatusOfChild([] {
+    StagedFile first("out.bin");
+    first.Stream() << "new";
+    StagedFile second("other.bin");
+    const bool pending = first.Close() && second.Close() && DirectoryNames().size() == 3;
+    korvane::RemovePendingTemporaries();
+    const bool removed = DirectoryNames() == Names{"out.bin"};
+    _exit(pending && removed && !first.Commit() ? 7 : 8);  // no destructor, no exit handler runs
+  });
+  EXPECT_EQ(status, 7);
   EXPECT_EQ(DirectoryNames(), (Names{"out.bin"}));
   EXPECT_EQ(ReadFileBytes("out.bin"), "old");
 }

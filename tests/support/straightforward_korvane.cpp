@@ -10,7 +10,7 @@
 #include <new>
 
 #include <korvane/criteria/contrast/korvane_core.h>
-#include <korvane/criteria/contrast/region_decomposition.h>
+#include <korvane/criteria/contrast/region_pixels.h>
 #include <korvane/image/bmp_messages.h>
 #include <korvane/image/image_couleur.h>
 #include <korvane/image/image_errors.h>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include <korvane/criteria/contrast/region_decomposition.h>
+#include <korvane/criteria/contrast/region_pixels.h>
 
 class ImageGris;
 

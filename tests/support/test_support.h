@@ -7,9 +7,20 @@
 #include <sys/resource.h>
 
 #include <cstdint>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
+
+// KORVANE_TEST_ASAN: defined in a build with AddressSanitizer, which reserves more address space than the tests'
+// address-space limits allow (such tests are skipped there).
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVANE_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVANE_TEST_ASAN 1
+#endif
+#endif
 
 namespace korvane_test {
 
@@ -65,6 +76,12 @@ class FileSizeLimit {
   struct rlimit previousLimit_;
   struct sigaction previousAction_;
 };
+
+// Runs `body` in a child process that permissions stop: as root (whom they do not stop), the child first becomes
+// the user and group nobody (65534), so that a folder without write permission refuses it new files. Returns what
+// `body` returned (0..255), or -1 when the child could not run it. What the body reaches (the working directory,
+// the files it reads or writes) must be open to others.
+int RunWithoutPrivileges(const std::function<int()>& body);
 
 // The names in the directory `path`, sorted (hidden ones included).
 std::vector<std::string> DirectoryNames(const std::string& path = ".");

@@ -11,14 +11,6 @@
 #include "support/exit_guard.h"
 #include "support/test_support.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KORVANE_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORVANE_TEST_ASAN 1
-#endif
-#endif
-
 namespace {
 
 using korvane_test::ProcessResult;

@@ -1,7 +1,7 @@
 #include <cstdint>
 #include <string>
 
-#include <korvane/base/core_call.h>
+#include <korvane/base/core_entry.h>
 #include <korvane/criteria/contrast/contrast.h>
 #include <korvane/criteria/contrast/label_types.h>
 
@@ -20,22 +20,30 @@ void CheckArguments(GreyView grey, int width, int height, int window) {
   if (window < 1) Refuse(FailureKind::Argument, "window must be at least 1 (got " + std::to_string(window) + ")");
 }
 
+template <typename Label>
+ContrastReport Details(const char* call, GreyView grey, ImageView<Label> labels, int window,
+                       const ContrastOptions& options) {
+  return RunCoreCall(call, [&] {
+    RequireReadable(call, "grey", grey);
+    RequireReadable(call, "labels", labels);
+    CheckArguments(grey, labels.width, labels.height, window);
+    return EvaluateContrast(grey.data, grey.stride, labels.data, labels.stride, labels.width, labels.height, window,
+                            options);
+  });
+}
+
 }  // namespace
 
 template <typename Label>
 double Contrast(GreyView grey, ImageView<Label> labels, int window, int threads) {
-  const CoreCall call("Contrast");
   ContrastOptions options;
   options.threads = threads;
-  return ContrastDetails(grey, labels, window, options).value;
+  return Details("Contrast", grey, labels, window, options).value;
 }
 
 template <typename Label>
 ContrastReport ContrastDetails(GreyView grey, ImageView<Label> labels, int window, const ContrastOptions& options) {
-  const CoreCall call("ContrastDetails");
-  CheckArguments(grey, labels.width, labels.height, window);
-  return EvaluateContrast(grey.data, grey.stride, labels.data, labels.stride, labels.width, labels.height, window,
-                          options);
+  return Details("ContrastDetails", grey, labels, window, options);
 }
 
 #define KORVANE_CONTRAST_FOR(Label)                                      \

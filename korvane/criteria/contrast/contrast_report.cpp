@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include <korvane/base/core_entry.h>
 #include <korvane/base/parallel_bands.h>
 #include <korvane/criteria/contrast/column_layout.h>
 #include <korvane/criteria/contrast/contrast_report.h>
@@ -65,11 +66,15 @@ ContrastReport Evaluate(const uint8_t* grey, ptrdiff_t greyStride, const T* labe
 
 }  // namespace
 
-#define KORVANE_EVALUATE_CONTRAST(T)                                                                                 \
-  ContrastReport EvaluateContrast(const uint8_t* grey, ptrdiff_t greyStride, const T* labels, ptrdiff_t labelStride, \
-                                  int W, int H, int w, const ContrastOptions& options) {                             \
-    return EvaluateWithinMemory(W, H, w,                                                                             \
-                                [&] { return Evaluate(grey, greyStride, labels, labelStride, W, H, w, options); });  \
+#define KORVANE_EVALUATE_CONTRAST(T)                                                                                  \
+  ContrastReport EvaluateContrast(const uint8_t* grey, ptrdiff_t greyStride, const T* labels, ptrdiff_t labelStride,  \
+                                  int W, int H, int w, const ContrastOptions& options) {                              \
+    return RunCoreCall("EvaluateContrast", [&] {                                                                      \
+      RequireData("EvaluateContrast", "grey", grey, W, H);                                                            \
+      RequireData("EvaluateContrast", "labels", labels, W, H);                                                        \
+      return EvaluateWithinMemory(W, H, w,                                                                            \
+                                  [&] { return Evaluate(grey, greyStride, labels, labelStride, W, H, w, options); }); \
+    });                                                                                                               \
   }
 KORVANE_FOR_EACH_LABEL_TYPE(KORVANE_EVALUATE_CONTRAST)
 #undef KORVANE_EVALUATE_CONTRAST

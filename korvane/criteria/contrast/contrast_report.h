@@ -39,8 +39,9 @@ struct ContrastReport {
   int paddedWidth = 0, paddedHeight = 0;  // set when paddedLabels is filled
 };
 
-// The building block under korvane::Contrast and korvane::ContrastDetails (contrast.h), which programs call: it
-// follows the caller's failure mode instead of opening a core call.
+// The function under korvane::Contrast and korvane::ContrastDetails (contrast.h), on pointers and strides: a core
+// call like them, so that every refusal below is a korvane::Failure on any thread, and data missing for a positive
+// size is refused ("EvaluateContrast: grey has no data for its pixels (W x H)").
 // The criterion of the W x H segmentation `labels` over the W x H grey levels `grey` with window size w.
 // grey: row y at grey + y * greyStride. labels: row y at labels + y * labelStride (strides in elements), of any
 // integer type, read in place (never copied to a wider type). Labels are renumbered by decreasing pixel count,
@@ -49,7 +50,7 @@ struct ContrastReport {
 // pixel as the region count needs. Each input is read in a few passes and never again once the working maps
 // hold it, so that another thread writing into the caller's arrays meanwhile changes at most the value (or ends
 // the call with the refusal below), never reads or writes out of bounds. No file written, no console output, no
-// process-wide state touched (not even std::cout's precision). Refusals go through the library's failure channel:
+// process-wide state touched (not even std::cout's precision). Refusals:
 // - W or H below 1: "CritereKorvane: segmentation vide...";
 // - w below 1: "Probleme acces pixels hors limites";
 // - a padded side beyond the int range, or tables that cannot be held: "Pas assez de memoire pour (%d x %d)"

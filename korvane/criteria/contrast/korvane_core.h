@@ -8,7 +8,7 @@
 #include <vector>
 
 #include <korvane/criteria/contrast/korvane_fast.h>
-#include <korvane/criteria/contrast/region_decomposition.h>
+#include <korvane/criteria/contrast/region_pixels.h>
 
 // The largest entry of a w x w int matrix indexed [a][b], starting from 0, so never below 0 (w <= 0 gives 0).
 int maxWindow(const int* const* m, int w);

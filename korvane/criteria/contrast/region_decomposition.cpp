@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include <korvane/criteria/contrast/region_decomposition.h>
+#include <korvane/criteria/contrast/region_pixels.h>
 #include <korvane/image/level_counts.h>
 
 void pickMostFrequent(const int table[256][2], int result[2]) {

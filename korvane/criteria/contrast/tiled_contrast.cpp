@@ -4,12 +4,13 @@
 #include <string>
 #include <unordered_map>
 
-#include <korvane/base/core_call.h>
+#include <korvane/base/core_entry.h>
 #include <korvane/base/failure.h>
 #include <korvane/base/large_buffer.h>
 #include <korvane/base/parallel_bands.h>
 #include <korvane/criteria/contrast/contrast_failures.h>
 #include <korvane/criteria/contrast/korvane_core.h>
+#include <korvane/criteria/contrast/ordered_score.h>
 #include <korvane/criteria/contrast/tiled_contrast.h>
 #include <korvane/criteria/contrast/window_contrasts.h>
 
@@ -18,6 +19,36 @@ namespace {
 
 // The tiled evaluation's refusals are the core's alone: English, after the name of the call that refused.
 [[noreturn]] void RefuseTiled(const std::string& english) { Refuse(FailureKind::Argument, english); }
+
+[[noreturn]] void RefuseArgument(const char* call, const std::string& detail) {
+  Fail(FailureKind::Argument, FailureStream::Err, std::string(call) + ": " + detail + "\n");
+}
+
+// Refuses a census whose counts or largest grey levels are not one per value.
+void CheckCensusLengths(const char* call, const LabelCensus& census) {
+  if (census.counts.size() != census.values.size() || census.maxGrey.size() != census.values.size())
+    RefuseArgument(call, "a census needs one count and one largest grey level per value (values " +
+                             std::to_string(census.values.size()) + ", counts " + std::to_string(census.counts.size()) +
+                             ", largest grey levels " + std::to_string(census.maxGrey.size()) + ")");
+}
+
+// Refuses ranks that RankCensus cannot have made: tables of different lengths, ranks outside 0..K-1, largest grey
+// levels outside 0..255.
+void CheckRanks(const char* call, const LabelRanks& ranks) {
+  const size_t K = ranks.values.size();
+  if (ranks.rankOf.size() != K || ranks.sizes.size() != K || ranks.maxGrey.size() != K)
+    RefuseArgument(call, "the ranks' tables must have one length (values " + std::to_string(K) + ", ranks " +
+                             std::to_string(ranks.rankOf.size()) + ", sizes " + std::to_string(ranks.sizes.size()) +
+                             ", largest grey levels " + std::to_string(ranks.maxGrey.size()) + ")");
+  for (const int32_t r : ranks.rankOf) {
+    if (r < 0 || static_cast<size_t>(r) >= K)
+      RefuseArgument(call, "a rank lies outside 0.." + std::to_string(K) + " - 1 (got " + std::to_string(r) + ")");
+  }
+  for (const int v : ranks.maxGrey) {
+    if (v < 0 || v > 255)
+      RefuseArgument(call, "a largest grey level lies outside 0..255 (got " + std::to_string(v) + ")");
+  }
+}
 
 // The block's labels as dense local numbers (by first appearance down the columns), column-major, with the
 // block's grey levels column-major; the window maxima depend only on which labels are equal.
@@ -70,11 +101,8 @@ void CheckGeometry(const BlockGeometry& b, int w) {
   }
 }
 
-}  // namespace
-
-LabelCensus CensusOfBlock(const uint8_t* grey, ptrdiff_t greyStride, const int64_t* labels, ptrdiff_t labelStride,
-                          int width, int height) {
-  const CoreCall call("CensusOfBlock");
+LabelCensus CensusOf(const uint8_t* grey, ptrdiff_t greyStride, const int64_t* labels, ptrdiff_t labelStride, int width,
+                     int height) {
   struct Entry {
     int64_t count = 0;
     int maxGrey = 0;
@@ -109,8 +137,7 @@ LabelCensus CensusOfBlock(const uint8_t* grey, ptrdiff_t greyStride, const int64
   return census;
 }
 
-LabelCensus MergeCensus(const LabelCensus& a, const LabelCensus& b) {
-  const CoreCall call("MergeCensus");
+LabelCensus Merged(const LabelCensus& a, const LabelCensus& b) {
   LabelCensus merged;
   size_t i = 0, j = 0;
   while (i < a.values.size() || j < b.values.size()) {
@@ -125,15 +152,17 @@ LabelCensus MergeCensus(const LabelCensus& a, const LabelCensus& b) {
   return merged;
 }
 
-int32_t LabelRanks::RankOf(int64_t value) const {
+int32_t Find(const LabelRanks& ranks, int64_t value) {
+  const std::vector<int64_t>& values = ranks.values;
   const auto found = std::lower_bound(values.begin(), values.end(), value);
   if (found == values.end() || *found != value)
     RefuseTiled("the label " + std::to_string(value) + " is not in the census");
-  return rankOf[static_cast<size_t>(found - values.begin())];
+  const size_t i = static_cast<size_t>(found - values.begin());
+  if (i >= ranks.rankOf.size()) CheckRanks("LabelRanks::RankOf", ranks);
+  return ranks.rankOf[i];
 }
 
-LabelRanks RankCensus(const LabelCensus& census) {
-  const CoreCall call("RankCensus");
+LabelRanks Ranked(const LabelCensus& census) {
   if (census.values.empty()) FailContrastEmptySegmentation();
   if (census.values.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) FailContrastTooManyRegions();
   if (census.counts.size() != census.values.size() || census.maxGrey.size() != census.values.size() ||
@@ -160,16 +189,8 @@ LabelRanks RankCensus(const LabelCensus& census) {
   return ranks;
 }
 
-BlockHalo HaloFor(int w) {
-  const int r = (w - 1) / 2;
-  return {std::max(r, 1), std::max(w - 1 - r, 1)};
-}
-
-void ComputeBlockMaxima(const LabelRanks& ranks, const uint8_t* grey, ptrdiff_t greyStride, const int64_t* labels,
-                        ptrdiff_t labelStride, const BlockGeometry& block, int w, int threads, const BlockOutput& out) {
-  const CoreCall call("ComputeBlockMaxima");
-  CheckContrastSizes(block.imageWidth, block.imageHeight, w);
-  CheckGeometry(block, w);
+void BlockMaxima(const LabelRanks& ranks, const uint8_t* grey, ptrdiff_t greyStride, const int64_t* labels,
+                 ptrdiff_t labelStride, const BlockGeometry& block, int w, int threads, const BlockOutput& out) {
   const int W = block.blockWidth;
   const int H = block.blockHeight;
   const LocalBlock local = LocalLabels(grey, greyStride, labels, labelStride, W, H);
@@ -189,7 +210,7 @@ void ComputeBlockMaxima(const LabelRanks& ranks, const uint8_t* grey, ptrdiff_t 
       const int64_t value = labels[static_cast<ptrdiff_t>(dy + y) * labelStride + dx + c];
       if (lastRank < 0 || value != last) {
         last = value;
-        lastRank = ranks.RankOf(value);
+        lastRank = Find(ranks, value);
       }
       out.ranks[to + static_cast<size_t>(y)] = lastRank;
       out.interior[to + static_cast<size_t>(y)] = contrasts.Interior(dx + c, dy + y) ? 1 : 0;
@@ -197,44 +218,7 @@ void ComputeBlockMaxima(const LabelRanks& ranks, const uint8_t* grey, ptrdiff_t 
   }
 }
 
-OrderedContrastSums::OrderedContrastSums(const LabelRanks& ranks)
-    : sums_(ranks.maxGrey), sizes_(ranks.sizes), boundary_(ranks.sizes.size(), 0) {}
-
-void OrderedContrastSums::AddColumns(int pass, const int32_t* ranks, const uint8_t* internal, const uint8_t* external,
-                                     const uint8_t* interior, int columns, int height) {
-  const CoreCall call("OrderedContrastSums");
-  if (pass != 0 && pass != 1) RefuseTiled("pass must be 0 or 1 (got " + std::to_string(pass) + ")");
-  if (pass < pass_) RefuseTiled("pass 0 must come before pass 1");
-  pass_ = pass;
-  if (height < 1 || columns < 0 || (height_ >= 0 && height != height_))
-    RefuseTiled("the band's height (" + std::to_string(height) + ") differs from the first band's or is below 1");
-  height_ = height;
-  const int64_t K = static_cast<int64_t>(boundary_.size());
-  for (int c = 0; c < columns; ++c) {
-    const size_t base = static_cast<size_t>(c) * static_cast<size_t>(height);
-    for (int y = 0; y < height; ++y) {
-      const int32_t j = ranks[base + static_cast<size_t>(y)];
-      if (j < 0 || j >= K) RefuseTiled("rank " + std::to_string(j) + " lies outside 0.." + std::to_string(K - 1));
-      if (pass == 1 && interior[base + static_cast<size_t>(y)] == 0) ++boundary_[static_cast<size_t>(j)];
-    }
-    const uint8_t* columnInterior = interior + base;
-    sums_.AddColumn(
-        pass == 0, ranks + base, internal + base, external + base,
-        [columnInterior](int y) { return columnInterior[y] != 0; }, height);
-  }
-  columns_[pass] += columns;
-}
-
-double OrderedContrastSums::Value(int width, RegionScores* scores) const {
-  const CoreCall call("OrderedContrastSums");
-  if (width < 1 || columns_[0] != width || columns_[1] != width)
-    RefuseTiled("the two passes did not cover the image's " + std::to_string(width) + " columns");
-  return sums_.Score(sizes_, boundary_, static_cast<double>(width) * static_cast<double>(height_), scores);
-}
-
-double EvaluateContrastTiled(const BlockReader& read, int width, int height, int w, int tile, int threads) {
-  const CoreCall call("EvaluateContrastTiled");
-  if (tile < 1) RefuseTiled("tile must be at least 1 (got " + std::to_string(tile) + ")");
+double Tiled(const BlockReader& read, int width, int height, int w, int tile, int threads) {
   return EvaluateWithinMemory(width, height, w, [&] {
     std::vector<uint8_t> grey;
     std::vector<int64_t> labels;
@@ -249,10 +233,10 @@ double EvaluateContrastTiled(const BlockReader& read, int width, int height, int
         const int bw = std::min(tile, width - x0);
         const int bh = std::min(tile, height - y0);
         readBlock(x0, y0, bw, bh);
-        census = MergeCensus(census, CensusOfBlock(grey.data(), bw, labels.data(), bw, bw, bh));
+        census = Merged(census, CensusOf(grey.data(), bw, labels.data(), bw, bw, bh));
       }
     }
-    const LabelRanks ranks = RankCensus(census);
+    const LabelRanks ranks = Ranked(census);
     const BlockHalo halo = HaloFor(w);
     OrderedContrastSums sums(ranks);
     const int stripWidth = std::min(tile, width);
@@ -271,14 +255,148 @@ double EvaluateContrastTiled(const BlockReader& read, int width, int height, int
           b.blockHeight = static_cast<int>(std::min<int64_t>(height, int64_t{y0} + ch + halo.after) - b.y0);
           readBlock(b.x0, b.y0, b.blockWidth, b.blockHeight);
           const size_t offset = static_cast<size_t>(y0);
-          ComputeBlockMaxima(ranks, grey.data(), b.blockWidth, labels.data(), b.blockWidth, b, w, threads,
-                             {stripRanks.data() + offset, internal.data() + offset, external.data() + offset,
-                              interior.data() + offset, static_cast<size_t>(height)});
+          BlockMaxima(ranks, grey.data(), b.blockWidth, labels.data(), b.blockWidth, b, w, threads,
+                      {stripRanks.data() + offset, internal.data() + offset, external.data() + offset,
+                       interior.data() + offset, static_cast<size_t>(height)});
         }
         sums.AddColumns(pass, stripRanks.data(), internal.data(), external.data(), interior.data(), cw, height);
       }
     }
     return sums.Value(width);
+  });
+}
+
+}  // namespace
+
+LabelCensus CensusOfBlock(const uint8_t* grey, ptrdiff_t greyStride, const int64_t* labels, ptrdiff_t labelStride,
+                          int width, int height) {
+  return RunCoreCall("CensusOfBlock", [&] {
+    RequireReadable("CensusOfBlock", "grey", grey, width, height);
+    RequireData("CensusOfBlock", "labels", labels, width, height);
+    return CensusOf(grey, greyStride, labels, labelStride, width, height);
+  });
+}
+
+LabelCensus MergeCensus(const LabelCensus& a, const LabelCensus& b) {
+  return RunCoreCall("MergeCensus", [&] {
+    CheckCensusLengths("MergeCensus", a);
+    CheckCensusLengths("MergeCensus", b);
+    return Merged(a, b);
+  });
+}
+
+int32_t LabelRanks::RankOf(int64_t value) const {
+  return RunCoreCall("LabelRanks::RankOf", [&] { return Find(*this, value); });
+}
+
+LabelRanks RankCensus(const LabelCensus& census) {
+  return RunCoreCall("RankCensus", [&] { return Ranked(census); });
+}
+
+BlockHalo HaloFor(int w) {
+  return RunCoreCall("HaloFor", [w] {
+    if (w < 1) RefuseArgument("HaloFor", "window must be at least 1 (got " + std::to_string(w) + ")");
+    const int r = (w - 1) / 2;
+    return BlockHalo{std::max(r, 1), std::max(w - 1 - r, 1)};
+  });
+}
+
+void ComputeBlockMaxima(const LabelRanks& ranks, const uint8_t* grey, ptrdiff_t greyStride, const int64_t* labels,
+                        ptrdiff_t labelStride, const BlockGeometry& block, int w, int threads, const BlockOutput& out) {
+  RunCoreCall("ComputeBlockMaxima", [&] {
+    CheckContrastSizes(block.imageWidth, block.imageHeight, w);
+    CheckGeometry(block, w);
+    CheckRanks("ComputeBlockMaxima", ranks);
+    RequireData("ComputeBlockMaxima", "grey", grey, block.blockWidth, block.blockHeight);
+    RequireData("ComputeBlockMaxima", "labels", labels, block.blockWidth, block.blockHeight);
+    const bool outputs = out.ranks != nullptr && out.internal != nullptr && out.external != nullptr &&
+                         out.interior != nullptr && out.columnStride >= static_cast<size_t>(block.coreHeight);
+    if (!outputs)
+      RefuseArgument("ComputeBlockMaxima",
+                     "the output needs four arrays and a column stride of at least the core's "
+                     "height (" +
+                         std::to_string(block.coreHeight) + ")");
+    BlockMaxima(ranks, grey, greyStride, labels, labelStride, block, w, threads, out);
+  });
+}
+
+struct OrderedContrastSums::State {
+  RegionSums sums;
+  std::vector<int64_t> sizes;     // by rank
+  std::vector<int64_t> boundary;  // by rank, counted in pass 1
+  int pass = 0;
+  int height = -1;
+  int64_t columns[2] = {0, 0};
+
+  void Add(int pass, const int32_t* ranks, const uint8_t* internal, const uint8_t* external, const uint8_t* interior,
+           int columns, int height);
+};
+
+OrderedContrastSums::OrderedContrastSums(const LabelRanks& ranks) {
+  RunCoreCall("OrderedContrastSums", [&] {
+    CheckRanks("OrderedContrastSums", ranks);
+    state_ = std::make_unique<State>();
+    state_->sums = RegionSums(ranks.maxGrey);
+    state_->sizes = ranks.sizes;
+    state_->boundary.assign(ranks.sizes.size(), 0);
+  });
+}
+
+OrderedContrastSums::~OrderedContrastSums() = default;
+OrderedContrastSums::OrderedContrastSums(OrderedContrastSums&& other) noexcept = default;
+OrderedContrastSums& OrderedContrastSums::operator=(OrderedContrastSums&& other) noexcept = default;
+
+void OrderedContrastSums::AddColumns(int pass, const int32_t* ranks, const uint8_t* internal, const uint8_t* external,
+                                     const uint8_t* interior, int columns, int height) {
+  RunCoreCall("OrderedContrastSums::AddColumns", [&] {
+    if (!state_) RefuseArgument("OrderedContrastSums::AddColumns", "the sums were moved away");
+    if (columns > 0 && height > 0 &&
+        (ranks == nullptr || internal == nullptr || external == nullptr || interior == nullptr))
+      RefuseArgument("OrderedContrastSums::AddColumns",
+                     "the four arrays need data for their " + std::to_string(columns) + " columns");
+    state_->Add(pass, ranks, internal, external, interior, columns, height);
+  });
+}
+
+void OrderedContrastSums::State::Add(int pass, const int32_t* ranks, const uint8_t* internal, const uint8_t* external,
+                                     const uint8_t* interior, int columns, int height) {
+  if (pass != 0 && pass != 1) RefuseTiled("pass must be 0 or 1 (got " + std::to_string(pass) + ")");
+  if (pass < this->pass) RefuseTiled("pass 0 must come before pass 1");
+  this->pass = pass;
+  if (height < 1 || columns < 0 || (this->height >= 0 && height != this->height))
+    RefuseTiled("the band's height (" + std::to_string(height) + ") differs from the first band's or is below 1");
+  this->height = height;
+  const int64_t K = static_cast<int64_t>(boundary.size());
+  for (int c = 0; c < columns; ++c) {
+    const size_t base = static_cast<size_t>(c) * static_cast<size_t>(height);
+    for (int y = 0; y < height; ++y) {
+      const int32_t j = ranks[base + static_cast<size_t>(y)];
+      if (j < 0 || j >= K) RefuseTiled("rank " + std::to_string(j) + " lies outside 0.." + std::to_string(K - 1));
+      if (pass == 1 && interior[base + static_cast<size_t>(y)] == 0) ++boundary[static_cast<size_t>(j)];
+    }
+    const uint8_t* columnInterior = interior + base;
+    sums.AddColumn(
+        pass == 0, ranks + base, internal + base, external + base,
+        [columnInterior](int y) { return columnInterior[y] != 0; }, height);
+  }
+  this->columns[pass] += columns;
+}
+
+double OrderedContrastSums::Value(int width, RegionScores* scores) const {
+  return RunCoreCall("OrderedContrastSums::Value", [&] {
+    if (!state_) RefuseArgument("OrderedContrastSums::Value", "the sums were moved away");
+    const State& s = *state_;
+    if (width < 1 || s.columns[0] != width || s.columns[1] != width)
+      RefuseTiled("the two passes did not cover the image's " + std::to_string(width) + " columns");
+    return s.sums.Score(s.sizes, s.boundary, static_cast<double>(width) * static_cast<double>(s.height), scores);
+  });
+}
+
+double EvaluateContrastTiled(const BlockReader& read, int width, int height, int w, int tile, int threads) {
+  return RunCoreCall("EvaluateContrastTiled", [&] {
+    if (tile < 1) RefuseTiled("tile must be at least 1 (got " + std::to_string(tile) + ")");
+    if (!read) RefuseArgument("EvaluateContrastTiled", "no reader of blocks was given");
+    return Tiled(read, width, height, w, tile, threads);
   });
 }
 

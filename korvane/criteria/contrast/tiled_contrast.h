@@ -15,16 +15,21 @@
 //      ComputeBlockMaxima on the blocks that cover the strip (any order), then OrderedContrastSums::AddColumns;
 //   4. OrderedContrastSums::Value.
 // EvaluateContrastTiled does all of it on blocks that a reader function provides.
+//
+// Every function and member here is a core call (base/core_call.h): each refusal (arguments that do not fit
+// together, missing data, memory that cannot be had) is a korvane::Failure, on any thread, and never ends the
+// program.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
-#include <korvane/criteria/contrast/ordered_score.h>
-
 namespace korvane {
+
+struct RegionScores;  // the per-region contrasts and scores (a building block of the library)
 
 // Pixel count and largest grey level of every label value, values increasing.
 struct LabelCensus {
@@ -34,11 +39,12 @@ struct LabelCensus {
 };
 
 // The census of a width x height block: grey row y at grey + y * greyStride, label row y at labels + y *
-// labelStride (strides in elements). Throws std::bad_alloc when its tables cannot be held.
+// labelStride (strides in elements). Tables that cannot be held are a Failure of the Memory kind.
 LabelCensus CensusOfBlock(const uint8_t* grey, ptrdiff_t greyStride, const int64_t* labels, ptrdiff_t labelStride,
                           int width, int height);
 
-// The census of two parts of an image: counts added, the larger maximum.
+// The census of two parts of an image: counts added, the larger maximum. Refuses a census without one count and
+// one largest grey level per value.
 LabelCensus MergeCensus(const LabelCensus& a, const LabelCensus& b);
 
 // The labels of the whole image ranked as the criterion numbers its regions: rank 0 for the largest count, ties to
@@ -57,8 +63,8 @@ struct LabelRanks {
 // (FailContrastEmptySegmentation).
 LabelRanks RankCensus(const LabelCensus& census);
 
-// Pixels a block needs beyond its core on each side for window w: the window's reach (r = (w - 1) / 2 before,
-// w - 1 - r after) and at least one pixel (the interior test looks at the 3 x 3 neighbourhood).
+// Pixels a block needs beyond its core on each side for window w (refused below 1): the window's reach (r = (w - 1) / 2
+// before, w - 1 - r after) and at least one pixel (the interior test looks at the 3 x 3 neighbourhood).
 struct BlockHalo {
   int before;
   int after;
@@ -88,14 +94,19 @@ struct BlockOutput {
 
 // The window maxima of the block's core, for window w >= 1, on up to `threads` threads (0: the library's default).
 // grey and labels hold the whole block, rows as for CensusOfBlock. Refuses a geometry that does not hold its core
-// and halo (an Argument failure) and label values outside the ranks' census.
+// and halo (an Argument failure), ranks that RankCensus cannot have made (tables of different lengths, ranks or
+// largest grey levels out of range), missing data, and label values outside the ranks' census.
 void ComputeBlockMaxima(const LabelRanks& ranks, const uint8_t* grey, ptrdiff_t greyStride, const int64_t* labels,
                         ptrdiff_t labelStride, const BlockGeometry& block, int w, int threads, const BlockOutput& out);
 
-// The criterion's running sums per region, fed with strips of whole columns in the criterion's order.
+// The criterion's running sums per region, fed with strips of whole columns in the criterion's order. The
+// constructor refuses ranks that RankCensus cannot have made.
 class OrderedContrastSums {
  public:
   explicit OrderedContrastSums(const LabelRanks& ranks);
+  ~OrderedContrastSums();
+  OrderedContrastSums(OrderedContrastSums&& other) noexcept;
+  OrderedContrastSums& operator=(OrderedContrastSums&& other) noexcept;
 
   // Adds `columns` columns of `height` pixels (the image's height), column-major (column c at c * height), that
   // follow the columns added before in the same pass: pass 0 adds their interior pixels, pass 1 their boundary
@@ -109,12 +120,8 @@ class OrderedContrastSums {
   double Value(int width, RegionScores* scores = nullptr) const;
 
  private:
-  RegionSums sums_;
-  std::vector<int64_t> sizes_;     // by rank
-  std::vector<int64_t> boundary_;  // by rank, counted in pass 1
-  int pass_ = 0;
-  int height_ = -1;
-  int64_t columns_[2] = {0, 0};
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 // Reads the block of columns x0 .. x0 + width - 1 and rows y0 .. y0 + height - 1: grey row-major into `grey`

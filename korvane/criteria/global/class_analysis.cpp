@@ -7,6 +7,7 @@
 #include <korvane/clustering/clustering.h>
 #include <korvane/criteria/global/class_analysis.h>
 #include <korvane/criteria/global/class_tables.h>
+#include <korvane/criteria/global/class_verdicts.h>
 #include <korvane/criteria/global/class_windows.h>
 #include <korvane/criteria/global/pooled_cooccurrence.h>
 #include <korvane/criteria/global/window_attributes.h>

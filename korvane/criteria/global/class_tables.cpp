@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include <korvane/clustering/clustering.h>
+#include <korvane/criteria/global/class_numbering.h>
 #include <korvane/criteria/global/class_tables.h>
 #include <korvane/numeric/owned_arrays.h>
 

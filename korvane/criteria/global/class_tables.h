@@ -10,19 +10,6 @@
 
 #include <korvane/image/image_gris.h>
 
-namespace korvane {
-
-// Renumbers classImage in place by decreasing pixel count (lowest grey level on ties), classes 0..K-1; writes
-// rows 0 and 1 of `table` and returns K. The renumbered image is copied in with Copier, so the class image also
-// takes a fresh header and grey palette.
-int RenumberClasses(double** table, ImageGris& classImage);
-
-// Fills levelTableOut[0..n-1] (257 entries available) with the distinct grey levels of labelImage in increasing
-// order and returns n.
-int ListLevels(int* levelTableOut, const ImageGris& labelImage);
-
-}  // namespace korvane
-
 // Fills rows 0..K-1 of the class pixel lists (row k needs at least as many columns as class k has pixels).
 // Pixels whose class is K or more are not listed.
 void Listes_Pixels_Classes(const ImageGris& classImage, int** lists, int K);

@@ -4,9 +4,12 @@
 
 #include <korvane/clustering/clustering.h>
 #include <korvane/criteria/global/class_analysis.h>
+#include <korvane/criteria/global/class_numbering.h>
 #include <korvane/criteria/global/class_tables.h>
+#include <korvane/criteria/global/class_verdicts.h>
 #include <korvane/criteria/global/class_windows.h>
 #include <korvane/criteria/global/global_criterion.h>
+#include <korvane/criteria/global/global_terms.h>
 #include <korvane/criteria/global/pooled_cooccurrence.h>
 #include <korvane/criteria/shared/class_grid.h>
 #include <korvane/criteria/shared/cooccurrence_attributes.h>

@@ -1,11 +1,13 @@
 #include <vector>
 
-#include <korvane/base/core_call.h>
+#include <korvane/base/core_entry.h>
 #include <korvane/base/thread_count.h>
+#include <korvane/criteria/global/class_numbering.h>
 #include <korvane/criteria/global/class_ranking.h>
 #include <korvane/criteria/global/class_tables.h>
 #include <korvane/criteria/global/class_windows.h>
 #include <korvane/criteria/global/global_operations.h>
+#include <korvane/criteria/global/global_terms.h>
 #include <korvane/criteria/global/pooled_cooccurrence.h>
 #include <korvane/criteria/global/window_cooccurrence.h>
 #include <korvane/image/image_views.h>
@@ -31,56 +33,69 @@ std::vector<int> DistinctLevels(GreyView view) {
 }
 
 CooccurrenceFeatures CooccurrenceAttributes(const double* matrix, int n) {
-  const CoreCall call("CooccurrenceAttributes");
-  std::vector<const double*> rows(static_cast<size_t>(n > 0 ? n : 0));
-  for (int i = 0; i < n; ++i) rows[i] = matrix + static_cast<size_t>(i) * static_cast<size_t>(n);
-  CooccurrenceFeatures out{};
-  Attributs_Cooc(rows.data(), n, out.data());
-  return out;
+  return RunCoreCall("CooccurrenceAttributes", [&] {
+    RequireData("CooccurrenceAttributes", "matrix", matrix, n, n);
+    std::vector<const double*> rows(static_cast<size_t>(n > 0 ? n : 0));
+    for (int i = 0; i < n; ++i) rows[i] = matrix + static_cast<size_t>(i) * static_cast<size_t>(n);
+    CooccurrenceFeatures out{};
+    Attributs_Cooc(rows.data(), n, out.data());
+    return out;
+  });
 }
 
 WindowCooccurrenceReport WindowCooccurrence(GreyView levels, GreyView classes, int classNumber, int x0, int y0,
                                             int size, int angle, int distance) {
-  const CoreCall call("WindowCooccurrence");
-  return WindowCooccurrence(levels, classes, classNumber, x0, y0, size, angle, distance, DistinctLevels(levels));
+  return RunCoreCall("WindowCooccurrence", [&] {
+    return WindowCooccurrence(levels, classes, classNumber, x0, y0, size, angle, distance, DistinctLevels(levels));
+  });
 }
 
 WindowCooccurrenceReport WindowCooccurrence(GreyView levels, GreyView classes, int classNumber, int x0, int y0,
                                             int size, int angle, int distance, const std::vector<int>& levelTable) {
-  const CoreCall call("WindowCooccurrence");
-  WindowCooccurrenceReport report;
-  report.pairs = CountWindowCooccurrence(levels, classes, WindowRequest{classNumber, x0, y0, size, angle, distance},
-                                         levelTable, report.attributes.data());
-  return report;
+  return RunCoreCall("WindowCooccurrence", [&] {
+    RequireReadable("WindowCooccurrence", "levels", levels);
+    RequireReadable("WindowCooccurrence", "classes", classes);
+    WindowCooccurrenceReport report;
+    report.pairs = CountWindowCooccurrence(levels, classes, WindowRequest{classNumber, x0, y0, size, angle, distance},
+                                           levelTable, report.attributes.data());
+    return report;
+  });
 }
 
 bool IsUniformClass(GreyView image, GreyView classes, int classNumber) {
-  const CoreCall call("IsUniformClass");
-  return Test_Uniformite_Classe(*CopyToImage(image), *CopyToImage(classes), classNumber) == 1.0;
+  return RunCoreCall("IsUniformClass", [&] {
+    RequireReadable("IsUniformClass", "image", image);
+    RequireReadable("IsUniformClass", "classes", classes);
+    return Test_Uniformite_Classe(*CopyToImage(image), *CopyToImage(classes), classNumber) == 1.0;
+  });
 }
 
 template <typename Label>
 GlobalCriterionReport GlobalCriterion(GreyView image, GreyView labels, ImageView<Label> classes, int window,
                                       int homogeneityMode, int threads) {
-  const CoreCall call("GlobalCriterion");
-  const ScopedThreadCount count(threads);
-  RequireWindowInsideImage("Critere_Global", window, classes.width, classes.height);
-  const auto labelImage = CopyToImage(labels);
-  GlobalCriterionReport report;
-  std::vector<int> levelTable(257);
-  report.labelLevels = ListLevels(levelTable.data(), *labelImage);
-  const RankedClasses ranked = RankClasses(classes);
-  report.classCount = ranked.count();
-  if (report.classCount < 2) return report;
-  const int K = report.classCount;
-  MatriceDouble statistics(0, 5, 0, K - 1);
-  for (int k = 0; k < K; ++k) {
-    statistics[0][k] = static_cast<double>(ranked.values[static_cast<size_t>(k)]);
-    statistics[1][k] = static_cast<double>(ranked.sizes[static_cast<size_t>(k)]);
-  }
-  AnalyseRankedClasses(*CopyToImage(image), *labelImage, ranked.grid(), window, homogeneityMode, K, statistics.get(),
-                       ranked.values, levelTable.data(), report.labelLevels, report);
-  return report;
+  return RunCoreCall("GlobalCriterion", [&] {
+    RequireReadable("GlobalCriterion", "image", image);
+    RequireReadable("GlobalCriterion", "labels", labels);
+    RequireReadable("GlobalCriterion", "classes", classes);
+    const ScopedThreadCount count(threads);
+    RequireWindowInsideImage("Critere_Global", window, classes.width, classes.height);
+    const auto labelImage = CopyToImage(labels);
+    GlobalCriterionReport report;
+    std::vector<int> levelTable(257);
+    report.labelLevels = ListLevels(levelTable.data(), *labelImage);
+    const RankedClasses ranked = RankClasses(classes);
+    report.classCount = ranked.count();
+    if (report.classCount < 2) return report;
+    const int K = report.classCount;
+    MatriceDouble statistics(0, 5, 0, K - 1);
+    for (int k = 0; k < K; ++k) {
+      statistics[0][k] = static_cast<double>(ranked.values[static_cast<size_t>(k)]);
+      statistics[1][k] = static_cast<double>(ranked.sizes[static_cast<size_t>(k)]);
+    }
+    AnalyseRankedClasses(*CopyToImage(image), *labelImage, ranked.grid(), window, homogeneityMode, K, statistics.get(),
+                         ranked.values, levelTable.data(), report.labelLevels, report);
+    return report;
+  });
 }
 
 #define KORVANE_GLOBAL_CRITERION(Label) \

@@ -26,21 +26,3 @@ int nextSmallestPair(const EquivalencePair* pairs, int count, const int* taken);
 // Resolves the first `count` pairs as korvane::ResolveEquivalencePairs does, and prints its large-label trace on
 // standard output (no line end). Defined with the original surface (surface/).
 int resolveEquivalences(const EquivalencePair* pairs, int count, int* table, int tableSize);
-
-class ImageGris;
-
-namespace korvane {
-
-// Resolves the first `count` pairs: entry k of `table` (k = 0 .. tableSize-1) receives the smallest label
-// connected to k through the pairs (k itself when k takes part in no pair). Returns the number of labels merged
-// into a smaller one. `trace` receives, for every merged label in increasing order whose representative exceeds
-// 10000, the representative and one blank.
-// Pairs with a negative label are ignored; labels at or above `tableSize` are resolved and counted but have no
-// table entry to receive them (nothing is written outside the table).
-int ResolveEquivalencePairs(const EquivalencePair* pairs, int count, int* table, int tableSize, std::string& trace);
-
-// The final label map of ImageGris::EtiqueterRegions (regions 0..R-1 in scan order), row-major (pixel (x, y) at
-// y * width + x), computed without writing any file or printing anything; regionCount receives R.
-std::vector<int> ConnectedRegionLabels(const ImageGris& source, int& regionCount);
-
-}  // namespace korvane

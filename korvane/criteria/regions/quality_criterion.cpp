@@ -13,6 +13,7 @@
 #include <korvane/base/thread_count.h>
 #include <korvane/criteria/regions/band_labelling.h>
 #include <korvane/criteria/regions/labelling.h>
+#include <korvane/criteria/regions/quality_evaluation.h>
 #include <korvane/criteria/regions/region_errors.h>
 #include <korvane/criteria/regions/region_labels.h>
 #include <korvane/criteria/regions/region_quality.h>

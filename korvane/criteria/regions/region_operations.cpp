@@ -3,11 +3,12 @@
 #include <string>
 #include <type_traits>
 
-#include <korvane/base/core_call.h>
+#include <korvane/base/core_entry.h>
 #include <korvane/base/thread_count.h>
 #include <korvane/criteria/regions/band_labelling.h>
 #include <korvane/criteria/regions/label_pairing.h>
 #include <korvane/criteria/regions/labelling.h>
+#include <korvane/criteria/regions/quality_evaluation.h>
 #include <korvane/criteria/regions/region_maps.h>
 #include <korvane/criteria/regions/region_operations.h>
 #include <korvane/criteria/regions/region_sums.h>
@@ -47,59 +48,76 @@ std::unique_ptr<ImageCouleur> LabelMap(ImageView<Label> labels) {
 }  // namespace
 
 std::vector<int32_t> ConnectedRegions(GreyView segmentation, int threads) {
-  const CoreCall call("ConnectedRegions");
-  const ScopedThreadCount count(threads);
-  // The view's own rows are labelled: no copy of the image, and the labels leave as they were made.
-  static_assert(std::is_same_v<int, int32_t>, "the labels are made as int");
-  int regions = 0;
-  return LabelInBands(LevelRowsOf(segmentation), DefaultThreadCount(), regions);
+  return RunCoreCall("ConnectedRegions", [&] {
+    RequireReadable("ConnectedRegions", "segmentation", segmentation);
+    const ScopedThreadCount count(threads);
+    // The view's own rows are labelled: no copy of the image, and the labels leave as they were made.
+    static_assert(std::is_same_v<int, int32_t>, "the labels are made as int");
+    int regions = 0;
+    return LabelInBands(LevelRowsOf(segmentation), DefaultThreadCount(), regions);
+  });
 }
 
 RegionQualityReport RegionQuality(GreyView image, GreyView segmentation, int threads) {
-  const CoreCall call("RegionQuality");
-  const ScopedThreadCount count(threads);
-  // Both images are read in place: the original through its own rows when it covers the segmentation.
-  RefuseEmptySegmentation(segmentation.width, segmentation.height);
-  std::vector<unsigned char> storage;
-  const LevelRows grey = LevelRowsOf(image, segmentation.width, segmentation.height, storage);
-  return QualityOfSegmentation(grey, LevelRowsOf(segmentation), DefaultThreadCount());
+  return RunCoreCall("RegionQuality", [&] {
+    RequireReadable("RegionQuality", "image", image);
+    RequireReadable("RegionQuality", "segmentation", segmentation);
+    const ScopedThreadCount count(threads);
+    // Both images are read in place: the original through its own rows when it covers the segmentation.
+    RefuseEmptySegmentation(segmentation.width, segmentation.height);
+    std::vector<unsigned char> storage;
+    const LevelRows grey = LevelRowsOf(image, segmentation.width, segmentation.height, storage);
+    return QualityOfSegmentation(grey, LevelRowsOf(segmentation), DefaultThreadCount());
+  });
 }
 
 double LabelOverlap(GreyView labels, GreyView other) {
-  const CoreCall call("LabelOverlap");
-  const auto first = CopyToImage(labels);
-  const auto second = CopyToImage(other);
-  return first->CritereRecouvrement(*second);
+  return RunCoreCall("LabelOverlap", [&] {
+    RequireReadable("LabelOverlap", "labels", labels);
+    RequireReadable("LabelOverlap", "other", other);
+    const auto first = CopyToImage(labels);
+    const auto second = CopyToImage(other);
+    return first->CritereRecouvrement(*second);
+  });
 }
 
 template <typename Label>
 std::vector<int32_t> PairedLabels(ImageView<Label> reference, ImageView<Label> labels) {
-  const CoreCall call("PairedLabels");
-  if (reference.width != labels.width || reference.height != labels.height)
-    Refuse(FailureKind::Argument, "the two maps must have the same size (" + std::to_string(reference.width) + " x " +
-                                      std::to_string(reference.height) + " and " + std::to_string(labels.width) +
-                                      " x " + std::to_string(labels.height) + ")");
-  const auto ref = LabelMap(reference);
-  const auto second = LabelMap(labels);
-  ImageCouleur output(reference.width, reference.height);
-  PairLabelMaps(*ref, *second, output);
-  std::vector<int32_t> paired(static_cast<size_t>(reference.width) * static_cast<size_t>(reference.height));
-  for (int y = 0; y < reference.height; ++y) {
-    for (int x = 0; x < reference.width; ++x) {
-      paired[static_cast<size_t>(y) * static_cast<size_t>(reference.width) + x] = output.GetPixel(x, y);
+  return RunCoreCall("PairedLabels", [&] {
+    RequireReadable("PairedLabels", "reference", reference);
+    RequireReadable("PairedLabels", "labels", labels);
+    if (reference.width != labels.width || reference.height != labels.height)
+      Refuse(FailureKind::Argument, "the two maps must have the same size (" + std::to_string(reference.width) + " x " +
+                                        std::to_string(reference.height) + " and " + std::to_string(labels.width) +
+                                        " x " + std::to_string(labels.height) + ")");
+    const auto ref = LabelMap(reference);
+    const auto second = LabelMap(labels);
+    ImageCouleur output(reference.width, reference.height);
+    PairLabelMaps(*ref, *second, output);
+    std::vector<int32_t> paired(static_cast<size_t>(reference.width) * static_cast<size_t>(reference.height));
+    for (int y = 0; y < reference.height; ++y) {
+      for (int x = 0; x < reference.width; ++x) {
+        paired[static_cast<size_t>(y) * static_cast<size_t>(reference.width) + x] = output.GetPixel(x, y);
+      }
     }
-  }
-  return paired;
+    return paired;
+  });
 }
 
 double RegionInternalContrast(GreyView labels, GreyView image, int label, int window) {
-  const CoreCall call("RegionInternalContrast");
-  return InternalContrast(*CopyToImage(labels), *CopyToImage(image), label, window).value_or(0.0);
+  return RunCoreCall("RegionInternalContrast", [&] {
+    RequireReadable("RegionInternalContrast", "labels", labels);
+    RequireReadable("RegionInternalContrast", "image", image);
+    return InternalContrast(*CopyToImage(labels), *CopyToImage(image), label, window).value_or(0.0);
+  });
 }
 
 std::vector<uint8_t> RegionMeans(GreyView labels, GreyView image) {
-  const CoreCall call("RegionMeans");
-  return PixelsOf(*RegionMeansImage(*CopyToImage(labels), *CopyToImage(image)));
+  return RunCoreCall("RegionMeans", [&] {
+    RequireReadable("RegionMeans", "labels", labels);
+    RequireReadable("RegionMeans", "image", image);
+    return PixelsOf(*RegionMeansImage(*CopyToImage(labels), *CopyToImage(image)));
+  });
 }
 
 #define KORVANE_PAIRED_LABELS_FOR(Label) \

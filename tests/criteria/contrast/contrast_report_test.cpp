@@ -298,19 +298,30 @@ TEST(EvaluateContrast, MapsTableThreadsAndStrides) {
   EXPECT_EQ(bare.paddedWidth, 0);
 }
 
-using EvaluateContrastDeathTest = ::testing::Test;
-
-TEST_F(EvaluateContrastDeathTest, RefusalsGoThroughTheFailureChannel) {
+// EvaluateContrast is a core call: its refusals are thrown as korvane::Failure even to a caller that set no failure
+// mode (the process-ending default of the original surface), and never end the program.
+TEST(EvaluateContrast, RefusalsThrowWithoutAnyFailureMode) {
   const std::vector<int64_t> labels(6, 1);
   const std::vector<uint8_t> grey(6, 1);
-  EXPECT_EXIT(EvaluateContrast(grey.data(), 3, labels.data(), 3, 0, 2, 3), testing::ExitedWithCode(1),
-              "^CritereKorvane: segmentation vide...\n$");
-  EXPECT_EXIT(EvaluateContrast(grey.data(), 3, labels.data(), 3, 3, 0, 3), testing::ExitedWithCode(1),
-              "^CritereKorvane: segmentation vide...\n$");
-  EXPECT_EXIT(EvaluateContrast(grey.data(), 3, labels.data(), 3, 3, 2, 0), testing::ExitedWithCode(1),
-              "^Probleme acces pixels hors limites\n$");
-  EXPECT_EXIT(EvaluateContrast(grey.data(), 3, labels.data(), 3, 3, 2, INT_MAX), testing::ExitedWithCode(1),
-              "^Pas assez de memoire pour \\(2147483652 x 2147483648\\)\n$");
+  ASSERT_EQ(korvane::CurrentFailureMode(), korvane::FailureMode::EndProcess);
+  const struct {
+    int W, H, w;
+    const char* text;
+  } cases[] = {
+      {0, 2, 3, "CritereKorvane: segmentation vide...\n"},
+      {3, 0, 3, "CritereKorvane: segmentation vide...\n"},
+      {3, 2, 0, "Probleme acces pixels hors limites\n"},
+      {3, 2, INT_MAX, "Pas assez de memoire pour (2147483652 x 2147483648)\n"},
+  };
+  for (const auto& c : cases) {
+    std::string text = "no failure";
+    try {
+      EvaluateContrast(grey.data(), 3, labels.data(), 3, c.W, c.H, c.w);
+    } catch (const korvane::Failure& failure) {
+      text = failure.text();
+    }
+    EXPECT_EQ(text, c.text) << c.W << " x " << c.H << ", w = " << c.w;
+  }
 }
 
 // A caller that switched failures to exceptions gets every refusal as a korvane::Failure and goes on.

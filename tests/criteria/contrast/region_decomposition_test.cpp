@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "support/images.h"
-#include <korvane/criteria/contrast/region_decomposition.h>
+#include <korvane/criteria/contrast/region_pixels.h>
 #include <korvane/image/image_gris.h>
 
 namespace {

@@ -11,6 +11,7 @@
 #include <korvane/criteria/global/global_criterion.h>
 #include <korvane/criteria/global/global_operations.h>
 #include <korvane/surface/global_criterion.h>
+#include <korvane/surface/global_report.h>
 
 using korvane_test::Clone;
 using korvane_test::Filled;

@@ -10,6 +10,7 @@
 #include "support/thread_scope.h"
 #include <korvane/criteria/global/global_criterion.h>
 #include <korvane/surface/global_criterion.h>
+#include <korvane/surface/global_report.h>
 
 namespace {
 

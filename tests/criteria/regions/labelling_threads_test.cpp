@@ -17,6 +17,7 @@
 #include "support/thread_scope.h"
 #include <korvane/base/thread_count.h>
 #include <korvane/criteria/regions/labelling.h>
+#include <korvane/criteria/regions/quality_evaluation.h>
 #include <korvane/criteria/regions/region_labels.h>
 #include <korvane/criteria/regions/region_quality.h>
 #include <korvane/image/image_gris.h>

@@ -10,6 +10,8 @@
 #include "support/reference_labels.h"
 #include "support/test_support.h"
 #include <korvane/criteria/regions/labelling.h>
+#include <korvane/criteria/regions/quality_evaluation.h>
+#include <korvane/criteria/regions/region_labels.h>
 #include <korvane/criteria/regions/region_maps.h>
 #include <korvane/criteria/regions/region_quality.h>
 #include <korvane/image/image_couleur.h>
