@@ -36,15 +36,27 @@ def _worker_main(connection, batch_alive) -> None:
     try:
         threading.Thread(target=_end_with_batch, args=(batch_alive,), daemon=True).start()
     except RuntimeError as error:  # a limit of processes or threads (ulimit -u): the batch goes on with fewer
-        connection.send((_CANNOT_START, str(error)))
+        _answer(connection, (_CANNOT_START, str(error)))
         return
-    connection.send(_READY)
+    if not _answer(connection, _READY):
+        return
     while True:
         try:
             evaluate, case, settings = connection.recv()
         except (EOFError, OSError):
             return
-        connection.send(evaluate_case_safely(evaluate, case, settings))
+        if not _answer(connection, evaluate_case_safely(evaluate, case, settings)):
+            return
+
+
+def _answer(connection, message) -> bool:
+    """Sends message to the batch; False when the batch no longer listens to this worker (it let the worker go, or
+    it ended): the worker then has nothing left to say and ends quietly."""
+    try:
+        connection.send(message)
+    except (BrokenPipeError, EOFError, OSError):
+        return False
+    return True
 
 
 def _end_with_batch(batch_alive) -> None:
