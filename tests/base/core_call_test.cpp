@@ -463,7 +463,8 @@ TEST(CoreCall, MemoryThatCannotBeHadIsAMemoryFailure) {
       {"ConnectedRegions", [&] { korvane::ConnectedRegions(huge, 1); }},
       {"RegionQuality", [&] { korvane::RegionQuality(huge, huge, 1); }},
       {"MultiThreshold", [&] { korvane::MultiThreshold(huge, 0); }},
-      {"WindowCooccurrence", [&] { korvane::WindowCooccurrence(huge, huge, 3, 0, 0, 8192, 0, 1); }},
+      // (WindowCooccurrence reads its window in place and counts into a table of at most 256 x 256 levels: it no
+      // longer holds memory that grows with the image.)
       {"AutocorrelationProfile", [&] { korvane::AutocorrelationProfile(huge, 0, 0, INT_MAX - 2); }},
       // The rows of a matrix of 2^30 x 2^30 entries (only its first entries are real: the rows are made first).
       {"CooccurrenceAttributes", [&] { korvane::CooccurrenceAttributes(matrix.data(), 1 << 30); }},

@@ -46,6 +46,7 @@ CooccurrenceFeatures CooccurrenceAttributes(const double* matrix, int n) {
 WindowCooccurrenceReport WindowCooccurrence(GreyView levels, GreyView classes, int classNumber, int x0, int y0,
                                             int size, int angle, int distance) {
   return RunCoreCall("WindowCooccurrence", [&] {
+    RequireReadable("WindowCooccurrence", "levels", levels);
     return WindowCooccurrence(levels, classes, classNumber, x0, y0, size, angle, distance, DistinctLevels(levels));
   });
 }
