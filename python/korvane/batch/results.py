@@ -23,14 +23,14 @@ import re
 import stat
 from typing import Dict, Iterable, List, Optional, Sequence, Set, Tuple
 
-from .evaluate import REGION_FIELDS, Outcome
+from .evaluate import REGION_FIELDS, STEP_FIELDS, Outcome
 from .flags import WARNING_FIELDS
 from .provenance import PROVENANCE_FIELDS, TRUTH_PROVENANCE_FIELDS
 from .safefiles import WriteError, lock_for_run, replace_file, write_all
 from .truth import REGION_TRUTH_FIELDS, TRUTH_FIELDS
 
 RESULT_FIELDS = ("value", "regions", "width", "height", "label_width", "label_height", "read_seconds", "seconds",
-                 "status", "message")
+                 *STEP_FIELDS, "status", "message")
 # Columns computed by the worker (Outcome.columns), written after the value and the region count.
 SCORE_FIELDS = WARNING_FIELDS
 # A run has truths when its cases have the column "truth" (a manifest's column or --truths).
@@ -320,7 +320,7 @@ class ResultsWriter:
         cells = columns + [outcome.value, len(outcome.regions) if outcome.status == "ok" else None,
                            *computed[:scores], outcome.width, outcome.height, outcome.label_width,
                            outcome.label_height, f"{outcome.read_seconds:.6f}", f"{outcome.seconds:.6f}",
-                           outcome.status, outcome.message, *computed[scores:]]
+                           *step_cells(outcome), outcome.status, outcome.message, *computed[scores:]]
         if self.with_maps:
             cells.append(outcome.maps)
         self._results.write(csv_line(cells))
@@ -338,12 +338,18 @@ class ResultsWriter:
         self.close()
 
 
+def step_cells(outcome: Outcome) -> List[str]:
+    """The processor time of each step, empty for a step the case did not take."""
+    return [f"{outcome.steps[name]:.6f}" if name in outcome.steps else "" for name in STEP_FIELDS]
+
+
 def outcome_record(outcome: Outcome) -> dict:
     """The JSON object of a case: its columns, its results and its region table."""
     record = dict(outcome.case.columns())
     record.update(value=outcome.value, regions=len(outcome.regions) if outcome.status == "ok" else None,
                   width=outcome.width, height=outcome.height, label_width=outcome.label_width,
                   label_height=outcome.label_height, read_seconds=outcome.read_seconds, seconds=outcome.seconds,
+                  **{name: outcome.steps.get(name) for name in STEP_FIELDS},
                   status=outcome.status, message=outcome.message)
     # JSON has no NaN (scikit-image's precision and recall of a degenerate case): null instead.
     record.update({k: None if isinstance(v, float) and v != v else v for k, v in outcome.columns.items()})
