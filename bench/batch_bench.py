@@ -269,7 +269,9 @@ def photograph_steps(args):
             runs.append((wall, cpu, rows))
         wall, cpu, rows = sorted(runs, key=lambda r: r[1])[len(runs) // 2]
         n = len(rows)
+        # A batch from before the step columns (PYTHONPATH of an older build) records its total alone.
         steps = {name: [float(r[name]) for r in rows if r.get(name)] for name in STEPS}
+        criteria = [float(r["seconds"]) for r in rows]
         print(f"batch --jobs 1 {'with --maps and --regions' if maps else 'without maps'}, {n} cases, median of "
               f"{args.runs} runs by processor time: {1000 * cpu / n:.1f} ms processor time per case "
               f"({1000 * wall / n:.1f} ms wall)")
@@ -277,9 +279,16 @@ def photograph_steps(args):
             if times:
                 print(f"  {name:18s} mean {1000 * statistics.fmean(times):8.2f} ms   median "
                       f"{1000 * statistics.median(times):8.2f} ms   max {1000 * max(times):8.2f} ms per case")
+        if not steps["seconds_criteria"]:
+            print(f"  (no step columns) criterion wall time per case: mean {1000 * statistics.fmean(criteria):.2f} ms")
+            continue
         floor = statistics.fmean(steps["seconds_criteria"]) + statistics.fmean(steps["seconds_read"])
         print(f"  batch processor time per case / (criteria + reading): {cpu / n / floor:.2f} "
               f"(target: at most 1.5 without maps)")
+    from korvane.batch import evaluate
+
+    if not hasattr(evaluate, "STEP_FIELDS"):
+        return
     old, new = warnings_side_by_side(manifest)
     print(f"warnings per case, side by side on the same {len(old)} cases (processor time, this process):")
     print(f"  first way (scipy pieces, 8-bit marks): mean {1000 * statistics.fmean(old):8.2f} ms, "

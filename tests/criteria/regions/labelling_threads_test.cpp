@@ -231,8 +231,9 @@ TEST(RegionQualityThreads, LabelsOfEveryIntegerTypeGiveTheBitsOfTheirLevels) {
                                               [](uint8_t v) { return static_cast<uint16_t>(v << 8); });
     ExpectWideLabelsGiveTheByteBits<int32_t>(
         scene, original, levels, [](uint8_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) << 24); });
-    ExpectWideLabelsGiveTheByteBits<uint64_t>(
-        scene, original, levels, [](uint8_t v) { return (static_cast<uint64_t>(v) << 56) | 0x123456789ULL; });
+    ExpectWideLabelsGiveTheByteBits<uint64_t>(scene, original, levels, [](uint8_t v) {
+      return static_cast<uint64_t>((static_cast<uint64_t>(v) << 56) | 0x123456789U);
+    });
   }
 }
 
