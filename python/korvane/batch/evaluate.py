@@ -9,7 +9,7 @@ import time
 import traceback
 from contextlib import contextmanager
 from dataclasses import dataclass, field
-from typing import Callable, Dict, List, Optional, Tuple
+from typing import Callable, Dict, List, Optional, Sequence, Tuple
 
 from .cases import Case
 from .flags import warnings
@@ -47,7 +47,9 @@ class Outcome:
     status: str = "ok"
     message: str = ""
     value: Optional[float] = None
-    regions: List[Tuple] = field(default_factory=list)
+    # The region table: korvane.contrast_report's structured array (it crosses between processes as one block of
+    # memory), or a list of tuples; results.region_rows gives the tuples.
+    regions: Sequence = field(default_factory=list)
     width: Optional[int] = None
     height: Optional[int] = None
     label_width: Optional[int] = None
@@ -109,7 +111,7 @@ def _run(case: Case, settings: Settings, outcome: Outcome) -> None:
                                          threads=settings.threads)
     outcome.seconds = time.perf_counter() - start
     outcome.value = float(report.value)
-    outcome.regions = [tuple(row.item()) for row in report.regions]
+    outcome.regions = report.regions
     with _step(outcome, "seconds_warnings"):
         outcome.columns.update(warnings(image, labels, window, report.regions, settings.threads))
     if truth is not None:

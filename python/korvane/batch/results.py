@@ -309,10 +309,10 @@ class ResultsWriter:
         if key in self.done:
             return False
         columns = list(key)
-        if self._regions is not None and outcome.regions:
+        if self._regions is not None and len(outcome.regions):
             truth = outcome.region_truth if self.with_truth else [()] * len(outcome.regions)
             self._regions.write("".join(csv_line(columns + list(region) + list(extra))
-                                        for region, extra in zip(outcome.regions, truth)))
+                                        for region, extra in zip(region_rows(outcome), truth)))
         if self._jsonl is not None:
             self._jsonl.write(json.dumps(outcome_record(outcome)) + "\n")
         computed = [outcome.columns.get(name) for name in computed_columns(self.extra_names)]
@@ -338,6 +338,12 @@ class ResultsWriter:
         self.close()
 
 
+def region_rows(outcome: Outcome) -> List[Tuple]:
+    """The region table as tuples of Python numbers, whether the outcome holds the library's array or tuples."""
+    regions = outcome.regions
+    return regions.tolist() if hasattr(regions, "tolist") else [tuple(region) for region in regions]
+
+
 def step_cells(outcome: Outcome) -> List[str]:
     """The processor time of each step, empty for a step the case did not take."""
     return [f"{outcome.steps[name]:.6f}" if name in outcome.steps else "" for name in STEP_FIELDS]
@@ -357,7 +363,7 @@ def outcome_record(outcome: Outcome) -> dict:
         record["maps"] = outcome.maps
     truth = outcome.region_truth or [()] * len(outcome.regions)
     record["region_table"] = [dict(zip(REGION_FIELDS + REGION_TRUTH_FIELDS, region + tuple(extra)))
-                              for region, extra in zip(outcome.regions, truth)]
+                              for region, extra in zip(region_rows(outcome), truth)]
     return record
 
 
