@@ -255,7 +255,7 @@ def photograph_steps(args):
     scratch = os.path.join(args.dir, "scratch")
     os.makedirs(scratch, exist_ok=True)
     adopt_orphans()
-    for maps in (False, True):
+    for maps in (False,) if args.without_maps else (False, True):
         output = os.path.join(scratch, "photographs.csv")
         extra = ["--maps", os.path.join(scratch, "maps"), "--regions", os.path.join(scratch, "regions.csv")] \
             if maps else []
@@ -336,6 +336,7 @@ def main():
     parser.add_argument("--photographs", action="store_true",
                         help="instead: the processor time by step of 144 cases of photographs (8 pictures, 6 "
                         "segmentations each, windows 3, 7, 15), with and without maps")
+    parser.add_argument("--without-maps", action="store_true", help="with --photographs: skip the run with maps")
     args = parser.parse_args()
     print("before:", subprocess.run(["uptime"], capture_output=True, text=True).stdout.strip())
     if args.photographs:
