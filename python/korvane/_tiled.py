@@ -48,9 +48,11 @@ def _census_task(image: ArrayLike, labels: ArrayLike, y0: int, y1: int, x0: int,
     return _korvane._census_block(_read(image, y0, y1, x0, x1), _read(labels, y0, y1, x0, x1))
 
 
-def _whole_task(image: ArrayLike, labels: ArrayLike, height: int, width: int, window: int, threads: int) -> float:
-    return _korvane.contrast(_read(image, 0, height, 0, width), _read(labels, 0, height, 0, width), window,
-                             threads=threads)
+def _whole_task(image: ArrayLike, labels: ArrayLike, height: int, width: int, window: int,
+                threads: int) -> tuple[float, int]:
+    grey, marks = _read(image, 0, height, 0, width), _read(labels, 0, height, 0, width)
+    value = _korvane.contrast(grey, marks, window, threads=threads)
+    return value, len(_korvane._census_block(grey, marks)[0])
 
 
 def _maxima_task(image, labels, ranks, width, height, block, core, window):
@@ -84,6 +86,14 @@ def _check_int(value: Any, name: str, low: int) -> int:
     if value < low:
         raise ValueError(f"{name}: {low} or more is expected")
     return int(value)
+
+
+def _pool_size(threads: int) -> int:
+    """The threads of the local pool for a requested count (0: the library's default), bounded as the library bounds
+    its own: at most its limit of parts, and no more than the machine runs at once (more would only hold more blocks
+    in memory)."""
+    requested = threads or _korvane.default_threads()
+    return max(1, min(requested, _korvane._thread_limit, _korvane.machine_threads()))
 
 
 def contrast_tiled(
@@ -121,7 +131,8 @@ def contrast_tiled(
         (its workers must be able to read the arrays: on a cluster, pass arrays that pickle cheaply, such as zarr
         arrays). None runs them on a pool of `threads` threads.
     threads : int, optional
-        Threads of the pool when `scheduler` is None; 0 (the default) takes ``default_threads()``.
+        Threads of the pool when `scheduler` is None; 0 (the default) takes ``default_threads()``. As everywhere in
+        the library, a larger count than the machine runs at once (or than 64) runs as the machine allows.
 
     Returns
     -------
@@ -150,6 +161,13 @@ def contrast_tiled(
     >>> korvane.contrast_tiled(image, labels, 3, tile=2) == korvane.contrast(image, labels, 3)
     True
     """
+    return value_and_regions(image, labels, window, tile, scheduler, threads)[0]
+
+
+def value_and_regions(image: ArrayLike, labels: ArrayLike, window: int, tile: int, scheduler: Scheduler | None,
+                      threads: int) -> tuple[float, int]:
+    """`contrast_tiled`'s value and the number of regions (distinct labels) of the segmentation, counted in its
+    census: what ``contrast_report`` gives as the value and the length of its region table."""
     window = _check_int(window, "window", 1)
     tile = _check_int(tile, "tile", 1)
     threads = _check_int(threads, "threads", 0)
@@ -167,7 +185,7 @@ def contrast_tiled(
             return _whole_task(image, labels, height, width, window, threads)
         return scheduler.submit(_whole_task, image, labels, height, width, window, threads).result()
     own = scheduler is None
-    workers = threads or _korvane.default_threads()
+    workers = _pool_size(threads)
     pool = ThreadPoolExecutor(workers) if own else scheduler
     try:
         # A local pool keeps two blocks a thread in flight; a scheduler elsewhere gets a strip's worth.
@@ -190,7 +208,7 @@ class _Strip:
             target[:, y0:y1] = values
 
 
-def _evaluate(image, labels, window, tile, pool, width, height, in_flight) -> float:
+def _evaluate(image, labels, window, tile, pool, width, height, in_flight) -> tuple[float, int]:
     rows = [(y0, min(height, y0 + tile)) for y0 in range(0, height, tile)]
     strips = [(x0, min(width, x0 + tile)) for x0 in range(0, width, tile)]
     census = None
@@ -199,6 +217,7 @@ def _evaluate(image, labels, window, tile, pool, width, height, in_flight) -> fl
         part = future.result()
         census = part if census is None else _korvane._merge_census(census, part)
     ranks = _korvane._rank_census(census)
+    regions = len(ranks[0])
     shared = pool.scatter(ranks, broadcast=True) if hasattr(pool, "scatter") else ranks
     before, after = _halo(window)
     sums = _korvane._OrderedSums(ranks)
@@ -229,4 +248,4 @@ def _evaluate(image, labels, window, tile, pool, width, height, in_flight) -> fl
         if y1 == height:
             sums.add(p, strip.ranks, *strip.maps)
             strip = None
-    return sums.value(width)
+    return sums.value(width), regions

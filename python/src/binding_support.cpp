@@ -84,7 +84,27 @@ py::array CheckedArray2D(py::handle object, const char* name) {
 }
 
 py::array ContiguousCopy(const py::array& array, const py::dtype& dtype) {
-  // numpy raises MemoryError for storage it cannot allocate (pybind11's ensure() would swallow it).
+  // numpy raises MemoryError for storage it cannot allocate (pybind11's ensure() would swallow it), but ValueError
+  // ("array is too big") for a copy whose byte count is beyond its index range, as a view with zero strides can
+  // ask: that too is memory the machine cannot give.
+  const auto limit = static_cast<size_t>(PY_SSIZE_T_MAX);
+  size_t bytes = static_cast<size_t>(dtype.itemsize());
+  bool empty = false;
+  bool beyond = false;
+  for (py::ssize_t d = 0; d < array.ndim(); ++d) {
+    const auto n = static_cast<size_t>(array.shape(d));
+    if (n == 0) {
+      empty = true;
+    } else if (bytes > limit / n) {
+      beyond = true;
+    } else {
+      bytes *= n;
+    }
+  }
+  if (beyond && !empty) {
+    PyErr_SetString(PyExc_MemoryError, "cannot allocate a copy of the array: more bytes than the machine can address");
+    throw py::error_already_set();
+  }
   return py::module_::import("numpy").attr("ascontiguousarray")(array, dtype);
 }
 

@@ -66,6 +66,11 @@ py::array_t<int32_t> PairLabels(py::handle reference, py::handle labels) {
 double InternalContrast(py::handle labels, py::handle image, py::handle label, py::handle window) {
   const ByteRows labelImage = ReadByteRows(labels, "labels");
   const ByteRows original = ReadByteRows(image, "image");
+  if (original.width != labelImage.width || original.height != labelImage.height) {
+    throw py::value_error("image: an array of the shape of labels is expected (labels (" +
+                          std::to_string(labelImage.height) + ", " + std::to_string(labelImage.width) + "), image (" +
+                          std::to_string(original.height) + ", " + std::to_string(original.width) + "))");
+  }
   const int value = SaturatedInt(label, "label");
   const int w = SaturatedInt(window, "window");
   return Released([&] { return RegionInternalContrast(ViewOf(labelImage), ViewOf(original), value, w); });

@@ -17,6 +17,7 @@ count: 0 returns to KORVANE_THREADS when it holds a positive integer, else to th
 the library's limit are taken as the limit. Every count gives the same results to the last bit.)doc");
   m.def("default_threads", &DefaultThreadCount,
         "The thread count that operations called with threads=0 use (C++: korvane::DefaultThreadCount).");
+  m.attr("_thread_limit") = kThreadLimit;
   m.def("machine_threads", &MachineThreads,
         "The processors this process may run on (C++: korvane::MachineThreads); no operation runs more threads.");
 }

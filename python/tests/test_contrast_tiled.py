@@ -118,6 +118,23 @@ def test_blocks_in_flight_stay_bounded(monkeypatch, threads, tile):
     assert 0 < CountingPool.most <= 2 * threads
 
 
+@pytest.mark.parametrize("threads", [0, 65, 100_000, 10**9, 10**30])
+def test_a_large_thread_count_runs_as_the_machine_allows(monkeypatch, threads):
+    # threads=10**9 queued blocks in a loop of 2 * 10**9 turns (about 19 minutes on a 300 x 400 image), and 100000
+    # held three times the memory of 2.
+    class BoundedPool(CountingPool):
+        def __init__(self, workers):
+            assert workers <= min(korvane.machine_threads(), 64), workers
+            super().__init__(workers)
+
+    monkeypatch.setattr(korvane._tiled, "ThreadPoolExecutor", BoundedPool)
+    monkeypatch.setattr(CountingPool, "most", 0)
+    grey, labels = SCENES["blocks"]
+    whole = bits(korvane.contrast(grey, labels, 3))
+    assert bits(korvane.contrast_tiled(grey, labels, 3, tile=4, threads=threads)) == whole
+    assert 0 < CountingPool.most <= 2 * min(korvane.machine_threads(), 64)
+
+
 @pytest.mark.parametrize(
     "args, kwargs, error",
     [

@@ -103,6 +103,28 @@ COPY_FAILURES = [
 ]
 
 
+# Float copies whose byte count is beyond numpy's index range (of zero-stride views of 2**31 - 1 rows and columns of
+# 1 or 2 bytes): numpy refuses them with ValueError("array is too big"), which the library reports as the
+# MemoryError it documents.
+BEYOND_INDEX_RANGE = [
+    ("cooccurrence_attributes of uint8", lambda huge: korvane.cooccurrence_attributes(huge(np.uint8))),
+    ("cooccurrence_attributes of int16", lambda huge: korvane.cooccurrence_attributes(huge(np.int16))),
+    ("neighbour_classification", lambda huge: korvane.neighbour_classification(
+        huge(np.int16), np.ones(4, int), np.zeros((1, 1)), 1, 1)),
+]
+
+
+@pytest.mark.parametrize("call", [c for _, c in BEYOND_INDEX_RANGE], ids=[n for n, _ in BEYOND_INDEX_RANGE])
+def test_a_copy_beyond_the_index_range_raises_memory_error(call):
+    from numpy.lib.stride_tricks import as_strided
+
+    def huge(dtype):
+        return as_strided(np.zeros(1, dtype), (2**31 - 1,) * 2, (0, 0))
+
+    with pytest.raises(MemoryError, match="more bytes than the machine can address"):
+        call(huge)
+
+
 @needs_address_limit
 @pytest.mark.parametrize("setup,call", COPY_FAILURES, ids=[c for _, c in COPY_FAILURES])
 def test_an_allocation_that_fails_raises_memory_error(setup, call):

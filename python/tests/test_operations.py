@@ -106,6 +106,13 @@ class TestInternalContrastAndRegionMeans:
         assert korvane.internal_contrast(labels, original, 1, 2**40) == 0.5
         assert capfd.readouterr() == ("", "")
 
+    @pytest.mark.parametrize("image_shape", [(2, 2), (1, 1), (3, 1), (2, 1, 1)])
+    def test_internal_contrast_refuses_an_image_of_another_shape(self, image_shape):
+        # An image of another shape gave 0.0 (or read past its pixels) instead of the ValueError its docstring names.
+        labels = grey([[1], [1]])
+        with pytest.raises(ValueError, match=r"image: "):
+            korvane.internal_contrast(labels, np.full(image_shape, 100, np.uint8), 1, 3)
+
     def test_region_means(self):
         labels = grey([[250, 250, 5]])
         means = korvane.region_means(labels, grey([[10, 13, 99]]))

@@ -1,11 +1,14 @@
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include <korvane/base/parallel_bands.h>
+#include <korvane/criteria/contrast/column_tallies.h>
 #include <korvane/criteria/contrast/region_windows.h>
 #include <korvane/criteria/contrast/running_extremes.h>
 #include <korvane/criteria/contrast/window_contrasts.h>
+#include <korvane/criteria/contrast/window_kernel.h>
 
 namespace korvane {
 namespace {
@@ -39,24 +42,8 @@ class BandWorker {
         r_((w - 1) / 2),
         rr_(w - 1 - (w - 1) / 2),
         out_(out),
-        tallies_(static_cast<size_t>(K)) {
-    capacity_ = static_cast<int>(std::min<int64_t>(w, W));
-    ring_.resize(capacity_);
-    for (LineData& d : ring_) d.Resize(H);
-    frontMax_.assign(static_cast<size_t>(capacity_) * H, 0);
-    frontMin_.assign(static_cast<size_t>(capacity_) * H, 0);
-    backMax_.resize(H);
-    backMin_.resize(H);
-    run_.assign(H, 0);
-    winMax_.resize(H);
-    winMin_.resize(H);
-    segmentLow_.resize(H);
-    segmentHigh_.resize(H);
-    for (int y = 0; y < H; ++y) {
-      segmentLow_[y] = static_cast<int>(std::max<int64_t>(0, y - static_cast<int64_t>(r_)));
-      segmentHigh_[y] = static_cast<int>(std::min<int64_t>(H - 1, y + static_cast<int64_t>(rr_)));
-    }
-  }
+        tallies_(static_cast<size_t>(K)),
+        w_(w) {}
 
   // Tallies and interior bits of the lines x0..x1-1 only, for when the contrasts are computed elsewhere.
   void RunTalliesOnly(int x0, int x1) {
@@ -67,6 +54,7 @@ class BandWorker {
   }
 
   void Run(int x0, int x1) {
+    if (ring_.empty()) Allocate();
     firstLine_ = static_cast<int>(std::max<int64_t>(0, x0 - static_cast<int64_t>(r_)));
     nextLine_ = firstLine_;
     queueFirst_ = firstLine_;
@@ -84,6 +72,27 @@ class BandWorker {
   const RegionTallies& tallies() const { return tallies_; }
 
  private:
+  // The line analysis's scratch, allocated on its first run only: tallies alone need none.
+  void Allocate() {
+    const int H = H_;
+    capacity_ = static_cast<int>(std::min(w_, W_));
+    ring_.resize(capacity_);
+    for (LineData& d : ring_) d.Resize(H);
+    frontMax_.assign(static_cast<size_t>(capacity_) * H, 0);
+    frontMin_.assign(static_cast<size_t>(capacity_) * H, 0);
+    backMax_.resize(H);
+    backMin_.resize(H);
+    run_.assign(H, 0);
+    winMax_.resize(H);
+    winMin_.resize(H);
+    segmentLow_.resize(H);
+    segmentHigh_.resize(H);
+    for (int y = 0; y < H; ++y) {
+      segmentLow_[y] = static_cast<int>(std::max<int64_t>(0, y - static_cast<int64_t>(r_)));
+      segmentHigh_[y] = static_cast<int>(std::min<int64_t>(H - 1, y + static_cast<int64_t>(rr_)));
+    }
+  }
+
   const L* Labels(int x) const { return labels_ + static_cast<size_t>(x) * H_; }
   const uint8_t* Grey(int x) const { return grey_ + static_cast<size_t>(x) * H_; }
   LineData& Slot(int x) { return ring_[x % capacity_]; }
@@ -202,22 +211,7 @@ class BandWorker {
     Tally(lab, g, out_.InteriorColumn(x));
   }
 
-  // Region sizes, boundary counts and largest grey levels of line x, one run of equal labels at a time.
-  void Tally(const L* lab, const uint8_t* g, const uint64_t* bits) {
-    int start = 0;
-    while (start < H_) {
-      const int j = lab[start];
-      int end = start;
-      uint8_t hi = g[start];
-      while (end + 1 < H_ && lab[end + 1] == j) hi = std::max(hi, g[++end]);
-      int64_t interior = 0;
-      for (int y = start; y <= end; ++y) interior += (bits[y / 64] >> (y % 64)) & 1U;
-      tallies_.maxGrey[j] = std::max<int>(tallies_.maxGrey[j], hi);
-      tallies_.size[j] += end - start + 1;
-      tallies_.boundary[j] += end - start + 1 - interior;
-      start = end + 1;
-    }
-  }
+  void Tally(const L* lab, const uint8_t* g, const uint64_t* bits) { TallyColumn(lab, g, bits, H_, tallies_); }
 
   // A window that holds several labels: every line of the window splits its vertical extent into runs of
   // equal labels, and each run gives its grey extremes from the run tables.
@@ -253,22 +247,10 @@ class BandWorker {
 
   // Interior pixels: off the image frame, with the 3 x 3 neighbourhood in the pixel's region.
   void MarkInterior(int x) {
-    uint64_t* bits = out_.InteriorColumn(x);
-    std::fill_n(bits, out_.wordsPerLine, 0);
-    if (x < 1 || x > W_ - 2 || H_ < 3) return;
-    const L* left = Labels(x - 1);
+    const bool inside = x >= 1 && x <= W_ - 2;
     const L* mid = Labels(x);
-    const L* right = Labels(x + 1);
-    auto across = [&](int y) { return left[y] == mid[y] && right[y] == mid[y]; };
-    bool above = across(0), here = across(1);
-    for (int y = 1; y <= H_ - 2; ++y) {
-      const bool below = across(y + 1);
-      if (above && here && below && mid[y - 1] == mid[y] && mid[y + 1] == mid[y]) {
-        bits[y / 64] |= uint64_t{1} << (y % 64);
-      }
-      above = here;
-      here = below;
-    }
+    MarkInteriorColumn(inside ? Labels(x - 1) : mid, mid, inside ? Labels(x + 1) : mid, H_, inside,
+                       out_.InteriorColumn(x), out_.wordsPerLine);
   }
 
   const L* labels_;
@@ -285,6 +267,7 @@ class BandWorker {
   int firstLine_ = 0, nextLine_ = 0, queueFirst_ = 0, frontEnd_ = -1;
   bool backEmpty_ = true;
   RegionTallies tallies_;
+  int w_;
 };
 
 }  // namespace
@@ -300,6 +283,12 @@ void RegionTallies::Merge(const RegionTallies& other) {
 }
 
 namespace {
+
+// Windows up to this size take the offset kernel for byte labels: its cost grows with w * w, the other analyses'
+// hardly with w.
+constexpr int kOffsetWindowLimit = 11;
+
+bool OffsetsPay(int w) { return w <= kOffsetWindowLimit; }
 
 // The boxes of the region analysis that meet the columns x0..x1-1, clipped to them: the clipped box of a piece
 // of region still holds every pixel of that piece within the columns.
@@ -331,6 +320,13 @@ class WindowAnalysis {
     out_.internal = LargeBuffer<uint8_t>(stripPixels);
     out_.external = LargeBuffer<uint8_t>(stripPixels);
     workers_.resize(static_cast<size_t>(BandCount(stripColumns, threads_)));
+    byOffsets_ = std::is_same_v<L, uint8_t> &&
+                 (strategy == WindowStrategy::kOffsets || (strategy == WindowStrategy::kAuto && OffsetsPay(w)));
+    if (byOffsets_) {
+      offsetScratch_.resize(workers_.size());
+      return;
+    }
+    if (strategy == WindowStrategy::kOffsets) strategy = WindowStrategy::kAuto;
     if (strategy != WindowStrategy::kLines) boxes_ = RegionBoxes(labels, W, H, K);
     byRegion_ = strategy == WindowStrategy::kRegions ||
                 (strategy == WindowStrategy::kAuto && RegionWindowsPay(boxes_, labels, W, H, w));
@@ -345,7 +341,10 @@ class WindowAnalysis {
     }
     ForEachBand(x1 - x0, static_cast<int>(workers_.size()), [&](int part, int a, int b) {
       BandWorker<L>& worker = Worker(part);
-      if (byRegion_) {
+      if (byOffsets_) {
+        ByOffsets(x0 + a, x0 + b, offsetScratch_[static_cast<size_t>(part)]);
+        worker.RunTalliesOnly(x0 + a, x0 + b);
+      } else if (byRegion_) {
         worker.RunTalliesOnly(x0 + a, x0 + b);
       } else {
         worker.Run(x0 + a, x0 + b);
@@ -375,12 +374,20 @@ class WindowAnalysis {
     return *worker;
   }
 
+  void ByOffsets(int x0, int x1, OffsetScratch& scratch) {
+    if constexpr (std::is_same_v<L, uint8_t>) {
+      OffsetWindowMaxima(labels_, grey_, W_, H_, w_, x0, x1, out_.InternalColumn(x0), out_.ExternalColumn(x0), scratch);
+    }
+  }
+
   const L* labels_;
   const uint8_t* grey_;
   int W_, H_, w_, K_, threads_;
   WindowContrasts out_;
   std::vector<RegionBox> boxes_;
   bool byRegion_ = false;
+  bool byOffsets_ = false;
+  std::vector<OffsetScratch> offsetScratch_;
   std::vector<std::unique_ptr<BandWorker<L>>> workers_;
 };
 

@@ -91,7 +91,9 @@ def from_manifest(path: str, windows: Optional[Sequence[int]]) -> Tuple[List[Cas
     base = os.path.dirname(os.path.abspath(path))
     cases = []
     for raw in rows:
-        row = {(k or "").strip(): (v or "").strip() for k, v in raw.items() if k is not None}
+        # Column names are matched without their surrounding spaces; cells are kept exactly as written, as folder
+        # names are: " c.bmp" names a file whose name starts with a space.
+        row = {(k or "").strip(): v or "" for k, v in raw.items() if k is not None}
         extra = tuple((name, row.get(name, "")) for name in extra_names)
         row_windows = [row.get("window", "")] if has_window else [str(w) for w in windows]
         for window in row_windows:

@@ -1,8 +1,9 @@
 """The korvane-batch command: evaluate a dataset into a results CSV, or turn a results CSV into a report.
 
 Exit status: 0 when every case of the results file is evaluated, 1 when any case failed, 2 when the run
-cannot start (bad arguments, unreadable manifest, results file of another shape or in use, outputs that collide),
-3 when an output cannot be written (a full disk), 130 when interrupted.
+cannot start (bad arguments, unreadable manifest, results file of another shape or in use, outputs that collide,
+no worker process that can start), 3 when an output cannot be created or written (a read-only folder, a full
+disk), 130 when interrupted.
 """
 
 import argparse
@@ -141,7 +142,8 @@ def run_main(argv: Sequence[str]) -> int:
         _check_outputs(args, cases)
         results_dir = os.path.dirname(os.path.abspath(args.output))
         writer = ResultsWriter(args.output, extra_names, with_maps=bool(args.maps), regions_path=args.regions,
-                               jsonl_path=args.jsonl, resume=args.resume, overwrite=args.overwrite)
+                               jsonl_path=args.jsonl, resume=args.resume, overwrite=args.overwrite,
+                               evaluating=[case.key() for case in cases])
     except WriteError as error:
         print(f"{PROG}: error: {error}", file=sys.stderr)
         return EXIT_WRITE_FAILED
@@ -155,12 +157,14 @@ def run_main(argv: Sequence[str]) -> int:
 
 
 def _check_outputs(args, cases) -> None:
-    """Refuses outputs that are one file (also through links), or an input: the manifest or a file of a case."""
+    """Refuses outputs that are one file (also through links), or an input: the manifest or any file that a case
+    reads (its original, its segmentation, its truth)."""
     outputs = [("-o", args.output), ("--regions", args.regions), ("--jsonl", args.jsonl)]
     inputs = [("the manifest", args.manifest)]
     for case in cases:
         inputs.append(("the original of a case", case.original_path))
         inputs.append(("the segmentation of a case", case.segmentation_path))
+        inputs.append(("the truth of a case", case.truth_path))
     check_distinct(outputs, inputs)
     if args.maps:
         if os.path.exists(args.maps) and not os.path.isdir(args.maps):
@@ -199,10 +203,15 @@ def _run(args, writer: ResultsWriter, todo: List, settings: Settings, skipped: i
         for outcome in outcomes:
             written += writer.write(outcome)
             bar.update(1)
-    except (ClusterError, WorkerStartError) as error:  # nothing more can run
+    except ClusterError as error:  # nothing more can run
         outcomes.close()
         bar.close()
         return _error(error)
+    except WorkerStartError as error:  # nothing more can run here; what was done is kept
+        outcomes.close()
+        bar.close()
+        return _error(f"{error}; {len(writer.done)} cases recorded in {args.output}; run again with --resume to "
+                      "go on")
     except WriteError as error:
         outcomes.close()
         bar.close()

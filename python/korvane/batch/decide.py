@@ -224,7 +224,7 @@ def paired_figure(body: List[Dict[str, str]]):
             ax.plot([p for p, _ in medians], [v for _, v in medians], color="black", linewidth=2.5, marker="o",
                     label="median")
         ax.set_xticks(range(len(algorithms)), algorithms, rotation=45 if len(algorithms) > 3 else 0,
-                      ha="right" if len(algorithms) > 3 else "center")
+                      ha="right" if len(algorithms) > 3 else "center", parse_math=False)
         ax.set_title(f"window {window}")
         ax.grid(axis="y", alpha=0.3)
     axes[0].set_ylabel("contrast criterion")

@@ -12,7 +12,7 @@ from dataclasses import dataclass, field
 from typing import Callable, Dict, List, Optional, Sequence, Tuple
 
 from .cases import Case
-from .flags import warnings
+from .flags import tiled_warnings, warnings
 from .imagefiles import open_tiled, read_labels, read_original
 from .provenance import PROVENANCE_FIELDS, TRUTH_PROVENANCE_FIELDS, file_sha256, package_version
 from .truth import region_overlaps, truth_scores
@@ -63,6 +63,14 @@ class Outcome:
     region_truth: List[Tuple] = field(default_factory=list)
     # Processor seconds by step (STEP_FIELDS); a step the case did not take is absent.
     steps: Dict[str, float] = field(default_factory=dict)
+    # The number of regions when there are no rows of them (a case evaluated block by block).
+    region_count: Optional[int] = None
+
+    def regions_counted(self) -> Optional[int]:
+        """The `regions` of the results: the segmentation's number of regions; None for a case that failed."""
+        if self.status != "ok":
+            return None
+        return self.region_count if self.region_count is not None else len(self.regions)
 
 
 def evaluate_case(case: Case, settings: Settings) -> Outcome:
@@ -136,8 +144,9 @@ def _step(outcome: Outcome, name: str):
 
 
 def _run_tiled(case: Case, settings: Settings, outcome: Outcome, window: int, start: float) -> None:
-    """The value alone, the images read block by block (no per-region rows, no maps); start: when reading began."""
-    import korvane
+    """The value and the region count, the images read block by block (no per-region rows, no maps); start: when
+    reading began."""
+    from .._tiled import value_and_regions
 
     with _step(outcome, "seconds_read"):
         image = open_tiled(case.original_path, False, settings.colour)
@@ -148,9 +157,11 @@ def _run_tiled(case: Case, settings: Settings, outcome: Outcome, window: int, st
     start = time.perf_counter()
     # The blocks are read while the criterion runs: that reading counts with the criterion.
     with _step(outcome, "seconds_criteria"):
-        outcome.value = float(korvane.contrast_tiled(image, labels, window, tile=settings.tile,
-                                                     threads=settings.threads))
+        value, outcome.region_count = value_and_regions(image, labels, window, settings.tile, None,
+                                                        settings.threads)
+    outcome.value = float(value)
     outcome.seconds = time.perf_counter() - start
+    outcome.columns.update(tiled_warnings(image.shape, labels.shape))
 
 
 def _fail(outcome: Outcome, kind: str, message: str) -> None:
@@ -159,6 +170,7 @@ def _fail(outcome: Outcome, kind: str, message: str) -> None:
     outcome.value = None
     outcome.regions = []
     outcome.region_truth = []
+    outcome.region_count = None
     # What was learnt about the case stays (version, digests); its scores go with the failure.
     outcome.columns = {k: v for k, v in outcome.columns.items() if k in PROVENANCE_FIELDS + TRUTH_PROVENANCE_FIELDS}
 
@@ -168,6 +180,16 @@ def failed_outcome(case: Case, kind: str, message: str) -> Outcome:
     outcome = Outcome(case)
     _fail(outcome, kind, message)
     return outcome
+
+
+# The longest single wait handed to the system: a limit of any length (--case-timeout 1e9, some 32 years) is waited
+# in steps of at most this, since the system's waits take a bounded count of milliseconds.
+LONGEST_WAIT = 3600.0
+
+
+def bounded_wait(seconds: float) -> float:
+    """A wait of `seconds` (0 or more) cut to LONGEST_WAIT: the caller waits again until its deadline has passed."""
+    return min(max(0.0, seconds), LONGEST_WAIT)
 
 
 def timeout_message(seconds: float, ending: str) -> str:
@@ -187,8 +209,10 @@ def evaluate_within_limit(case: Case, settings: Settings,
     done: List[Outcome] = []
     thread = threading.Thread(target=lambda: done.append(evaluate_case_safely(evaluate, case, settings)),
                               name="korvane-batch case", daemon=True)
+    deadline = time.monotonic() + settings.case_timeout
     thread.start()
-    thread.join(settings.case_timeout)
+    while thread.is_alive() and time.monotonic() < deadline:
+        thread.join(bounded_wait(deadline - time.monotonic()))
     if done:
         return done[0]
     return failed_outcome(case, "CaseTimeout", timeout_message(

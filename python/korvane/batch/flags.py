@@ -13,9 +13,12 @@ superpixels far smaller than the objects) therefore scores high whatever it show
   pixel (labels that name one pixel: no internal contrast, so each scores its external contrast, which grows
   without bound as its grey level nears 1) add at least SINGLE_PIXEL_PART to the value; "cropped" when the
   segmentation is smaller than its original (the criterion then looks at the top-left part of the original only).
+
+A case evaluated block by block (--tile) gets "cropped" alone: the other warnings need the whole segmentation in
+memory, and their columns stay empty.
 """
 
-from typing import Dict
+from typing import Dict, Sequence
 
 import numpy as np
 
@@ -46,6 +49,19 @@ def warnings(image: np.ndarray, labels: np.ndarray, window: int, regions: np.nda
         flags.append("fragmented")
     if single_part >= SINGLE_PIXEL_PART:
         flags.append("single-pixel")
-    if height < image.shape[0] or width < image.shape[1]:
+    if cropped(image.shape, labels.shape):
         flags.append("cropped")
     return {"small_share": small_share, "region_quality": float(quality.value), "flags": " ".join(flags)}
+
+
+def cropped(image_shape: Sequence[int], label_shape: Sequence[int]) -> bool:
+    """True when the segmentation is smaller than its original (the criterion then looks at its top-left part)."""
+    return label_shape[0] < image_shape[0] or label_shape[1] < image_shape[1]
+
+
+def tiled_warnings(image_shape: Sequence[int], label_shape: Sequence[int]) -> Dict[str, object]:
+    """The warnings of a case evaluated block by block: "cropped" alone, from the sizes. small_share and
+    region_quality (and with them "fragmented" and "single-pixel") need the whole segmentation and its region
+    table in memory: they stay empty."""
+    return {"small_share": None, "region_quality": None,
+            "flags": "cropped" if cropped(tuple(image_shape), tuple(label_shape)) else ""}

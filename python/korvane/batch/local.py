@@ -19,19 +19,25 @@ import time
 from typing import Callable, Iterable, Iterator, List, Optional
 
 from .cases import Case
-from .evaluate import Outcome, Settings, evaluate_case, evaluate_case_safely, failed_outcome, timeout_message
+from .evaluate import (Outcome, Settings, bounded_wait, evaluate_case, evaluate_case_safely, failed_outcome,
+                       timeout_message)
 
 WORKER_DIED = "the worker process evaluating this case ended unexpectedly"
 WORKER_STOPPED = "its worker process was stopped"
 
 _READY = "ready"
+_CANNOT_START = "cannot start"
 
 
 def _worker_main(connection, batch_alive) -> None:
     """A worker process: takes (evaluate, case, settings) and answers with the outcome, one case at a time."""
     # Ctrl-C reaches the whole process group; the main process alone decides how the run stops.
     signal.signal(signal.SIGINT, signal.SIG_IGN)
-    threading.Thread(target=_end_with_batch, args=(batch_alive,), daemon=True).start()
+    try:
+        threading.Thread(target=_end_with_batch, args=(batch_alive,), daemon=True).start()
+    except RuntimeError as error:  # a limit of processes or threads (ulimit -u): the batch goes on with fewer
+        connection.send((_CANNOT_START, str(error)))
+        return
     connection.send(_READY)
     while True:
         try:
@@ -55,12 +61,22 @@ def _end_with_batch(batch_alive) -> None:
 # Modules that every worker needs, imported once in the fork server instead of once in every worker (Pillow and
 # the readers of its usual formats cost a worker about 0.1 s of its first case). A module missing here is imported
 # by the worker as usual.
-WORKER_PRELOAD = ["korvane.batch.local", "korvane.batch.evaluate", "PIL.Image", "PIL.BmpImagePlugin",
-                  "PIL.PngImagePlugin", "PIL.PpmImagePlugin", "PIL.JpegImagePlugin", "PIL.GifImagePlugin"]
+# The server also imports _process_server, which keeps its own end quiet when it cannot start a process.
+WORKER_PRELOAD = ["korvane.batch._process_server", "korvane.batch.local", "korvane.batch.evaluate", "PIL.Image",
+                  "PIL.BmpImagePlugin", "PIL.PngImagePlugin", "PIL.PpmImagePlugin", "PIL.JpegImagePlugin",
+                  "PIL.GifImagePlugin"]
 
 
 class WorkerStartError(RuntimeError):
-    """A worker process ended before it could take a case: the run cannot go on locally."""
+    """No worker process can run: the run cannot go on locally."""
+
+
+def _start_failure(error: BaseException) -> str:
+    if isinstance(error, EOFError):
+        reason = "the process server could not start one"
+    else:
+        reason = getattr(error, "strerror", None) or str(error)
+    return f"cannot start a worker process ({reason}; a limit of processes, such as ulimit -u?)"
 
 
 # Cases handed to a worker at once: the next one waits in its pipe, so that the worker never waits for the batch
@@ -68,13 +84,23 @@ class WorkerStartError(RuntimeError):
 CASES_PER_WORKER = 2
 
 
+# Seconds an idle worker has to end by itself when the run is over, before it is killed.
+IDLE_WORKER_END = 5.0
+
+
 class _Worker:
     def __init__(self, context, batch_alive):
+        """Starts the worker process; WorkerStartError when the system starts no process (a limit of processes)."""
         self.connection, theirs = context.Pipe(duplex=True)
         self.process = context.Process(target=_worker_main, args=(theirs, batch_alive), daemon=True,
                                        name="korvane-batch worker")
-        self.process.start()
-        theirs.close()
+        try:
+            self.process.start()
+        except (OSError, EOFError) as error:  # the fork server could not fork: it closed the pipe (EOFError)
+            self.connection.close()
+            raise WorkerStartError(_start_failure(error)) from None
+        finally:
+            theirs.close()
         self.ready = False
         self.cases = collections.deque()  # (case, run alone), the first one running
         self.deadline: Optional[float] = None  # of the running case
@@ -90,11 +116,16 @@ class _Worker:
         limit = settings.case_timeout
         self.deadline = time.monotonic() + limit if limit and self.cases else None
 
-    def stop(self) -> None:
+    def stop(self, wait: float = 0.0) -> None:
+        """Ends the worker: kills it, or with `wait`, first gives it that long to end by itself once its pipe is
+        closed (it then runs its exit handlers, which release what the libraries it imported hold, such as
+        semaphores: a killed process leaves them to the resource tracker, which warns of them at the end)."""
+        self.connection.close()
+        if wait:
+            self.process.join(wait)
         if self.process.is_alive():
             self.process.kill()
         self.process.join(10)
-        self.connection.close()
 
 
 def run_local(cases: Iterable[Case], settings: Settings, jobs: int,
@@ -106,15 +137,22 @@ def run_local(cases: Iterable[Case], settings: Settings, jobs: int,
     suspects = collections.deque()  # cases whose worker died while others were in flight
     workers: List[_Worker] = []
     batch_alive, batch_alive_writer = context.Pipe(duplex=False)
+    start_failure = ""  # what the last worker that could not start said
     try:
         while todo or suspects or any(w.cases for w in workers):
             busy = [w for w in workers if w.cases]
             wanted = 1 if suspects else min(jobs, len(todo) + len(busy))
             while len(workers) < wanted:
-                workers.append(_Worker(context, batch_alive))
+                try:
+                    workers.append(_Worker(context, batch_alive))
+                except WorkerStartError:
+                    if not workers:
+                        raise
+                    jobs = len(workers)  # the system runs no more: go on with the workers there are
+                    break
             _hand_out(workers, busy, todo, suspects, evaluate, settings)
             deadlines = [w.deadline for w in workers if w.deadline is not None]
-            wait_for = max(0.0, min(deadlines) - time.monotonic()) if deadlines else None
+            wait_for = bounded_wait(min(deadlines) - time.monotonic()) if deadlines else None
             handles = [h for w in workers for h in (w.connection, w.process.sentinel)]
             ready = set(multiprocessing.connection.wait(handles, wait_for))
             now = time.monotonic()
@@ -127,6 +165,8 @@ def run_local(cases: Iterable[Case], settings: Settings, jobs: int,
                     if message == _READY:
                         worker.ready = True
                         continue
+                    if isinstance(message, tuple) and message[0] == _CANNOT_START:
+                        start_failure = message[1]
                     if isinstance(message, Outcome):
                         worker.cases.popleft()
                         worker.start_clock(settings)
@@ -145,8 +185,12 @@ def run_local(cases: Iterable[Case], settings: Settings, jobs: int,
                 workers.remove(worker)
                 worker.stop()
                 if not worker.ready:
-                    raise WorkerStartError(f"a worker process could not start (exit status "
-                                           f"{worker.process.exitcode})")
+                    if not workers:
+                        raise WorkerStartError(_start_failure(RuntimeError(start_failure)) if start_failure else
+                                               f"a worker process could not start (exit status "
+                                               f"{worker.process.exitcode})")
+                    jobs = len(workers)
+                    continue
                 if not worker.cases:
                     continue
                 (case, alone), waiting = worker.cases[0], [c for c, _ in list(worker.cases)[1:]]
@@ -156,11 +200,10 @@ def run_local(cases: Iterable[Case], settings: Settings, jobs: int,
                 else:
                     suspects.append(case)
     finally:
+        for worker in workers:  # the idle ones let go at once, so that they end together
+            (worker.connection.close if not worker.cases else worker.process.kill)()
         for worker in workers:
-            if worker.process.is_alive():
-                worker.process.kill()
-        for worker in workers:
-            worker.stop()
+            worker.stop(wait=0.0 if worker.cases else IDLE_WORKER_END)
         batch_alive_writer.close()
         batch_alive.close()
 

@@ -19,6 +19,9 @@ from .results import read_rows
 from .safefiles import replace_file
 
 GROUP_COLUMN = "algorithm"
+# The widest plot, in inches at 96 dots an inch (the image format and the viewers take no more than some 65000
+# pixels a side).
+MAX_PLOT_INCHES = 40.0
 
 STYLE = """
 body { font-family: sans-serif; margin: 1.5em; color: #222; }
@@ -106,8 +109,9 @@ def _plot(groups) -> str:
 
     algorithms = sorted({group for group, _ in groups})
     windows = sorted({window for _, window in groups})
-    figure = Figure(figsize=(max(6.0, 1.2 * len(algorithms) * max(1, len(windows)) ** 0.5), 4.5), dpi=96,
-                    layout="constrained")
+    # Wider with more algorithms, up to a width that every viewer shows (hundreds of algorithms share it).
+    width = min(MAX_PLOT_INCHES, max(6.0, 1.2 * len(algorithms) * max(1, len(windows)) ** 0.5))
+    figure = Figure(figsize=(width, 4.5), dpi=96, layout="constrained")
     ax = figure.subplots()
     width = 0.8 / len(windows)
     colours = matplotlib.colormaps["tab10"]
@@ -121,7 +125,9 @@ def _plot(groups) -> str:
             ax.scatter(offsets, values, s=14, color=colours(w_index % 10), alpha=0.75, label=f"window {window}")
             ax.hlines(statistics.median(values), centre - width * 0.4, centre + width * 0.4,
                       color=colours(w_index % 10), linewidth=2)
-    ax.set_xticks(range(len(algorithms)), algorithms, rotation=30 if len(algorithms) > 6 else 0)
+    # Names are text: "cost_$5_to_$10" is no formula to typeset.
+    ax.set_xticks(range(len(algorithms)), algorithms, rotation=30 if len(algorithms) > 6 else 0, parse_math=False,
+                  fontsize=max(3.0, min(10.0, 900.0 / len(algorithms))))
     ax.set_ylabel("contrast criterion")
     ax.set_title("Values per algorithm and window (bar: median)")
     ax.grid(axis="y", alpha=0.3)

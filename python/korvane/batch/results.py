@@ -3,11 +3,12 @@
 Every case is written as soon as it finishes, with one write call of whole lines on a file opened for
 appending, so that a run stopped at any moment (Ctrl-C, a kill, a crashed worker) keeps every finished row and
 no half row. The results CSV is the record of what is done: a case's region rows and JSON line are written
-before its CSV row, and a resumed run first drops the region rows and JSON lines of cases that have no CSV row,
-so that nothing appears twice.
+before its CSV row, and a resumed run first drops the region rows and JSON lines of the cases that it is about to
+evaluate (its cases that have no CSV row), so that nothing appears twice. Records of any other case are kept: a side
+file may be shared by runs with other results files (windows split over two runs).
 
-A run holds the lock of its results file (safefiles.lock_for_run) from before it reads the file until it ends, so
-that two runs never record into one file. A file is only cut or rewritten once it is known to be a file of this
+A run holds the lock of every file it writes (safefiles.lock_for_run) from before it reads them until it ends, so
+that two runs never write into one file at once. A file is only cut or rewritten once it is known to be a file of this
 tool with the columns of this run; anything else is refused untouched.
 
 The CSV files are standard CSV (RFC 4180): a cell holding a line break or a quote is quoted, so every name is
@@ -214,16 +215,37 @@ class LineFile:
 
     def __init__(self, path: str, lock: bool = False):
         self.path = path
+        self._lock = lock
         folder = os.path.dirname(path)
-        if folder:
-            os.makedirs(folder, exist_ok=True)
-        self._fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o666)
-        if lock and self._size() is not None:  # a device (/dev/null) is no record of a run: several may share it
+        try:
+            if folder:
+                os.makedirs(folder, exist_ok=True)
+        except OSError as error:
+            raise WriteError(path, error) from None
+        self._fd = self._open()
+
+    def _open(self) -> int:
+        """Opens the file for appending (creating it), locked when asked; WriteError when it cannot be opened (a
+        read-only folder)."""
+        try:
+            fd = os.open(self.path, os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o666)
+        except OSError as error:
+            raise WriteError(self.path, error) from None
+        # A device (/dev/null) is no record of a run: several may share it.
+        if self._lock and stat.S_ISREG(os.fstat(fd).st_mode):
             try:
-                lock_for_run(self._fd, path)
+                lock_for_run(fd, self.path)
             except BaseException:
-                self.close()
+                os.close(fd)
                 raise
+        return fd
+
+    def reopen(self) -> None:
+        """Opens (and locks) the file that now stands at the path, once another file was renamed over the one open:
+        the lock of the old one is kept until the new one is held."""
+        fd = self._open()
+        os.close(self._fd)
+        self._fd = fd
 
     def _size(self) -> Optional[int]:
         """The size of a regular file; None for a device or a pipe (nothing to cut back there)."""
@@ -252,11 +274,16 @@ class LineFile:
 
 
 class ResultsWriter:
-    """Writes the outcomes of a run; knows which cases are already done. Holds the lock of the results file from
-    its creation to close(): raises safefiles.FileInUseError when another run holds it."""
+    """Writes the outcomes of a run; knows which cases are already done. Holds the locks of the results file and
+    the side files from its creation to close(): raises safefiles.FileInUseError when another run holds one.
+
+    With resume, the side files lose the records of the cases in `evaluating` (the keys of the run's cases) that the
+    results file does not record, the traces of an attempt that stopped before their rows: they are evaluated
+    again. No other record is dropped."""
 
     def __init__(self, path: str, extra_names: Sequence[str], *, with_maps: bool = False,
-                 regions_path: str = "", jsonl_path: str = "", resume: bool = False, overwrite: bool = False):
+                 regions_path: str = "", jsonl_path: str = "", resume: bool = False, overwrite: bool = False,
+                 evaluating: Iterable[Tuple[str, ...]] = ()):
         self.extra_names = list(extra_names)
         self.columns = result_columns(extra_names, with_maps)
         self.with_maps = with_maps
@@ -271,19 +298,21 @@ class ResultsWriter:
         self.done: Dict[Tuple[str, ...], str] = {}
         self._files: List[LineFile] = []
         self._regions = self._jsonl = None
-        # The lock before anything is read for the run: from here on, what is read and changed is this run's alone.
-        self._results = self._open(path, lock=True)
         try:
+            # The locks before anything is read for the run: from here on, what is read and changed is this run's
+            # alone.
+            self._results = self._open(path)
+            self._regions = self._open(regions_path)
+            self._jsonl = self._open(jsonl_path)
             for output, header in outputs:  # again: another run may have written the files until now
                 check_output(output, header, resume, overwrite, names)
             if resume:
                 _drop_incomplete_tail(path)
                 self.done = load_done(path, key_width)
-                for side in (regions_path, jsonl_path):
-                    if side:
-                        keep_cases(side, set(self.done), key_width, side == jsonl_path, extra_names)
-            self._regions = self._open(regions_path)
-            self._jsonl = self._open(jsonl_path)
+                again = set(evaluating) - set(self.done)
+                for side, line_file in ((regions_path, self._regions), (jsonl_path, self._jsonl)):
+                    if side and drop_cases(side, again, key_width, side == jsonl_path, extra_names):
+                        line_file.reopen()
             if overwrite and not resume:
                 for line_file in self._files:
                     line_file.truncate()
@@ -294,10 +323,10 @@ class ResultsWriter:
             self.close()
             raise
 
-    def _open(self, path: str, lock: bool = False) -> Optional[LineFile]:
+    def _open(self, path: str) -> Optional[LineFile]:
         if not path:
             return None
-        line_file = LineFile(path, lock)
+        line_file = LineFile(path, lock=True)
         self._files.append(line_file)
         return line_file
 
@@ -317,7 +346,7 @@ class ResultsWriter:
             self._jsonl.write(json.dumps(outcome_record(outcome)) + "\n")
         computed = [outcome.columns.get(name) for name in computed_columns(self.extra_names)]
         scores = len(WARNING_FIELDS) + (len(TRUTH_FIELDS) if self.with_truth else 0)
-        cells = columns + [outcome.value, len(outcome.regions) if outcome.status == "ok" else None,
+        cells = columns + [outcome.value, outcome.regions_counted(),
                            *computed[:scores], outcome.width, outcome.height, outcome.label_width,
                            outcome.label_height, f"{outcome.read_seconds:.6f}", f"{outcome.seconds:.6f}",
                            *step_cells(outcome), outcome.status, outcome.message, *computed[scores:]]
@@ -352,7 +381,7 @@ def step_cells(outcome: Outcome) -> List[str]:
 def outcome_record(outcome: Outcome) -> dict:
     """The JSON object of a case: its columns, its results and its region table."""
     record = dict(outcome.case.columns())
-    record.update(value=outcome.value, regions=len(outcome.regions) if outcome.status == "ok" else None,
+    record.update(value=outcome.value, regions=outcome.regions_counted(),
                   width=outcome.width, height=outcome.height, label_width=outcome.label_width,
                   label_height=outcome.label_height, read_seconds=outcome.read_seconds, seconds=outcome.seconds,
                   **{name: outcome.steps.get(name) for name in STEP_FIELDS},
@@ -398,13 +427,14 @@ def _drop_incomplete_tail(path: str) -> None:
             raise WriteError(path, error) from None
 
 
-def keep_cases(path: str, keys: Set[Tuple[str, ...]], key_width: int, is_jsonl: bool,
-               extra_names: Sequence[str]) -> None:
-    """Rewrites a side file (regions CSV or JSON lines) with only the records of the given cases (and no incomplete
-    last record); leaves it untouched when it already holds just those."""
+def drop_cases(path: str, keys: Set[Tuple[str, ...]], key_width: int, is_jsonl: bool,
+               extra_names: Sequence[str]) -> bool:
+    """Rewrites a side file (regions CSV or JSON lines) without the records of the given cases (and without an
+    incomplete last record), by a new file renamed over it; leaves it untouched when it holds none of those.
+    Returns True when the file was replaced."""
     data = _read_bytes(path)
     if not data:
-        return
+        return False
     kept = []
     if is_jsonl:
         names = case_columns(extra_names)
@@ -414,12 +444,14 @@ def keep_cases(path: str, keys: Set[Tuple[str, ...]], key_width: int, is_jsonl: 
                 key = tuple(record.get(name, "") for name in names)
             except (ValueError, AttributeError):
                 continue
-            if key in keys:
+            if key not in keys:
                 kept.append(line + "\n")
     else:
         for number, record in enumerate(read_rows(path)):
-            if number == 0 or tuple(record[:key_width]) in keys:
+            if number == 0 or tuple(record[:key_width]) not in keys:
                 kept.append(csv_line(record))
     text = "".join(kept)
-    if text.encode("utf-8") != data:
-        replace_file(path, text)
+    if text.encode("utf-8") == data:
+        return False
+    replace_file(path, text)
+    return True

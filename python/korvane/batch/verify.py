@@ -31,6 +31,10 @@ CHECKED_FIELDS = ("status", "value", "regions", *WARNING_FIELDS, *TRUTH_FIELDS, 
                   "label_height")
 
 
+# The blocks of a row evaluated block by block (--tile): every tile size gives the same value and region count.
+TILE = 2048
+
+
 class VerifyError(ValueError):
     """The results file cannot be checked."""
 
@@ -131,14 +135,14 @@ def check_row(header: List[str], row: Dict[str, str], base: str, outcome: Option
     """The differences between a recorded row and a new evaluation of its case (none: an empty list)."""
     case = case_of_row(header, row, base)
     if outcome is None:
-        outcome = evaluate_case(case, Settings())
+        outcome = evaluate_case(case, Settings(tile=TILE if evaluated_by_blocks(row) else 0))
     problems = []
     for name in DIGEST_FIELDS:
         if name in row and row[name] and outcome.columns.get(name) not in (None, row[name]):
             problems.append(f"{name[:-len('_sha256')]} file changed: SHA-256 recorded {row[name]}, "
                             f"now {outcome.columns[name]}")
     recomputed = {"status": outcome.status, "value": outcome.value,
-                  "regions": len(outcome.regions) if outcome.status == "ok" else None, "width": outcome.width,
+                  "regions": outcome.regions_counted(), "width": outcome.width,
                   "height": outcome.height, "label_width": outcome.label_width,
                   "label_height": outcome.label_height, **outcome.columns}
     for name in CHECKED_FIELDS:
@@ -153,6 +157,11 @@ def check_row(header: List[str], row: Dict[str, str], base: str, outcome: Option
     if problems and version and row.get("version") and version != row["version"]:
         problems.append(f"recorded with version {row['version']}, checked with {version}")
     return problems
+
+
+def evaluated_by_blocks(row: Dict[str, str]) -> bool:
+    """True for an evaluated row of a run with --tile: the only evaluated rows without a small_share."""
+    return row.get("status") == "ok" and row.get("small_share") == ""
 
 
 def _resolve(base: str, path: str) -> str:

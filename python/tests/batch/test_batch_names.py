@@ -2,6 +2,7 @@
 cells that spreadsheets would evaluate are written as text, and the report links only to files."""
 
 import csv
+import html
 import html.parser
 import io
 import os
@@ -60,6 +61,21 @@ def test_names_with_line_breaks_and_formula_starts_are_recorded_once(tmp_path, m
     assert len(open("res.jsonl").read().splitlines()) == len(stems) + 1
 
 
+def test_manifest_cells_are_kept_exactly(tmp_path, monkeypatch, capsys):
+    # " c.png" was read as "c.png": the two rows became one case and the file " c.png" was never evaluated.
+    write_dataset(tmp_path, originals=1, algorithms=("a",))
+    monkeypatch.chdir(tmp_path)
+    shutil.copy("img0.png", "c.png")
+    shutil.copy("img0.png", " c.png")
+    shutil.copy("img0_a.png", "s.png ")
+    (tmp_path / "cases.csv").write_text("original, segmentation ,note\nc.png,img0_a.png, x\n c.png,img0_a.png,x \n"
+                                        "img0.png,s.png ,\t\n")
+    assert run_in_process(capsys, "--manifest", "cases.csv", "-w", "3", "--quiet") == (0, "")
+    rows = read_csv("results.csv")
+    assert [(row["original"], row["segmentation"], row["note"]) for row in rows if row["status"] == "ok"] == [
+        ("c.png", "img0_a.png", " x"), (" c.png", "img0_a.png", "x "), ("img0.png", "s.png ", "'\t")]
+
+
 class Links(html.parser.HTMLParser):
     def __init__(self):
         super().__init__()
@@ -89,3 +105,34 @@ def test_report_links_only_to_files_beside_the_results(tmp_path):
     assert "maps/a%20b%23c%3F.png" in links.hrefs
     target = urllib.parse.unquote(links.hrefs[-1])
     assert os.path.normpath(os.path.join(tmp_path, target)) == str(tmp_path / "maps" / "a b#c?.png")
+
+
+def results_of_algorithms(path, algorithms, images=2):
+    """A results file of `images` images, each segmented by every algorithm, window 3."""
+    columns = result_columns(["algorithm"], False)
+    lines = [csv_line(columns)]
+    for image in range(images):
+        for number, algorithm in enumerate(algorithms):
+            row = {"original": f"o{image}.png", "segmentation": f"s{number}.png", "algorithm": algorithm,
+                   "window": "3", "value": 0.25 + 0.5 * ((image + number) % 7) / 7, "regions": 2,
+                   "small_share": 0.0, "region_quality": 1.5, "width": 4, "height": 4, "label_width": 4,
+                   "label_height": 4, "status": "ok"}
+            lines.append(csv_line([row.get(name, "") for name in columns]))
+    path.write_text("".join(lines))
+
+
+@pytest.mark.parametrize("algorithms", [
+    ["cost_$5_to_$10", "$x$", "a$b", "\\frac{1}{0}", "$\\undefinedmacro$", "plain"],
+    [f"algorithm {number}" for number in range(600)],
+], ids=["plot formulas", "600 algorithms"])
+def test_report_of_any_algorithm_names(tmp_path, capsys, algorithms):
+    # Names with $...$ were typeset as plot formulas (a traceback for an unknown one), and 550 algorithms or more
+    # asked for a plot 69120 pixels wide: no page either way.
+    from korvane.batch import cli
+
+    results_of_algorithms(tmp_path / "r.csv", algorithms)
+    status = cli.main(["report", str(tmp_path / "r.csv")])
+    assert (status, capsys.readouterr().err) == (0, f"korvane-batch report: {tmp_path / 'r.html'} "
+                                                    f"({2 * len(algorithms)} cases, 0 failing)\n")
+    page = (tmp_path / "r.html").read_text()
+    assert all(html.escape(name) in page for name in algorithms)

@@ -60,6 +60,20 @@ def link(target, name, hard=False):
     return name
 
 
+def truth_manifest(folder):
+    """A manifest whose case reads data/t.png as its truth (a copy of the segmentation)."""
+    (folder / "data" / "t.png").write_bytes((folder / "data" / "img0_otsu2.png").read_bytes())
+    (folder / "truth.csv").write_text("original,segmentation,truth\ndata/img0.png,data/img0_otsu2.png,data/t.png\n")
+    return ["--manifest", "truth.csv"]
+
+
+def truth_folder(folder):
+    """A truth folder whose file truths/img0.png is the truth of the cases of img0."""
+    (folder / "truths").mkdir()
+    (folder / "truths" / "img0.png").write_bytes((folder / "data" / "img0_otsu2.png").read_bytes())
+    return ["--truths", "truths"]
+
+
 COLLISIONS = [
     (lambda d: ["-o", "out.csv", "--regions", "out.csv"], "--regions out.csv is the same file as -o out.csv"),
     (lambda d: ["-o", "out.csv", "--jsonl", "./out.csv"], "--jsonl ./out.csv is the same file as -o out.csv"),
@@ -72,12 +86,21 @@ COLLISIONS = [
     (lambda d: ["-o", link("data/img0.png", "keep.bmp"), "--overwrite"], "-o keep.bmp is the original of a case"),
     (lambda d: ["--manifest", "cases.csv", "-o", "cases.csv", "--resume"], "-o cases.csv is the manifest"),
     (lambda d: ["--manifest", "cases.csv", "--jsonl", "cases.csv", "--resume"], "--jsonl cases.csv is the manifest"),
+    # A truth is read by its case as much as the original: --overwrite replaced the truth image by the CSV.
+    (lambda d: [*truth_manifest(d), "-o", "data/t.png", "--overwrite"], "-o data/t.png is the truth of a case"),
+    (lambda d: [*truth_manifest(d), "--jsonl", link("data/t.png", "t.jsonl"), "--overwrite"],
+     "--jsonl t.jsonl is the truth of a case"),
+    (lambda d: [*truth_folder(d), "-o", "truths/img0.png", "--overwrite"],
+     "-o truths/img0.png is the truth of a case"),
+    (lambda d: [*truth_folder(d), "--regions", "truths/img0.png", "--overwrite"],
+     "--regions truths/img0.png is the truth of a case"),
 ]
 
 
 @pytest.mark.parametrize("arguments, message", COLLISIONS,
                          ids=["regions", "jsonl", "symbolic link", "hard link", "original", "segmentation by hard link",
-                              "original by symbolic link", "manifest", "manifest as jsonl"])
+                              "original by symbolic link", "manifest", "manifest as jsonl", "truth of a manifest",
+                              "truth of a manifest by symbolic link", "file of --truths", "file of --truths as regions"])
 def test_outputs_that_collide_are_refused_before_any_file_is_touched(dataset, capsys, arguments, message):
     (dataset / "r.csv").touch()
     options = arguments(dataset)
@@ -161,3 +184,76 @@ def test_a_write_cut_short_leaves_no_half_line_and_resume_completes(dataset, cap
     records = [json.loads(line) for line in (dataset / "res.jsonl").read_text().splitlines()]
     assert sorted((r["segmentation"], r["window"]) for r in records) == sorted(
         (r["segmentation"], r["window"]) for r in rows)
+
+
+def side_records(path):
+    """The (segmentation, window) of every record of a regions CSV or a JSON lines file, in file order."""
+    if path.suffix == ".jsonl":
+        records = [json.loads(line) for line in path.read_text().splitlines()]
+    else:
+        records = read_csv(path)
+    return [(r["segmentation"], r["window"]) for r in records]
+
+
+@pytest.mark.parametrize("option, name", [("--regions", "shared.csv"), ("--jsonl", "shared.jsonl")])
+def test_runs_that_share_a_side_file_keep_each_others_records(dataset, capsys, option, name):
+    # Windows split over two runs: the second run with --resume deleted the first run's records and exited 0.
+    source = ("--originals", "data", "--segmentations", "data", "--quiet")
+    assert run_in_process(capsys, *source, "-w", "3", "-o", "a.csv", option, name) == (0, "")
+    first = side_records(dataset / name)
+    assert first and {window for _, window in first} == {"3"}
+    assert run_in_process(capsys, *source, "-w", "5", "-o", "b.csv", option, name, "--resume") == (0, "")
+    both = side_records(dataset / name)
+    assert both[:len(first)] == first and sorted(both[len(first):]) == sorted((s, "5") for s, _ in first)
+    # The trace of a stopped attempt of the second run (records without their results row) is dropped and written
+    # again once; the first run's records stay.
+    b_rows = (dataset / "b.csv").read_text().splitlines(keepends=True)
+    (dataset / "b.csv").write_text("".join(b_rows[:-1]))
+    assert run_in_process(capsys, *source, "-w", "5", "-o", "b.csv", option, name, "--resume") == (0, "")
+    assert sorted(side_records(dataset / name)) == sorted(both)
+    assert side_records(dataset / name)[:len(first)] == first
+
+
+@pytest.mark.parametrize("held", [{"regions_path": "r.csv"}, {"jsonl_path": "j.jsonl"}])
+def test_a_side_file_in_use_by_another_run_is_refused(dataset, capsys, held):
+    # Two runs at once wrote two headers into a shared regions file (and a resumed one rewrote it under the other).
+    other_run = ResultsWriter("other.csv", ["algorithm"], **held)
+    name = next(iter(held.values()))
+    option = "--regions" if "regions_path" in held else "--jsonl"
+    before = (dataset / name).read_bytes()
+    try:
+        for mode in ("--resume", "--overwrite"):
+            status, stderr = run_in_process(capsys, *FOLDERS, option, name, mode)
+            assert (status, stderr) == (2, f"korvane-batch: error: {name} is in use by another run (it holds the "
+                                        "file's lock); wait for it to end or give another file\n")
+            assert (dataset / name).read_bytes() == before
+    finally:
+        other_run.close()
+    assert not (dataset / "results.csv").exists() or (dataset / "results.csv").stat().st_size == 0
+    assert run_in_process(capsys, *FOLDERS, option, name, "--resume") == (0, "")
+
+
+@pytest.mark.parametrize("error", [errno.EACCES, errno.EROFS, errno.EPERM])
+@pytest.mark.parametrize("option", ["-o", "--regions", "--jsonl"])
+def test_an_output_folder_that_takes_no_file_is_a_write_failure(dataset, capsys, monkeypatch, option, error):
+    # A read-only output folder gave exit status 2 and the raw error text, where status 3 names an output that
+    # cannot be written. (As root, the folder's permission bits do not stop a write: the refusal is the system's.)
+    os.mkdir("ro")
+    name = "ro/out.csv"
+    if os.geteuid() != 0 and error == errno.EACCES:
+        os.chmod("ro", 0o555)
+    else:
+        real_open = os.open
+
+        def refusing_open(path, flags, *args):
+            if str(path).startswith("ro/") and flags & os.O_CREAT:
+                raise OSError(error, os.strerror(error), path)
+            return real_open(path, flags, *args)
+
+        monkeypatch.setattr(os, "open", refusing_open)
+    try:
+        status, stderr = run_in_process(capsys, *FOLDERS, option, name)
+    finally:
+        os.chmod("ro", 0o755)
+    assert (status, stderr) == (3, f"korvane-batch: error: cannot write {name}: {os.strerror(error)}\n")
+    assert os.listdir("ro") == []

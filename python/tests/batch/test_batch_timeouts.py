@@ -8,7 +8,7 @@ import time
 import pytest
 
 import batch_doubles
-from batch_support import batch_command_with, read_csv, run_batch, subprocess_env, write_dataset  # noqa: F401
+from batch_support import batch_command, batch_command_with, read_csv, run_batch, subprocess_env, write_dataset  # noqa: F401
 from korvane.batch.cases import Case
 from korvane.batch.evaluate import Settings
 from korvane.batch.local import run_local
@@ -68,3 +68,22 @@ def test_case_timeout_from_the_command_line(tmp_path):
                 "CaseTimeout: the case took longer than 5 s (--case-timeout)")
         else:
             assert row["status"] == "ok", row["message"]
+
+
+@pytest.mark.parametrize("seconds", ["2147484", "1e9", "1e300"])
+def test_a_time_limit_of_any_length_is_taken(tmp_path, seconds):
+    # From about 24.8 days on, the wait for the workers ended in an OverflowError traceback and no row.
+    write_dataset(tmp_path / "data", originals=1, algorithms=("a",))
+    for jobs in ("1", "2"):
+        done = subprocess.run(batch_command("--originals", "data", "--segmentations", "data", "-w", "3,5", "--quiet",
+                                            "--case-timeout", seconds, "--jobs", jobs, "-o", f"r{jobs}.csv"),
+                              cwd=tmp_path, env=subprocess_env(), capture_output=True, text=True, timeout=120)
+        assert (done.returncode, done.stderr) == (0, "")
+        assert [row["status"] for row in read_csv(tmp_path / f"r{jobs}.csv")] == ["ok", "ok"]
+
+
+def test_a_limit_of_any_length_on_a_worker_that_cannot_be_stopped():
+    from korvane.batch.evaluate import evaluate_within_limit
+
+    outcome = evaluate_within_limit(Case("o", "s", "3"), Settings(case_timeout=1e300), batch_doubles.hold_or_value)
+    assert (outcome.status, outcome.value) == ("ok", 1.0)

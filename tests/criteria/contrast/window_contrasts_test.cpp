@@ -12,6 +12,7 @@
 #include <korvane/criteria/contrast/ordered_score.h>
 #include <korvane/criteria/contrast/strip_score.h>
 #include <korvane/criteria/contrast/window_contrasts.h>
+#include <korvane/criteria/contrast/window_kernel.h>
 #include <korvane/image/image_gris.h>
 #include <korvane/image/level_counts.h>
 
@@ -167,8 +168,43 @@ TEST(WindowContrasts, BothStrategiesMatchTheReference) {
     const int K = 1 + static_cast<int>(random() % 9);
     const int w = 1 + static_cast<int>(random() % (trial % 4 == 0 ? 40 : 12));
     const Maps m = RandomMaps(random, W, H, K, trial % 7 == 0 ? 2 : 256, trial % 3);
-    for (auto strategy : {korvane::WindowStrategy::kLines, korvane::WindowStrategy::kRegions}) {
+    for (auto strategy :
+         {korvane::WindowStrategy::kLines, korvane::WindowStrategy::kRegions, korvane::WindowStrategy::kOffsets}) {
       ExpectSame(m, w, K, 1 + trial % 3, strategy);
+    }
+  }
+}
+
+// The offset kernel on every instruction set this processor runs, the generic one included, band by band of
+// columns: columns of 1 to 3 blocks of lanes and a partial block, windows reaching past every side.
+TEST(WindowContrasts, OffsetKernelGivesTheReferenceBytesOnEveryInstructionSet) {
+  std::mt19937 random(3110);
+  std::vector<korvane::KernelIsa> sets;
+  for (auto isa : {korvane::KernelIsa::kPlain, korvane::KernelIsa::kAvx2, korvane::KernelIsa::kAvx512}) {
+    if (korvane::KernelIsaSupported(isa)) sets.push_back(isa);
+  }
+  for (int trial = 0; trial < 120; ++trial) {
+    const int W = 1 + static_cast<int>(random() % 19);
+    const int H = trial % 3 == 0 ? 1 + static_cast<int>(random() % 9) : 1 + static_cast<int>(random() % 200);
+    const int K = 1 + static_cast<int>(random() % 7);
+    const int w = 1 + static_cast<int>(random() % 16);
+    const Maps m = RandomMaps(random, W, H, K, trial % 5 == 0 ? 2 : 256, trial % 3);
+    const Reference ref = Slow(m, w, K);
+    const int x0 = static_cast<int>(random() % W);
+    const int x1 = x0 + 1 + static_cast<int>(random() % (W - x0));
+    for (const korvane::KernelIsa isa : sets) {
+      SCOPED_TRACE(testing::Message() << W << " x " << H << ", w = " << w << ", columns " << x0 << ".." << x1
+                                      << ", instruction set " << static_cast<int>(isa));
+      const size_t n = static_cast<size_t>(x1 - x0) * H;
+      std::vector<uint8_t> internal(n, 77), external(n, 77);
+      korvane::OffsetScratch scratch;
+      korvane::OffsetWindowMaxima(m.labels.data(), m.grey.data(), W, H, w, x0, x1, internal.data(), external.data(),
+                                  scratch, isa);
+      for (size_t i = 0; i < n; ++i) {
+        const size_t at = static_cast<size_t>(x0) * H + i;
+        ASSERT_EQ(internal[i], ref.internal[at]) << "internal at " << at;
+        ASSERT_EQ(external[i], ref.external[at]) << "external at " << at;
+      }
     }
   }
 }
