@@ -5,7 +5,9 @@
 // - every refusal is thrown as korvane::Failure, whatever failure mode the caller set (none is needed);
 // - the console reports that the original surface prints (surface/console.h: ReportOut, ReportErr) go nowhere;
 // - InCoreCall() is true, so that a shared routine can refuse where the original surface would wait on standard
-//   input.
+//   input;
+// - a refusal that gives its English description (failure.h: English, Refuse) throws it after the name of the
+//   outermost named core call: "Contrast: window must be at least 1 (got 0)".
 // The original surface opens no CoreCall: called on its own it keeps its printed reports and its process end.
 #pragma once
 
@@ -18,6 +20,7 @@ namespace korvane {
 struct CallContext {
   FailureMode mode = FailureMode::EndProcess;
   bool core = false;
+  const char* call = nullptr;  // the name of the core call (a string literal), or null
 };
 
 // The calling thread's context.
@@ -25,6 +28,9 @@ CallContext CurrentCallContext() noexcept;
 
 // True inside a CoreCall (on its thread or on a worker it started).
 bool InCoreCall() noexcept;
+
+// The name of the outermost named core call open on this thread (or acted for by this worker), or null.
+const char* CurrentCallName() noexcept;
 
 // Sets the calling thread's context for the lifetime of the object (a worker thread taking its caller's), then
 // restores the previous one.
@@ -38,12 +44,17 @@ class ScopedCallContext {
  private:
   ScopedFailureMode mode_;
   bool previousCore_;
+  const char* previousCall_;
 };
 
-// Opened by every function of the core for its duration.
+// Opened by every function of the core for its duration, with the function's name as its callers know it
+// (`const CoreCall call("Contrast");`): the name that its refusals carry. A call opened inside another keeps the outer
+// name (the function the program called); an unnamed CoreCall (a binding's frame around one call) names nothing.
 class CoreCall {
  public:
-  CoreCall() noexcept : context_(CallContext{FailureMode::Throw, true}) {}
+  CoreCall() noexcept : context_(CallContext{FailureMode::Throw, true, CurrentCallName()}) {}
+  explicit CoreCall(const char* name) noexcept
+      : context_(CallContext{FailureMode::Throw, true, CurrentCallName() != nullptr ? CurrentCallName() : name}) {}
 
  private:
   ScopedCallContext context_;

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <utility>
 
+#include <korvane/base/core_call.h>
 #include <korvane/base/failure.h>
 #include <korvane/base/process_exit.h>
 
@@ -25,7 +26,17 @@ void Write(FailureStream stream, const std::string& text) {
   throw Failure(kind, stream, text, status, message);
 }
 
+// What a refusal with an English description throws: the English inside a core call, the original's otherwise.
+std::string MessageFor(const std::string& original, const English& english) {
+  return InCoreCall() ? CoreMessage(english.text) : original;
+}
+
 }  // namespace
+
+std::string CoreMessage(const std::string& english) {
+  const char* call = CurrentCallName();
+  return call == nullptr ? english : std::string(call) + ": " + english;
+}
 
 Failure::Failure(FailureKind kind, FailureStream stream, std::string text, int status, const std::string& message)
     : std::runtime_error(message), kind_(kind), stream_(stream), text_(std::move(text)), status_(status) {}
@@ -42,6 +53,22 @@ void Fail(FailureKind kind, FailureStream stream, const std::string& text, int s
   EndProcess(status);
 }
 
+void Fail(FailureKind kind, FailureStream stream, const std::string& text, const English& english, int status) {
+  if (t_mode == FailureMode::Throw) Throw(kind, stream, text, status, MessageFor(WithoutLineEnds(text), english));
+  Write(stream, text);
+  EndProcess(status);
+}
+
+void Refuse(FailureKind kind, const std::string& english) {
+  const std::string message = CoreMessage(english);
+  Fail(kind, FailureStream::Err, message + "\n");
+}
+
+void FailDescribed(FailureKind kind, FailureStream stream, const std::string& text, const std::string& message,
+                   const English& english, int status) {
+  FailDescribed(kind, stream, text, MessageFor(message, english), status);
+}
+
 void FailDescribed(FailureKind kind, FailureStream stream, const std::string& text, const std::string& message,
                    int status) {
   if (t_mode == FailureMode::Throw) Throw(kind, stream, text, status, message);
@@ -52,6 +79,16 @@ void FailDescribed(FailureKind kind, FailureStream stream, const std::string& te
 void FailSilently(FailureKind kind, const std::string& message, int status) {
   if (t_mode == FailureMode::Throw) Throw(kind, FailureStream::Err, std::string(), status, message);
   EndProcess(status);
+}
+
+void FailSilently(FailureKind kind, const std::string& message, const English& english, int status) {
+  FailSilently(kind, MessageFor(message, english), status);
+}
+
+void FailAfterKeypress(FailureKind kind, FailureStream stream, const std::string& text, const English& english,
+                       int status) {
+  if (t_mode == FailureMode::Throw) Throw(kind, stream, text, status, MessageFor(WithoutLineEnds(text), english));
+  FailAfterKeypress(kind, stream, text, status);
 }
 
 void FailAfterKeypress(FailureKind kind, FailureStream stream, const std::string& text, int status) {

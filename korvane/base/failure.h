@@ -7,10 +7,17 @@
 // own default: called outside any CoreCall, Fail writes the refusal's text on its stream and ends the process with its
 // status through korvane::EndProcess, as a command-line program expects; a caller of the surface that must survive
 // refusals switches its thread to FailureMode::Throw with a ScopedFailureMode and gets the Failure instead.
+//
+// A refusal has two faces. The original surface's text (Failure::text(): the exact bytes it prints, in the original's
+// French) never changes. Inside a core call, what() is English and names the call that refused: the refusal gives
+// its English description beside the original text (English{...}), and the channel puts the name of the outermost
+// core call in front of it ("Contrast: window must be at least 1 (got 0)"). A refusal that the core alone makes
+// (no original text) is written with Refuse.
 #pragma once
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace korvane {
 
@@ -20,6 +27,14 @@ enum class FailureStream { Out, Err };
 // What was refused: lets a caller choose its own error type (a binding maps these to ValueError, MemoryError and
 // OSError).
 enum class FailureKind { Argument, Memory, File };
+
+// The English description of a refusal for the core's callers: what was wrong, with the values involved, and where
+// it helps what would be accepted; without the call's name, which the channel adds ("window must be at least 1 (got
+// 0)"). Passed beside the original surface's text.
+struct English {
+  explicit English(std::string description) : text(std::move(description)) {}
+  std::string text;
+};
 
 // What Fail does on the calling thread.
 enum class FailureMode { EndProcess, Throw };
@@ -64,16 +79,37 @@ class ScopedFailureMode {
 // `status`; in FailureMode::Throw throws Failure(kind, stream, text, status, text without its trailing line ends).
 [[noreturn]] void Fail(FailureKind kind, FailureStream stream, const std::string& text, int status = 1);
 
+// Like Fail, with the core's English description: inside a core call (core_call.h) the thrown Failure's what() is
+// "<call>: <english>" (the outermost named core call; `english` alone when none is named), its text() still `text`.
+// Outside a core call, exactly as Fail.
+[[noreturn]] void Fail(FailureKind kind, FailureStream stream, const std::string& text, const English& english,
+                       int status = 1);
+
+// A refusal of the core alone (no original text): what() is "<call>: <english>" as above; the text is that line on
+// standard error (written, with status 1, if a routine of the surface ever reaches it outside a core call).
+[[noreturn]] void Refuse(FailureKind kind, const std::string& english);
+
+// The message a core call's refusal carries: "<call>: <english>", or `english` alone outside a named core call.
+std::string CoreMessage(const std::string& english);
+
 // Like Fail, with `message` as the thrown Failure's what() (for texts that wrap the message in other lines).
 [[noreturn]] void FailDescribed(FailureKind kind, FailureStream stream, const std::string& text,
                                 const std::string& message, int status = 1);
+// The same with the core's English description (inside a core call, what() is CoreMessage(english)).
+[[noreturn]] void FailDescribed(FailureKind kind, FailureStream stream, const std::string& text,
+                                const std::string& message, const English& english, int status = 1);
 
 // Refuses without any text: ends the process with `status` and no message, or throws a Failure whose what() is
 // `message` (so that a caller learns what was refused).
 [[noreturn]] void FailSilently(FailureKind kind, const std::string& message, int status = 1);
+// The same with the core's English description (inside a core call, what() is CoreMessage(english)).
+[[noreturn]] void FailSilently(FailureKind kind, const std::string& message, const English& english, int status = 1);
 
 // Like Fail, but when the refusal ends the process it first waits for one character on standard input (a refusal
 // that the user must acknowledge at the console). A throwing caller is never made to wait.
 [[noreturn]] void FailAfterKeypress(FailureKind kind, FailureStream stream, const std::string& text, int status = 1);
+// The same with the core's English description (inside a core call, what() is CoreMessage(english)).
+[[noreturn]] void FailAfterKeypress(FailureKind kind, FailureStream stream, const std::string& text,
+                                    const English& english, int status = 1);
 
 }  // namespace korvane

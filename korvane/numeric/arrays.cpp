@@ -43,7 +43,7 @@ void FreeShifted(T* handle, int nl) {
 template <typename T>
 T* AllocVector(int nl, int nh) {
   T* v = AllocShifted<T>(nl, nh, true);
-  if (v == nullptr) korvane::EchecAllocation(kVectorFailure);
+  if (v == nullptr) korvane::FailAllocation(kVectorFailure);
   return v;
 }
 
@@ -69,12 +69,12 @@ void FreeArray3(T*** t, int nrl, int nrh, int ncl, int nch, int ndl) {
 template <typename T>
 T** AllocMatrix(int nrl, int nrh, int ncl, int nch, bool zeroed, const char* type) {
   T** m = AllocShifted<T*>(nrl, nrh, true);
-  if (m == nullptr) korvane::EchecAllocationMatrice(type, 1);
+  if (m == nullptr) korvane::FailMatrixAllocation(type, 1);
   for (int i = nrl; i <= nrh; ++i) {
     m[i] = AllocShifted<T>(ncl, nch, zeroed);
     if (m[i] == nullptr) {
       FreeMatrix(m, nrl, nrh, ncl);  // a throwing caller would lose the rows already made
-      korvane::EchecAllocationMatrice(type, 2);
+      korvane::FailMatrixAllocation(type, 2);
     }
   }
   return m;
@@ -83,12 +83,12 @@ T** AllocMatrix(int nrl, int nrh, int ncl, int nch, bool zeroed, const char* typ
 template <typename T>
 T*** AllocArray3(int nrl, int nrh, int ncl, int nch, int ndl, int ndh, const char* type) {
   T*** t = AllocShifted<T**>(nrl, nrh, true);
-  if (t == nullptr) korvane::EchecAllocationMatrice(type, 1);
+  if (t == nullptr) korvane::FailMatrixAllocation(type, 1);
   for (int i = nrl; i <= nrh; ++i) {
     t[i] = AllocShifted<T*>(ncl, nch, true);
     if (t[i] == nullptr) {
       FreeArray3(t, nrl, nrh, ncl, nch, ndl);
-      korvane::EchecAllocationMatrice(type, 2);
+      korvane::FailMatrixAllocation(type, 2);
     }
   }
   for (int i = nrl; i <= nrh; ++i) {
@@ -96,7 +96,7 @@ T*** AllocArray3(int nrl, int nrh, int ncl, int nch, int ndl, int ndh, const cha
       t[i][j] = AllocShifted<T>(ndl, ndh, true);
       if (t[i][j] == nullptr) {
         FreeArray3(t, nrl, nrh, ncl, nch, ndl);
-        korvane::EchecAllocationMatrice(type, 3);
+        korvane::FailMatrixAllocation(type, 3);
       }
     }
   }
@@ -184,10 +184,10 @@ void findEntries65536(const int (*table)[2], int value, int* output) { FindEntri
 
 namespace korvane {
 
-void EchecAllocationMatrice(const char* type, int step) {
+void FailMatrixAllocation(const char* type, int step) {
   const std::string message =
       "allocation failure " + std::to_string(step) + " in Alloc_Matrice_" + std::string(type) + "().";
-  EchecAllocation(message.c_str());
+  FailAllocation(message.c_str());
 }
 
 }  // namespace korvane

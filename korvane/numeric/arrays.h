@@ -72,6 +72,6 @@ namespace korvane {
 // second-level pointers, 3: the cells of a three-index array): Erreur_Fatale with "allocation failure <step> in
 // Alloc_Matrice_<type>().". For code that builds such an array's storage itself and must report as the
 // allocators do.
-[[noreturn]] void EchecAllocationMatrice(const char* type, int step);
+[[noreturn]] void FailMatrixAllocation(const char* type, int step);
 
 }  // namespace korvane

@@ -14,7 +14,8 @@ void RowScales(double** a, int n, double* scale) {
   for (int i = 1; i <= n; ++i) {
     double largest = 0.0;
     for (int j = 1; j <= n; ++j) largest = std::fmax(largest, std::fabs(a[i][j]));
-    if (largest == 0.0) Erreur_Fatale("Singular matrix in routine ludcmp");
+    if (largest == 0.0)
+      korvane::FatalError("Singular matrix in routine ludcmp", "a matrix of the computation is singular");
     scale[i] = 1.0 / largest;
   }
 }

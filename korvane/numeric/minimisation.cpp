@@ -194,7 +194,9 @@ double Minimisation_Brent(double ax, double bx, double cx, double (*f)(double), 
 }
 
 double Fonction_Ligne(double x) {
-  if (g_line.f == nullptr) Erreur_Fatale("Fonction_Ligne called outside Minimisation_Ligne");
+  if (g_line.f == nullptr)
+    korvane::FatalError("Fonction_Ligne called outside Minimisation_Ligne",
+                        "the line function was called outside a line minimisation");
   const VecteurDouble point(1, g_line.n);
   for (int j = 1; j <= g_line.n; ++j) point[j] = g_line.origin[j] + x * g_line.direction[j];
   return g_line.f(point.get());

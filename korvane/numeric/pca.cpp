@@ -268,7 +268,9 @@ void Valeurs_Propres_Tridiagonale(double* d, double* e, int m, double** z) {
     for (int sweeps = 0;; ++sweeps) {
       const int mm = BlockEnd(d, e, l, m);
       if (mm == l) break;
-      if (sweeps == kMaxQlSweeps) Erreur_Fatale("no convergence in 30 Valeurs_Propres_Tridiagonale iterations");
+      if (sweeps == kMaxQlSweeps)
+        korvane::FatalError("no convergence in 30 Valeurs_Propres_Tridiagonale iterations",
+                            "the eigenvalues did not converge in 30 iterations");
       QlSweep(d, e, m, z, l, mm);
     }
   }

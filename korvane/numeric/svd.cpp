@@ -237,7 +237,9 @@ void Diagonalise(double** a, int m, int n, double* w, double* e, double** v, dou
         }
         break;
       }
-      if (its == 30) Erreur_Fatale("no convergence in 30 svdcmp iterations");
+      if (its == 30)
+        korvane::FatalError("no convergence in 30 svdcmp iterations",
+                            "the singular value decomposition did not converge in 30 iterations");
       ShiftedSweep(a, m, n, w, e, v, l, k);
     }
   }

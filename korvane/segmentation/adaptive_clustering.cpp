@@ -121,9 +121,11 @@ void Division_Classe_Exclusion(int c, const double* const* points, int dim, int 
 int Classification_Adaptative(const double* const* points, int dim, int N, int* labels, int K, double** result,
                               int mode) {
   if (K < 2 || K > kClassesAdaptativesMax) {
-    korvane::RefuserArguments("Classification_Adaptative", "nombre de classes hors de 2..19 : " + std::to_string(K));
+    korvane::RefuserArguments("Classification_Adaptative", "nombre de classes hors de 2..19 : " + std::to_string(K),
+                              "the class count must lie in 2..19 (got " + std::to_string(K) + ")");
   }
-  if (N < 1) korvane::RefuserArguments("Classification_Adaptative", "aucun point a classer");
+  if (N < 1)
+    korvane::RefuserArguments("Classification_Adaptative", "aucun point a classer", "there is no point to classify");
   korvane::MatriceDouble centres(1, K, 0, dim - 1);
   korvane::MatriceInt listes(1, K, 0, N);
   korvane::VecteurDouble distancesMoyennes(1, K);

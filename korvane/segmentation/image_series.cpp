@@ -18,6 +18,7 @@
 #include <korvane/segmentation/multi_thresholding.h>
 #include <korvane/segmentation/neighbourhood_attributes.h>
 #include <korvane/segmentation/segmentation_internal.h>
+#include <korvane/segmentation/series_steps.h>
 #include <korvane/segmentation/texture_features.h>
 #include <korvane/segmentation/window_autocorrelation.h>
 #include <korvane/segmentation/window_sums.h>
@@ -28,7 +29,11 @@ constexpr const char* kOperation = "Segmenter_Serie";
 // Attributes per feature family.
 constexpr int kAttributsPlages = 5;
 
-[[noreturn]] void Refuser(const std::string& detail) { korvane::RefuserArguments(kOperation, detail); }
+[[noreturn]] void Refuser(const std::string& detail, const std::string& english) {
+  korvane::RefuserArguments(kOperation, detail, english);
+}
+
+std::string Size(int width, int height) { return "(" + std::to_string(width) + " x " + std::to_string(height) + ")"; }
 
 bool Active(int option) { return option == 1; }
 
@@ -42,17 +47,28 @@ int AttributsParImage(const OptionsSerie& options, int w) {
 }  // namespace
 
 void korvane::CheckSeriesArguments(int n, int K, int w, double b, double c, const OptionsSerie& options) {
-  if (n < 1 || n > kImagesSerieMax) Refuser("nombre d'images hors de 1..74 : " + std::to_string(n));
-  if (K < 2 || K > kClassesAdaptativesMax) Refuser("nombre de classes hors de 2..19 : " + std::to_string(K));
-  if (w < 1 || w % 2 == 0) Refuser("le cote de la fenetre doit etre impair et positif : " + std::to_string(w));
+  if (n < 1 || n > kImagesSerieMax)
+    Refuser("nombre d'images hors de 1..74 : " + std::to_string(n),
+            "the image count must lie in 1.." + std::to_string(kImagesSerieMax) + " (got " + std::to_string(n) + ")");
+  if (K < 2 || K > kClassesAdaptativesMax)
+    Refuser("nombre de classes hors de 2..19 : " + std::to_string(K), "the class count must lie in 2.." +
+                                                                          std::to_string(kClassesAdaptativesMax) +
+                                                                          " (got " + std::to_string(K) + ")");
+  if (w < 1 || w % 2 == 0)
+    Refuser("le cote de la fenetre doit etre impair et positif : " + std::to_string(w),
+            "window must be odd and at least 1 (got " + std::to_string(w) + ")");
   if (!(b > 0) || !(c > 0)) {
     std::ostringstream detail;
     detail << "les pourcentages b et c doivent etre positifs : b = " << b << ", c = " << c;
-    Refuser(detail.str());
+    std::ostringstream english;
+    english << "the percentages b and c must be above 0 (got b = " << b << ", c = " << c << ")";
+    Refuser(detail.str(), english.str());
   }
-  if (AttributsParImage(options, w) == 0) Refuser("aucun attribut choisi");
+  if (AttributsParImage(options, w) == 0)
+    Refuser("aucun attribut choisi", "no feature is chosen; at least one is needed");
   if (Active(options.cooccurrence) && w < 2) {
-    Refuser("la cooccurrence du voisinage demande une fenetre de cote 3 au moins");
+    Refuser("la cooccurrence du voisinage demande une fenetre de cote 3 au moins",
+            "the co-occurrence feature needs a window of 3 or more (got " + std::to_string(w) + ")");
   }
 }
 
@@ -63,15 +79,18 @@ void korvane::CheckSeriesSizes(const std::vector<std::unique_ptr<ImageGris>>& ta
     const ImageGris& image = *table[i];
     if (image.GetLargeur() != premiere.GetLargeur() || image.GetHauteur() != premiere.GetHauteur()) {
       Refuser("l'image " + nameOf(static_cast<int>(i) + 1) + " (" + std::to_string(image.GetLargeur()) + " x " +
-              std::to_string(image.GetHauteur()) + ") n'a pas la taille de la premiere (" +
-              std::to_string(premiere.GetLargeur()) + " x " + std::to_string(premiere.GetHauteur()) + ")");
+                  std::to_string(image.GetHauteur()) + ") n'a pas la taille de la premiere (" +
+                  std::to_string(premiere.GetLargeur()) + " x " + std::to_string(premiere.GetHauteur()) + ")",
+              "image " + nameOf(static_cast<int>(i) + 1) + " " + Size(image.GetLargeur(), image.GetHauteur()) +
+                  " is not the size of the first " + Size(premiere.GetLargeur(), premiere.GetHauteur()));
     }
   }
   const int largeur = premiere.GetLargeur();
   const int hauteur = premiere.GetHauteur();
   if (w > largeur || w > hauteur) {
     Refuser("fenetre de cote " + std::to_string(w) + " plus grande que les images (" + std::to_string(largeur) + " x " +
-            std::to_string(hauteur) + ")");
+                std::to_string(hauteur) + ")",
+            "window " + std::to_string(w) + " is larger than the images " + Size(largeur, hauteur));
   }
 }
 
@@ -283,7 +302,9 @@ int korvane::SeriesClassLevel(int l, int K) { return NiveauClasse(l, K); }
 std::vector<int> korvane::SegmentSeries(std::vector<std::unique_ptr<ImageGris>> images, int K, int w, double b,
                                         double c, const OptionsSerie& options) {
   const int n = static_cast<int>(images.size());
-  if (K == 0 || n == 0 || w == 0) Refuser("Données erronées !");
+  if (K == 0 || n == 0 || w == 0)
+    Refuser("Données erronées !", "the image count, the class count and the window must be above 0 (got " +
+                                      std::to_string(n) + ", " + std::to_string(K) + " and " + std::to_string(w) + ")");
   CheckSeriesArguments(n, K, w, b, c, options);
   if (options.multiSeuillage != 0) {
     for (auto& image : images) MultiThresholdImage(*image, options.rayonMultiSeuillage);

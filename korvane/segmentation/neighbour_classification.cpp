@@ -113,17 +113,22 @@ void Statistiques_Voisinage(int K, const int* counts, const int* const* lists, c
 void Classement_Voisinage(int K, int k, const ElementVoisinage* items, int dim, int n, const int* itemClasses,
                           const ElementVoisinage* queries, int Q, int* result) {
   if (K < 1 || k < 1 || n < 1) {
-    korvane::RefuserArguments("Classement_Voisinage", "K, k et n doivent etre positifs (K = " + std::to_string(K) +
-                                                          ", k = " + std::to_string(k) + ", n = " + std::to_string(n) +
-                                                          ")");
+    korvane::RefuserArguments("Classement_Voisinage",
+                              "K, k et n doivent etre positifs (K = " + std::to_string(K) +
+                                  ", k = " + std::to_string(k) + ", n = " + std::to_string(n) + ")",
+                              "the class count, the neighbour count and the item count must be at least 1 (got " +
+                                  std::to_string(K) + ", " + std::to_string(k) + " and " + std::to_string(n) + ")");
   }
   korvane::VecteurInt counts(1, K);
   korvane::MatriceInt lists(1, K, 0, n - 1);
   for (int j = 0; j < n; ++j) {
     const int c = itemClasses[j + 1];
     if (c < 1 || c > K) {
-      korvane::RefuserArguments("Classement_Voisinage", "classe de l'element " + std::to_string(j) + " hors de 1.." +
-                                                            std::to_string(K) + " : " + std::to_string(c));
+      korvane::RefuserArguments(
+          "Classement_Voisinage",
+          "classe de l'element " + std::to_string(j) + " hors de 1.." + std::to_string(K) + " : " + std::to_string(c),
+          "the class of item " + std::to_string(j) + " must lie in 1.." + std::to_string(K) + " (got " +
+              std::to_string(c) + ")");
     }
     lists[c][counts[c]] = j;
     counts[c] += 1;

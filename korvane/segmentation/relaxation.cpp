@@ -88,12 +88,19 @@ void Voisins8(int p, int W, int H, int* out) {
 
 int korvane::RelaxProbabilities(int* labels, int H, int W, int K, const double* const* features, int Dmax, const int* D,
                                 int iterations) {
-  if (K < 1) korvane::RefuserArguments(kOperation, "nombre de classes inferieur a 1 : " + std::to_string(K));
-  if (H < 1 || W < 1) korvane::RefuserArguments(kOperation, "image vide");
+  if (K < 1)
+    korvane::RefuserArguments(kOperation, "nombre de classes inferieur a 1 : " + std::to_string(K),
+                              "the class count must be at least 1 (got " + std::to_string(K) + ")");
+  if (H < 1 || W < 1)
+    korvane::RefuserArguments(kOperation, "image vide",
+                              "the image (" + std::to_string(W) + " x " + std::to_string(H) + ") has no pixel");
   for (int c = 1; c <= K; ++c) {
     if (D[c] < 1 || D[c] > Dmax) {
-      korvane::RefuserArguments(kOperation, "dimension de la classe " + std::to_string(c) + " hors de 1.." +
-                                                std::to_string(Dmax) + " : " + std::to_string(D[c]));
+      korvane::RefuserArguments(kOperation,
+                                "dimension de la classe " + std::to_string(c) + " hors de 1.." + std::to_string(Dmax) +
+                                    " : " + std::to_string(D[c]),
+                                "the dimension of class " + std::to_string(c) + " must lie in 1.." +
+                                    std::to_string(Dmax) + " (got " + std::to_string(D[c]) + ")");
     }
   }
   const int N = H * W;

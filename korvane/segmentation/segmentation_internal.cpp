@@ -3,9 +3,9 @@
 
 namespace korvane {
 
-void RefuserArguments(const std::string& operation, const std::string& detail) {
+void RefuserArguments(const std::string& operation, const std::string& detail, const std::string& english) {
   const std::string message = operation + " : " + detail;
-  Erreur_Fatale(message.c_str());
+  FatalError(message.c_str(), english);
 }
 
 }  // namespace korvane

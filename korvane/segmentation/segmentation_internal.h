@@ -11,7 +11,8 @@ namespace korvane {
 // output, status 1; a thread in FailureMode::Throw gets a korvane::Failure of kind Argument instead). Used for
 // every call contract that would otherwise overflow a table or read outside an array: the caller broke a limit
 // that the routine cannot survive.
-[[noreturn]] void RefuserArguments(const std::string& operation, const std::string& detail);
+// `english`: the core's description (base/failure.h), which a core call's Failure says after the call's name.
+[[noreturn]] void RefuserArguments(const std::string& operation, const std::string& detail, const std::string& english);
 
 // A grey level read as a signed 8-bit number: 128..255 count as -128..-1.
 inline int NiveauSigne(int greyLevel) {

@@ -10,6 +10,7 @@
 #include <korvane/segmentation/relaxation.h>
 #include <korvane/segmentation/segmentation_operations.h>
 #include <korvane/segmentation/separability.h>
+#include <korvane/segmentation/series_steps.h>
 #include <korvane/segmentation/texture_features.h>
 
 namespace korvane {
@@ -39,14 +40,14 @@ std::vector<ElementVoisinage> Elements(const double* rows, int count, int dim) {
 }  // namespace
 
 std::vector<uint8_t> MultiThreshold(GreyView image, int radius) {
-  const CoreCall call;
+  const CoreCall call("MultiThreshold");
   const auto grey = CopyToImage(image);
   MultiThresholdImage(*grey, radius);
   return PixelsOf(*grey);
 }
 
 std::array<double, 5> RunLengthFeatures(GreyView image, int direction, int maxLength) {
-  const CoreCall call;
+  const CoreCall call("RunLengthFeatures");
   const auto grey = CopyToImage(image);
   if (maxLength >= 1) {
     // No run is longer than the image's larger side: the columns beyond it stay 0 and change no attribute.
@@ -59,21 +60,31 @@ std::array<double, 5> RunLengthFeatures(GreyView image, int direction, int maxLe
 }
 
 std::vector<double> AutocorrelationProfile(GreyView image, int row, int column, int size) {
-  const CoreCall call;
+  const CoreCall call("AutocorrelationProfile");
   std::vector<double> profile(static_cast<size_t>(std::max(size, 0)) + 2, 0.0);
   Autocorrelation_Fenetre(*CopyToImage(image), row, column, size, profile.data());
   return profile;
 }
 
 SeriesSegmentationReport SegmentImageSeries(const std::vector<GreyView>& images, int K, int w, double b, double c,
-                                            const OptionsSerie& options, int threads) {
-  const CoreCall call;
+                                            const SeriesOptions& options, int threads) {
+  const CoreCall call("SegmentImageSeries");
   const ScopedThreadCount count(threads);
   std::vector<std::unique_ptr<ImageGris>> table;
   table.reserve(images.size());
   for (const GreyView& image : images) table.push_back(CopyToImage(image));
   SeriesSegmentationReport report;
-  report.labels = SegmentSeries(std::move(table), K, w, b, c, options);
+  const auto on = [](bool feature) { return feature ? 1 : 0; };
+  const OptionsSerie switches{0,
+                              on(options.mean),
+                              on(options.deviation),
+                              on(options.runLengths),
+                              on(options.cooccurrence),
+                              on(options.radialProfile),
+                              on(options.greyLevel),
+                              on(options.multiThreshold),
+                              options.multiThresholdRadius};
+  report.labels = SegmentSeries(std::move(table), K, w, b, c, switches);
   report.classMap.resize(report.labels.size());
   for (size_t i = 0; i < report.labels.size(); ++i)
     report.classMap[i] = static_cast<uint8_t>(SeriesClassLevel(report.labels[i], K));
@@ -82,7 +93,7 @@ SeriesSegmentationReport SegmentImageSeries(const std::vector<GreyView>& images,
 
 std::vector<int> RelaxLabels(std::vector<int> labels, int W, int H, const double* features, int featureCount,
                              const std::vector<int>& dims, int iterations) {
-  const CoreCall call;
+  const CoreCall call("RelaxLabels");
   const std::vector<const double*> rows = RowsOf(features, W * H, featureCount);
   const std::vector<int> bounded = OneBased(dims);
   RelaxProbabilities(labels.data(), H, W, static_cast<int>(dims.size()), rows.data(), featureCount, bounded.data(),
@@ -92,7 +103,7 @@ std::vector<int> RelaxLabels(std::vector<int> labels, int W, int H, const double
 
 double ClassSeparability(const std::vector<int>& labels, int K, const double* descriptors, const double* features,
                          int dim, const std::vector<int>& textured) {
-  const CoreCall call;
+  const CoreCall call("ClassSeparability");
   const int N = static_cast<int>(labels.size());
   std::vector<const double*> descriptorRows(static_cast<size_t>(std::max(K, 0)) + 1, nullptr);
   for (int k = 1; k <= K; ++k) descriptorRows[k] = descriptors + static_cast<size_t>(k - 1) * dim;
@@ -104,7 +115,7 @@ double ClassSeparability(const std::vector<int>& labels, int K, const double* de
 
 std::vector<int> ClassifyByNeighbours(const double* items, int itemCount, int dim, const std::vector<int>& itemClasses,
                                       const double* queries, int queryCount, int K, int k) {
-  const CoreCall call;
+  const CoreCall call("ClassifyByNeighbours");
   const std::vector<ElementVoisinage> itemElements = Elements(items, itemCount, dim);
   std::vector<ElementVoisinage> queryElements(1, ElementVoisinage{0.0, nullptr});  // entries 1..Q
   for (const ElementVoisinage& q : Elements(queries, queryCount, dim)) queryElements.push_back(q);

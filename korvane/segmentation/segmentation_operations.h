@@ -28,11 +28,13 @@ struct SeriesSegmentationReport {
   std::vector<uint8_t> classMap;  // the class map's grey levels (SeriesClassLevel)
 };
 
-// The segmentation of a series of registered images into at most K classes (Segmenter_Serie on images held in
-// memory; see korvane::SegmentSeries for the checks). threads: the worker threads of the window features, 0 for
+// The segmentation of a series of registered images into at most K classes (the original's Segmenter_Serie on
+// images held in memory, without its files and messages): at least one image, all of one size and at least w a
+// side, K in 2..19, w odd and at least 1, b and c above 0, at least one feature (the co-occurrence with w of 3 or
+// more). threads: the worker threads of the window features, 0 for
 // the library's default; every count gives the same classes.
 SeriesSegmentationReport SegmentImageSeries(const std::vector<GreyView>& images, int K, int w, double b, double c,
-                                            const OptionsSerie& options, int threads = 0);
+                                            const SeriesOptions& options, int threads = 0);
 
 // Probabilistic relaxation of the W x H labelling `labels` (classes 1..K, row-major) over `iterations` sweeps;
 // features: row-major (W * H) x featureCount, pixel (x, y) on row y * W + x; dims[c - 1]: the components class c

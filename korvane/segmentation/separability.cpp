@@ -23,9 +23,11 @@ void Heterogeneite_Classe(int dim, int N, const int* labels, int c, const double
     if (labels[i] == c) membres.push_back(features[i]);
   }
   if (static_cast<int>(membres.size()) != n_c) {
-    korvane::RefuserArguments("Heterogeneite_Classe", "la classe " + std::to_string(c) + " compte " +
-                                                          std::to_string(membres.size()) + " pixels et non " +
-                                                          std::to_string(n_c));
+    korvane::RefuserArguments("Heterogeneite_Classe",
+                              "la classe " + std::to_string(c) + " compte " + std::to_string(membres.size()) +
+                                  " pixels et non " + std::to_string(n_c),
+                              "class " + std::to_string(c) + " has " + std::to_string(membres.size()) +
+                                  " members, not " + std::to_string(n_c));
   }
   if (n_c <= 1) {
     *result = 1.0;
@@ -70,15 +72,20 @@ void Separation_Classe(int dim, int c, const int* t, double* result, int K, cons
 void Critere_Separabilite(int dim, int N, const int* labels, int K, const double* const* descriptors,
                           const double* const* features, double* result, const int* marks) {
   if (K < 1 || N < 1) {
-    korvane::RefuserArguments("Critere_Separabilite", "aucune classe ou aucun pixel (K = " + std::to_string(K) +
-                                                          ", N = " + std::to_string(N) + ")");
+    korvane::RefuserArguments(
+        "Critere_Separabilite",
+        "aucune classe ou aucun pixel (K = " + std::to_string(K) + ", N = " + std::to_string(N) + ")",
+        "no class or no item (" + std::to_string(K) + " classes, " + std::to_string(N) +
+            " items); 1 or more of each is accepted");
   }
   korvane::VecteurInt n(1, K);
   korvane::VecteurInt t(1, K);
   for (int i = 0; i < N; ++i) {
     if (labels[i] < 1 || labels[i] > K) {
       korvane::RefuserArguments("Critere_Separabilite",
-                                "etiquette hors de 1.." + std::to_string(K) + " : " + std::to_string(labels[i]));
+                                "etiquette hors de 1.." + std::to_string(K) + " : " + std::to_string(labels[i]),
+                                "the label of item " + std::to_string(i) + " must lie in 1.." + std::to_string(K) +
+                                    " (got " + std::to_string(labels[i]) + ")");
     }
     n[labels[i]] += 1;
     if (marks[i] == 1) t[labels[i]] = 1;

@@ -116,7 +116,8 @@ bool DirectionConnue(int direction) { return direction == 0 || direction == 45 |
 
 void VerifierDirection(const char* operation, int direction) {
   if (!DirectionConnue(direction)) {
-    korvane::RefuserArguments(operation, "direction inconnue (0, 45, 90 ou 135) : " + std::to_string(direction));
+    korvane::RefuserArguments(operation, "direction inconnue (0, 45, 90 ou 135) : " + std::to_string(direction),
+                              "direction must be 0, 45, 90 or 135 (got " + std::to_string(direction) + ")");
   }
 }
 
@@ -224,7 +225,8 @@ void korvane::PlagesFenetreCreuses(const int* levelMap, int stride, int r0, int 
 void Plages_Image(const ImageGris& image, int M, int direction, double** runs, double* out) {
   VerifierDirection("Plages_Image", direction);
   if (M < 1)
-    korvane::RefuserArguments("Plages_Image", "longueur de plage maximale inferieure a 1 : " + std::to_string(M));
+    korvane::RefuserArguments("Plages_Image", "longueur de plage maximale inferieure a 1 : " + std::to_string(M),
+                              "the longest run length must be at least 1 (got " + std::to_string(M) + ")");
   const int largeur = image.GetLargeur();
   const int hauteur = image.GetHauteur();
   const int rangs = image.NiveauMax() + 1;
@@ -262,8 +264,9 @@ void Attributs_Plages(double** runs, int R, int P, double* out, int M) {
 
 void Matrice_Cooc_Voisinage(const int* levelMap, int stride, int r0, int c0, int n, double** matrix, int L) {
   if (n < 2) {
-    korvane::RefuserArguments("Matrice_Cooc_Voisinage",
-                              "une fenetre de cote " + std::to_string(n) + " n'a aucune paire de voisins");
+    korvane::RefuserArguments(
+        "Matrice_Cooc_Voisinage", "une fenetre de cote " + std::to_string(n) + " n'a aucune paire de voisins",
+        "a window of side " + std::to_string(n) + " has no pair of neighbours; 2 or more is accepted");
   }
   EffacerLignes(matrix, 0, L - 1, 0, L - 1);
   std::vector<int> niveaux;
@@ -272,7 +275,8 @@ void Matrice_Cooc_Voisinage(const int* levelMap, int stride, int r0, int c0, int
 
 void Autocorrelation_Fenetre(const ImageGris& image, int r0, int c0, int d, double* profile) {
   if (d < 1)
-    korvane::RefuserArguments("Autocorrelation_Fenetre", "cote de fenetre inferieur a 1 : " + std::to_string(d));
+    korvane::RefuserArguments("Autocorrelation_Fenetre", "cote de fenetre inferieur a 1 : " + std::to_string(d),
+                              "window must be at least 1 (got " + std::to_string(d) + ")");
   int64_t somme = 0;
   for (int i = 0; i < d; ++i) {
     for (int j = 0; j < d; ++j) somme += korvane::NiveauSigne(image.GetPixel(c0 + j, r0 + i));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <korvane/image/image_gris.h>
+#include <korvane/segmentation/series_steps.h>
 #include <korvane/surface/console.h>
 #include <korvane/surface/image_series.h>
 

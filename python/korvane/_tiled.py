@@ -176,10 +176,11 @@ def value_and_regions(image: ArrayLike, labels: ArrayLike, window: int, tile: in
     if len(label_shape) != 2 or len(image_shape) != 2:
         raise TypeError("image and labels: 2-D array-likes (with a shape) are expected")
     height, width = (int(n) for n in label_shape)
-    if height < 1 or width < 1:
-        raise ValueError("CritereKorvane: segmentation vide...")
     if height > image_shape[0] or width > image_shape[1]:
-        raise ValueError("Probleme acces pixels hors limites")
+        raise ValueError(f"contrast_tiled: the segmentation ({width} x {height}) is larger than the image "
+                         f"({image_shape[1]} x {image_shape[0]})")
+    if height < 1 or width < 1:
+        raise ValueError(f"contrast_tiled: the segmentation ({width} x {height}) has no pixel")
     if width <= tile and height <= tile:
         if scheduler is None:
             return _whole_task(image, labels, height, width, window, threads)

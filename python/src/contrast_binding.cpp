@@ -12,14 +12,11 @@ struct ContrastInputs {
   int window = 0;
 };
 
-// The segmentation is evaluated over the top-left part of the image, as the tool does; a segmentation larger than
-// the image is refused with the tool's message. The labels are read in place in their own integer type.
+// The segmentation is evaluated over the top-left part of the image, as the tool does; the core call refuses a
+// segmentation larger than the image. The labels are read in place in their own integer type.
 ContrastInputs ReadInputs(py::handle image, py::handle labels, py::handle window) {
-  ContrastInputs in{ReadByteRows(image, "image"), ReadLabelRows(labels, "labels", true),
-                    SaturatedInt(window, "window")};
-  if (in.labels.width > in.grey.width || in.labels.height > in.grey.height)
-    throw py::value_error("Probleme acces pixels hors limites");
-  return in;
+  return ContrastInputs{ReadByteRows(image, "image"), ReadLabelRows(labels, "labels", true),
+                        SaturatedInt(window, "window")};
 }
 
 // The evaluation with the GIL released: one core call, korvane::ContrastDetails, on the labels in their own type.

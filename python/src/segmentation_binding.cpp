@@ -69,15 +69,15 @@ py::tuple SegmentSeriesBinding(py::list images, py::handle classes, py::handle w
   const int w = SaturatedInt(window, "window");
   const double eigenShare = FiniteDouble(b, "b");
   const double featureShare = FiniteDouble(c, "c");
-  OptionsSerie options{0,
-                       mean ? 1 : 0,
-                       deviation ? 1 : 0,
-                       runs ? 1 : 0,
-                       cooccurrence ? 1 : 0,
-                       radialProfile ? 1 : 0,
-                       greyLevel ? 1 : 0,
-                       multiThreshold ? 1 : 0,
-                       SaturatedInt(multiThresholdRadius, "multi_threshold_radius")};
+  SeriesOptions options;
+  options.mean = mean;
+  options.deviation = deviation;
+  options.runLengths = runs;
+  options.cooccurrence = cooccurrence;
+  options.radialProfile = radialProfile;
+  options.greyLevel = greyLevel;
+  options.multiThreshold = multiThreshold;
+  options.multiThresholdRadius = SaturatedInt(multiThresholdRadius, "multi_threshold_radius");
   const int threadCount = ThreadCountArgument(threads);
   const int W = table.empty() ? 0 : table.front().width;
   const int H = table.empty() ? 0 : table.front().height;

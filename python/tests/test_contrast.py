@@ -132,17 +132,20 @@ def test_no_file_is_written_and_nothing_is_printed(tmp_path, capfd, monkeypatch)
 
 REFUSALS = [
     # (image, labels, window, exception, message)
-    (np.zeros((4, 4), np.uint8), np.zeros((4, 4), np.uint8), 0, ValueError, "Probleme acces pixels hors limites"),
-    (np.zeros((4, 4), np.uint8), np.zeros((4, 4), np.uint8), -3, ValueError, "Probleme acces pixels hors limites"),
+    (np.zeros((4, 4), np.uint8), np.zeros((4, 4), np.uint8), 0, ValueError, "Contrast: window must be at least 1 (got 0)"),
+    (np.zeros((4, 4), np.uint8), np.zeros((4, 4), np.uint8), -3, ValueError, "Contrast: window must be at least 1 (got -3)"),
     (np.zeros((4, 4), np.uint8), np.zeros((4, 4), np.uint8), -(2**31), ValueError,
-     "Probleme acces pixels hors limites"),
+     "Contrast: window must be at least 1 (got -2147483648)"),
     (np.zeros((4, 4), np.uint8), np.zeros((4, 4), np.uint8), 2**31 - 1, MemoryError,
-     "Pas assez de memoire pour (2147483652 x 2147483650)"),
+     "Contrast: not enough memory for an image plane of 2147483650 rows of 2147483652 bytes"),
     (np.zeros((4, 4), np.uint8), np.zeros((4, 4), np.uint8), 10**30, MemoryError,
-     "Pas assez de memoire pour (2147483652 x 2147483650)"),
-    (np.zeros((4, 4), np.uint8), np.zeros((0, 4), np.uint8), 3, ValueError, "CritereKorvane: segmentation vide..."),
-    (np.zeros((4, 4), np.uint8), np.zeros((5, 4), np.uint8), 3, ValueError, "Probleme acces pixels hors limites"),
-    (np.zeros((4, 4), np.uint8), np.zeros((4, 5), np.uint8), 3, ValueError, "Probleme acces pixels hors limites"),
+     "Contrast: not enough memory for an image plane of 2147483650 rows of 2147483652 bytes"),
+    (np.zeros((4, 4), np.uint8), np.zeros((0, 4), np.uint8), 3, ValueError,
+     "Contrast: the segmentation (4 x 0) has no pixel"),
+    (np.zeros((4, 4), np.uint8), np.zeros((5, 4), np.uint8), 3, ValueError,
+     "Contrast: the segmentation (4 x 5) is larger than the image (4 x 4)"),
+    (np.zeros((4, 4), np.uint8), np.zeros((4, 5), np.uint8), 3, ValueError,
+     "Contrast: the segmentation (5 x 4) is larger than the image (4 x 4)"),
     (np.zeros((4, 4), np.float64), np.zeros((4, 4), np.uint8), 3, TypeError, "image: a uint8 array is expected"),
     (np.zeros((4, 4), np.uint8), np.zeros((4, 4), np.float32), 3, TypeError, "labels: an integer array is expected"),
     (np.zeros((4, 4), np.uint8), np.zeros((4, 4), bool), 3, TypeError, "labels: an integer array is expected"),
@@ -158,10 +161,12 @@ REFUSALS = [
 
 @pytest.mark.parametrize("image,labels,window,error,message", REFUSALS)
 def test_refusals(image, labels, window, error, message):
-    for call in (korvane.contrast, korvane.contrast_report):
+    # The library's refusals name the C++ call: korvane::Contrast, or korvane::ContrastDetails under contrast_report.
+    for call, name in ((korvane.contrast, "Contrast: "), (korvane.contrast_report, "ContrastDetails: ")):
         with pytest.raises(error) as raised:
             call(image, labels, window)
-        assert str(raised.value) == message
+        expected = name + message[len("Contrast: "):] if message.startswith("Contrast: ") else message
+        assert str(raised.value) == expected
 
 
 def same_report(a, b):

@@ -134,10 +134,10 @@ def test_an_allocation_that_fails_raises_memory_error(setup, call):
 
 
 def test_memory_refusals_of_the_library_say_so():
-    # The vector allocators' message ("allocation faillure in vector()") and a failed copy of labels are memory
-    # refusals, not a ValueError or a pybind11 internal error.
+    # The vector allocators' refusal (the original's "allocation faillure in vector()") and a failed copy of labels
+    # are memory refusals, not a ValueError or a pybind11 internal error.
     items = np.zeros((4, 1))
-    with pytest.raises(MemoryError, match="allocation faillure in vector()"):
+    with pytest.raises(MemoryError, match="^ClassifyByNeighbours: not enough memory for a working table$"):
         korvane.neighbour_classification(items, np.ones(4, int), items, 2**31 - 1, 1)
     from numpy.lib.stride_tricks import as_strided
 
@@ -164,7 +164,7 @@ def test_k_beyond_the_classes_costs_no_memory():
 
 # Labels that another thread rewrites during the calls: every call ends with a finite value or the refusal
 # below, never with a crash, a hang or a read out of bounds.
-CHANGED = "EvaluateContrast: etiquettes modifiees pendant l'evaluation..."
+CHANGED = ("{call}: the labels changed during the evaluation (another thread wrote into them)")
 
 WRITERS = [
     # (labels made in the child, values the writer stores)
@@ -197,13 +197,15 @@ def test_a_thread_writing_the_labels_never_breaks_a_call(make, values):
     outcomes = set()
     try:
         for i in range(25):
-            for call in (korvane.contrast, lambda *a: korvane.contrast_report(*a, maps=True, label_map=True).value):
+            for name, call in (("Contrast", korvane.contrast),
+                               ("ContrastDetails",
+                                lambda *a: korvane.contrast_report(*a, maps=True, label_map=True).value)):
                 try:
                     value = call(grey, labels, 3 + 2 * (i % 3))
                     assert np.isfinite(value), value
                     outcomes.add("value")
                 except ValueError as error:
-                    assert str(error) == {CHANGED!r}, str(error)
+                    assert str(error) == {CHANGED!r}.format(call=name), str(error)
                     outcomes.add("refused")
     finally:
         done.set()

@@ -63,7 +63,7 @@ class TestRegionQuality:
             assert got.terms.tobytes() == want.terms.tobytes()
 
     def test_refusal(self):
-        with pytest.raises(ValueError, match="CritereQualiteRegions: segmentation vide"):
+        with pytest.raises(ValueError, match=r"^RegionQuality: the segmentation \(0 x 2\) has no pixel$"):
             korvane.region_quality(np.zeros((2, 2), U8), np.zeros((2, 0), U8))
 
 
@@ -77,7 +77,7 @@ class TestOverlapAndPairing:
         sixty = np.zeros((1, 10), U8)
         sixty[0, 6:] = 9
         assert korvane.overlap(np.zeros((1, 10), U8), sixty) == pytest.approx(0.6)
-        with pytest.raises(ValueError, match="CritereRecouvrement: carte vide"):
+        with pytest.raises(ValueError, match=r"^LabelOverlap: the label map \(2 x 0\) has no pixel$"):
             korvane.overlap(np.zeros((0, 2), U8), sixty)
 
     def test_pairing_gives_back_the_reference_labels(self):
@@ -186,7 +186,7 @@ class TestGlobalCriterion:
         assert report.value == 0.0 and len(report.classes) == 0
         halves = np.zeros((8, 8), U8)
         halves[:, 4:] = 1
-        with pytest.raises(ValueError, match="Critere_Global : fenetre de taille 9"):
+        with pytest.raises(ValueError, match=r"^GlobalCriterion: window 9 is larger than the image \(8 x 8\); at most 8 is accepted$"):
             korvane.global_criterion(image, image, halves, 9)
         with pytest.raises(ValueError):
             korvane.global_criterion(image, image, halves, 0)
@@ -208,13 +208,13 @@ class TestSegmentation:
         out = korvane.run_length_features(flat, 0, 3)
         assert out == pytest.approx([1 / 9, 9, 3, 3, 1 / 3])
         assert np.array_equal(korvane.run_length_features(flat, 0, 10**9), out)
-        with pytest.raises(ValueError, match="Plages_Image"):
+        with pytest.raises(ValueError, match=r"^RunLengthFeatures: direction must be 0, 45, 90 or 135 \(got 30\)$"):
             korvane.run_length_features(flat, 30, 3)
-        with pytest.raises(ValueError, match="Plages_Image"):
+        with pytest.raises(ValueError, match=r"^RunLengthFeatures: the longest run length must be at least 1"):
             korvane.run_length_features(flat, 0, 0)
         profile = korvane.autocorrelation_profile(np.full((6, 6), 9, U8), 0, 0, 4)
         assert profile.tolist() == [1, 0, 0, 0, 0, 3]
-        with pytest.raises(ValueError, match="Autocorrelation_Fenetre"):
+        with pytest.raises(ValueError, match=r"^AutocorrelationProfile: window must be at least 1 \(got 0\)$"):
             korvane.autocorrelation_profile(flat, 0, 0, 0)
         with pytest.raises(ValueError):
             korvane.autocorrelation_profile(flat, 0, 0, 2**31 - 1)
@@ -232,20 +232,20 @@ class TestSegmentation:
         assert list(tmp_path.iterdir()) == []
 
     @pytest.mark.parametrize("args,kwargs,message", [
-        (([], 2, 3, 90, 90), dict(mean=True), "Données erronées !"),
-        (("S", 0, 3, 90, 90), dict(mean=True), "Données erronées !"),
-        (("S", 20, 3, 90, 90), dict(mean=True), "nombre de classes hors de 2..19"),
-        (("S", 2, 4, 90, 90), dict(mean=True), "impair"),
-        (("S", 2, 3, 0, 90), dict(mean=True), "pourcentages"),
-        (("S", 2, 3, 90, 90), dict(), "aucun attribut"),
-        (("S", 2, 99, 90, 90), dict(mean=True), "plus grande que les images"),
-        (("D", 2, 3, 90, 90), dict(mean=True), "n'a pas la taille"),
+        (([], 2, 3, 90, 90), dict(mean=True), "the image count, the class count and the window must be above 0"),
+        (("S", 0, 3, 90, 90), dict(mean=True), "the image count, the class count and the window must be above 0"),
+        (("S", 20, 3, 90, 90), dict(mean=True), "the class count must lie in 2..19"),
+        (("S", 2, 4, 90, 90), dict(mean=True), "window must be odd"),
+        (("S", 2, 3, 0, 90), dict(mean=True), "the percentages b and c must be above 0"),
+        (("S", 2, 3, 90, 90), dict(), "no feature is chosen"),
+        (("S", 2, 99, 90, 90), dict(mean=True), "is larger than the images"),
+        (("D", 2, 3, 90, 90), dict(mean=True), "is not the size of the first"),
     ])
     def test_series_refusals(self, args, kwargs, message):
         image = np.zeros((8, 8), U8)
         images = {"S": [image, image], "D": [image, np.zeros((8, 9), U8)]}
         args = (images[args[0]] if isinstance(args[0], str) else args[0],) + args[1:]
-        with pytest.raises(ValueError, match=message):
+        with pytest.raises(ValueError, match="^SegmentImageSeries: .*" + message):
             korvane.segment_series(*args, **kwargs)
         with pytest.raises(ValueError, match="finite"):
             korvane.segment_series([image], 2, 3, float("nan"), 90, mean=True)
@@ -262,7 +262,7 @@ class TestSegmentation:
         assert capfd.readouterr() == ("", "")
         with pytest.raises(ValueError, match="classes 1..len"):
             korvane.relaxation(labels * 0, features, np.array([2, 2]), 1)
-        with pytest.raises(ValueError, match="Relaxation_Probabiliste"):
+        with pytest.raises(ValueError, match=r"^RelaxLabels: the dimension of class 1 must lie in 1..2 \(got 3\)$"):
             korvane.relaxation(labels, features, np.array([3, 2]), 1)
         with pytest.raises(ValueError, match="one row per pixel"):
             korvane.relaxation(labels, features[:10], np.array([2, 2]), 1)
@@ -277,7 +277,7 @@ class TestSegmentation:
         descriptors = np.array([[0.0], [255.0]])
         assert korvane.separability(labels, 2, descriptors, features, np.zeros(4, int)) == float("inf")
         assert korvane.separability(labels, 2, descriptors, features, np.array([0, 0, 1, 0])) > 0
-        with pytest.raises(ValueError, match="Critere_Separabilite"):
+        with pytest.raises(ValueError, match=r"^ClassSeparability: the label of item \d+ must lie in 1..2 \(got 3\)$"):
             korvane.separability(np.array([1, 1, 3, 2]), 2, descriptors, features, np.zeros(4, int))
         with pytest.raises(ValueError):
             korvane.separability(labels, 2, descriptors, features[:3], np.zeros(4, int))
@@ -290,9 +290,9 @@ class TestSegmentation:
         classes = np.array([1] * 20 + [2] * 20)
         queries = np.array([[0.5, 0.0], [49.0, 51.0]])
         assert korvane.neighbour_classification(items, classes, queries, 2, 3).tolist() == [1, 2]
-        with pytest.raises(ValueError, match="Classement_Voisinage"):
+        with pytest.raises(ValueError, match=r"^ClassifyByNeighbours: the class of item \d+ must lie in 1..2 \(got 4\)$"):
             korvane.neighbour_classification(items, classes * 2, queries, 2, 3)
-        with pytest.raises(ValueError, match="Classement_Voisinage"):
+        with pytest.raises(ValueError, match=r"^ClassifyByNeighbours: the class count, the neighbour count"):
             korvane.neighbour_classification(items, classes, queries, 2, 0)
 
 

@@ -53,17 +53,19 @@ TEST(CoreCall, AWorkerThreadCatchesEveryOperationsRefusalWithoutSettingAMode) {
   const GreyView empty{pixels.data(), 0, 4, 4};
   const std::vector<double> features(16, 1.0);
   const std::vector<BadCall> cases = {
-      {"Contrast", [&] { korvane::Contrast(image, image, 0); }, "Probleme acces pixels hors limites"},
+      {"Contrast", [&] { korvane::Contrast(image, image, 0); }, "Contrast: window must be at least 1 (got 0)"},
       {"ContrastDetails", [&] { korvane::ContrastDetails(image, empty, 3, {}); },
-       "CritereKorvane: segmentation vide..."},
-      {"RegionQuality", [&] { korvane::RegionQuality(image, empty); }, "CritereQualiteRegions: segmentation vide..."},
-      {"LabelOverlap", [&] { korvane::LabelOverlap(empty, image); }, "CritereRecouvrement: carte vide..."},
+       "ContrastDetails: the segmentation (0 x 4) has no pixel"},
+      {"RegionQuality", [&] { korvane::RegionQuality(image, empty); },
+       "RegionQuality: the segmentation (0 x 4) has no pixel"},
+      {"LabelOverlap", [&] { korvane::LabelOverlap(empty, image); },
+       "LabelOverlap: the label map (0 x 4) has no pixel"},
       {"GlobalCriterion", [&] { korvane::GlobalCriterion(image, image, image, 9, 0); },
-       "Critere_Global : fenetre de taille 9 plus grande que l'image (4 x 4)"},
+       "GlobalCriterion: window 9 is larger than the image (4 x 4); at most 4 is accepted"},
       {"SegmentImageSeries", [&] { korvane::SegmentImageSeries({image}, 0, 3, 90.0, 90.0, {}); },
-       "Segmenter_Serie : Données erronées !"},
+       "SegmentImageSeries: the image count, the class count and the window must be above 0 (got 1, 0 and 3)"},
       {"RelaxLabels", [&] { korvane::RelaxLabels(std::vector<int>(16, 1), 4, 4, features.data(), 1, {}, 1); },
-       "Relaxation_Probabiliste : nombre de classes inferieur a 1 : 0"},
+       "RelaxLabels: the class count must be at least 1 (got 0)"},
   };
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();

@@ -223,12 +223,12 @@ namespace {
 
 // Code that builds a matrix's storage itself reports its failure with the allocators' own text.
 TEST(EchecAllocationMatriceDeathTest, EndsWithTheAllocatorsMessage) {
-  EXPECT_FATAL(korvane::EchecAllocationMatrice("Double", 3), "allocation failure 3 in Alloc_Matrice_Double().");
-  EXPECT_FATAL(korvane::EchecAllocationMatrice("Int", 1), "allocation failure 1 in Alloc_Matrice_Int().");
+  EXPECT_FATAL(korvane::FailMatrixAllocation("Double", 3), "allocation failure 3 in Alloc_Matrice_Double().");
+  EXPECT_FATAL(korvane::FailMatrixAllocation("Int", 1), "allocation failure 1 in Alloc_Matrice_Int().");
 }
 
-TEST(EchecAllocationMatrice, ReachesAThrowingCallerAsAMemoryFailure) {
-  const auto failure = korvane_test::FailureOf([&] { korvane::EchecAllocationMatrice("Float", 2); });
+TEST(FailMatrixAllocation, ReachesAThrowingCallerAsAMemoryFailure) {
+  const auto failure = korvane_test::FailureOf([&] { korvane::FailMatrixAllocation("Float", 2); });
   ASSERT_TRUE(failure.has_value()) << "returned";
   EXPECT_STREQ(failure->what(), "allocation failure 2 in Alloc_Matrice_Float().");
   EXPECT_EQ(failure->kind(), korvane::FailureKind::Memory);

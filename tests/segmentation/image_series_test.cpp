@@ -11,6 +11,7 @@
 #include <korvane/base/failure.h>
 #include <korvane/image/image_gris.h>
 #include <korvane/segmentation/image_series.h>
+#include <korvane/segmentation/series_steps.h>
 #include <korvane/surface/image_series.h>
 
 namespace {

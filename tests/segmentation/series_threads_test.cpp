@@ -8,6 +8,7 @@
 #include "support/images.h"
 #include "support/thread_scope.h"
 #include <korvane/segmentation/image_series.h>
+#include <korvane/segmentation/series_steps.h>
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <string>
 
 #include <korvane/base/core_call.h>
 #include <korvane/criteria/contrast/contrast.h>
@@ -7,15 +8,23 @@
 namespace korvane {
 namespace {
 
-void CheckInside(GreyView grey, int width, int height) {
+std::string Size(int width, int height) { return "(" + std::to_string(width) + " x " + std::to_string(height) + ")"; }
+
+// The arguments that the criterion refuses, in the order they are checked.
+void CheckArguments(GreyView grey, int width, int height, int window) {
   if (width > grey.width || height > grey.height)
-    Fail(FailureKind::Argument, FailureStream::Err, "Probleme acces pixels hors limites\n");
+    Refuse(FailureKind::Argument,
+           "the segmentation " + Size(width, height) + " is larger than the image " + Size(grey.width, grey.height));
+  if (width <= 0 || height <= 0)
+    Refuse(FailureKind::Argument, "the segmentation " + Size(width, height) + " has no pixel");
+  if (window < 1) Refuse(FailureKind::Argument, "window must be at least 1 (got " + std::to_string(window) + ")");
 }
 
 }  // namespace
 
 template <typename Label>
 double Contrast(GreyView grey, ImageView<Label> labels, int window, int threads) {
+  const CoreCall call("Contrast");
   ContrastOptions options;
   options.threads = threads;
   return ContrastDetails(grey, labels, window, options).value;
@@ -23,8 +32,8 @@ double Contrast(GreyView grey, ImageView<Label> labels, int window, int threads)
 
 template <typename Label>
 ContrastReport ContrastDetails(GreyView grey, ImageView<Label> labels, int window, const ContrastOptions& options) {
-  const CoreCall call;
-  CheckInside(grey, labels.width, labels.height);
+  const CoreCall call("ContrastDetails");
+  CheckArguments(grey, labels.width, labels.height, window);
   return EvaluateContrast(grey.data, grey.stride, labels.data, labels.stride, labels.width, labels.height, window,
                           options);
 }

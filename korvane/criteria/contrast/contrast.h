@@ -16,9 +16,10 @@ namespace korvane {
 // value) into a working map of 1 byte a pixel when they make at most 256 regions (the tool's 8-bit route: 8-bit
 // labels always take it), 2 or 4 bytes otherwise; every label type gives the same bits for the same values.
 // threads 0: the library's default; every count gives the same bits. A core call: refusals throw
-// korvane::Failure from any thread, with no failure mode to set (a segmentation larger than the image: "Probleme
-// acces pixels hors limites"; an empty one, a window below 1, sizes that cannot be held: as EvaluateContrast,
-// contrast_report.h, the building block under both functions).
+// korvane::Failure from any thread, with no failure mode to set, in English after the call's name, checked in this
+// order: a segmentation larger than the image ("Contrast: the segmentation (12 x 12) is larger than the image
+// (10 x 10)"), an empty one ("... (0 x 4) has no pixel"), a window below 1 ("Contrast: window must be at least 1
+// (got 0)"); then sizes that cannot be held (kind Memory: "Contrast: not enough memory for an image plane of ...").
 template <typename Label>
 double Contrast(GreyView grey, ImageView<Label> labels, int window, int threads = 0);
 

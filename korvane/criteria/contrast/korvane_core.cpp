@@ -2,8 +2,10 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <string>
 
 #include <korvane/base/checked_size.h>
+#include <korvane/base/failure.h>
 #include <korvane/base/parallel_bands.h>
 #include <korvane/criteria/contrast/contrast_failures.h>
 #include <korvane/criteria/contrast/korvane_core.h>
@@ -29,6 +31,15 @@ constexpr int64_t kMaxSide = std::numeric_limits<int>::max();
 
 int64_t PlaneRowLength(int64_t width) { return (width + 3) / 4 * 4; }
 
+// The original's out-of-bounds refusal, which the core describes in its own words.
+[[noreturn]] void FailOutOfBounds(const std::string& english) {
+  Fail(FailureKind::Argument, FailureStream::Err, std::string(kMsgHorsLimites) + "\n", English(english));
+}
+
+[[noreturn]] void FailContrastWindow(int w) {
+  FailOutOfBounds("window must be at least 1 (got " + std::to_string(w) + ")");
+}
+
 }  // namespace
 
 void FailPaddedMemory(const PaddedSize& padded) { ErreurMemoire(PlaneRowLength(padded.width), padded.height); }
@@ -39,7 +50,7 @@ PaddedSize PaddedSizeFor(int width, int height, int w) {
 
 void CheckContrastSizes(int width, int height, int w) {
   if (width <= 0 || height <= 0) FailContrastEmptySegmentation();
-  if (w <= 0) ErreurImage(kMsgHorsLimites);
+  if (w <= 0) FailContrastWindow(w);
   CheckLabelMapSize(width, height, w);
 }
 
@@ -64,8 +75,10 @@ namespace {
 void CheckEvaluation(int width, int height, int w, const char* labelMapPath) {
   if (labelMapPath != nullptr) {
     CheckKorvaneArguments(width, height, w);
-  } else if (width <= 0 || height <= 0 || w <= 0) {
-    ErreurImage(kMsgHorsLimites);
+  } else if (width <= 0 || height <= 0) {
+    FailOutOfBounds("the segmentation has no pixel");
+  } else if (w <= 0) {
+    FailContrastWindow(w);
   }
 }
 
@@ -88,7 +101,9 @@ double KorvaneCriterion(const ImageGris& segmentation, const std::vector<unsigne
   const int height = segmentation.GetHauteur();
   CheckEvaluation(width, height, w, labelMapPath);
   const int64_t pixelCount = int64_t{width} * height;
-  if (grey.size() != static_cast<size_t>(pixelCount)) ErreurImage(kMsgHorsLimites);
+  if (grey.size() != static_cast<size_t>(pixelCount))
+    FailOutOfBounds("the grey levels (" + std::to_string(grey.size()) + ") do not cover the segmentation (" +
+                    std::to_string(pixelCount) + " pixels)");
   return KorvaneCriterion(segmentation, GreyRows{grey.data(), static_cast<size_t>(width)}, w, labelMapPath);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 
+#include <korvane/base/core_call.h>
 #include <korvane/base/failure.h>
 #include <korvane/base/large_buffer.h>
 #include <korvane/base/parallel_bands.h>
@@ -15,9 +16,8 @@
 namespace korvane {
 namespace {
 
-[[noreturn]] void Refuse(const std::string& detail) {
-  Fail(FailureKind::Argument, FailureStream::Err, "EvaluateContrastTiled: " + detail + "\n");
-}
+// The tiled evaluation's refusals are the core's alone: English, after the name of the call that refused.
+[[noreturn]] void RefuseTiled(const std::string& english) { Refuse(FailureKind::Argument, english); }
 
 // The block's labels as dense local numbers (by first appearance down the columns), column-major, with the
 // block's grey levels column-major; the window maxima depend only on which labels are equal.
@@ -59,14 +59,14 @@ void CheckGeometry(const BlockGeometry& b, int w) {
                       b.y0 >= 0 && b.x0 <= b.imageWidth - b.blockWidth && b.y0 <= b.imageHeight - b.blockHeight &&
                       b.coreWidth >= 1 && b.coreHeight >= 1 && b.coreX0 >= 0 && b.coreY0 >= 0 &&
                       b.coreX0 <= b.imageWidth - b.coreWidth && b.coreY0 <= b.imageHeight - b.coreHeight;
-  if (!inside) Refuse("bloc hors de l'image");
+  if (!inside) RefuseTiled("the block lies outside the image");
   const int64_t needX0 = std::max<int64_t>(0, int64_t{b.coreX0} - halo.before);
   const int64_t needY0 = std::max<int64_t>(0, int64_t{b.coreY0} - halo.before);
   const int64_t needX1 = std::min<int64_t>(b.imageWidth, int64_t{b.coreX0} + b.coreWidth + halo.after);
   const int64_t needY1 = std::min<int64_t>(b.imageHeight, int64_t{b.coreY0} + b.coreHeight + halo.after);
   if (b.x0 > needX0 || b.y0 > needY0 || int64_t{b.x0} + b.blockWidth < needX1 ||
       int64_t{b.y0} + b.blockHeight < needY1) {
-    Refuse("le bloc ne contient pas son coeur et la portee de la fenetre");
+    RefuseTiled("the block does not hold its core and the window's reach around it");
   }
 }
 
@@ -74,6 +74,7 @@ void CheckGeometry(const BlockGeometry& b, int w) {
 
 LabelCensus CensusOfBlock(const uint8_t* grey, ptrdiff_t greyStride, const int64_t* labels, ptrdiff_t labelStride,
                           int width, int height) {
+  const CoreCall call("CensusOfBlock");
   struct Entry {
     int64_t count = 0;
     int maxGrey = 0;
@@ -109,6 +110,7 @@ LabelCensus CensusOfBlock(const uint8_t* grey, ptrdiff_t greyStride, const int64
 }
 
 LabelCensus MergeCensus(const LabelCensus& a, const LabelCensus& b) {
+  const CoreCall call("MergeCensus");
   LabelCensus merged;
   size_t i = 0, j = 0;
   while (i < a.values.size() || j < b.values.size()) {
@@ -125,17 +127,19 @@ LabelCensus MergeCensus(const LabelCensus& a, const LabelCensus& b) {
 
 int32_t LabelRanks::RankOf(int64_t value) const {
   const auto found = std::lower_bound(values.begin(), values.end(), value);
-  if (found == values.end() || *found != value) Refuse("etiquette absente du recensement : " + std::to_string(value));
+  if (found == values.end() || *found != value)
+    RefuseTiled("the label " + std::to_string(value) + " is not in the census");
   return rankOf[static_cast<size_t>(found - values.begin())];
 }
 
 LabelRanks RankCensus(const LabelCensus& census) {
+  const CoreCall call("RankCensus");
   if (census.values.empty()) FailContrastEmptySegmentation();
   if (census.values.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) FailContrastTooManyRegions();
   if (census.counts.size() != census.values.size() || census.maxGrey.size() != census.values.size() ||
       !std::is_sorted(census.values.begin(), census.values.end()) ||
       std::adjacent_find(census.values.begin(), census.values.end()) != census.values.end()) {
-    Refuse("recensement incoherent");
+    RefuseTiled("the census is inconsistent (its values, counts and grey levels differ in length)");
   }
   const size_t K = census.values.size();
   std::vector<size_t> order(K);
@@ -163,6 +167,7 @@ BlockHalo HaloFor(int w) {
 
 void ComputeBlockMaxima(const LabelRanks& ranks, const uint8_t* grey, ptrdiff_t greyStride, const int64_t* labels,
                         ptrdiff_t labelStride, const BlockGeometry& block, int w, int threads, const BlockOutput& out) {
+  const CoreCall call("ComputeBlockMaxima");
   CheckContrastSizes(block.imageWidth, block.imageHeight, w);
   CheckGeometry(block, w);
   const int W = block.blockWidth;
@@ -197,17 +202,19 @@ OrderedContrastSums::OrderedContrastSums(const LabelRanks& ranks)
 
 void OrderedContrastSums::AddColumns(int pass, const int32_t* ranks, const uint8_t* internal, const uint8_t* external,
                                      const uint8_t* interior, int columns, int height) {
-  if (pass != 0 && pass != 1) Refuse("passe inconnue : " + std::to_string(pass));
-  if (pass < pass_) Refuse("la passe des pixels interieurs suit celle des pixels de bord");
+  const CoreCall call("OrderedContrastSums");
+  if (pass != 0 && pass != 1) RefuseTiled("pass must be 0 or 1 (got " + std::to_string(pass) + ")");
+  if (pass < pass_) RefuseTiled("pass 0 must come before pass 1");
   pass_ = pass;
-  if (height < 1 || columns < 0 || (height_ >= 0 && height != height_)) Refuse("hauteur de bande incoherente");
+  if (height < 1 || columns < 0 || (height_ >= 0 && height != height_))
+    RefuseTiled("the band's height (" + std::to_string(height) + ") differs from the first band's or is below 1");
   height_ = height;
   const int64_t K = static_cast<int64_t>(boundary_.size());
   for (int c = 0; c < columns; ++c) {
     const size_t base = static_cast<size_t>(c) * static_cast<size_t>(height);
     for (int y = 0; y < height; ++y) {
       const int32_t j = ranks[base + static_cast<size_t>(y)];
-      if (j < 0 || j >= K) Refuse("rang hors du classement : " + std::to_string(j));
+      if (j < 0 || j >= K) RefuseTiled("rank " + std::to_string(j) + " lies outside 0.." + std::to_string(K - 1));
       if (pass == 1 && interior[base + static_cast<size_t>(y)] == 0) ++boundary_[static_cast<size_t>(j)];
     }
     const uint8_t* columnInterior = interior + base;
@@ -219,12 +226,15 @@ void OrderedContrastSums::AddColumns(int pass, const int32_t* ranks, const uint8
 }
 
 double OrderedContrastSums::Value(int width, RegionScores* scores) const {
-  if (width < 1 || columns_[0] != width || columns_[1] != width) Refuse("les deux passes n'ont pas couvert l'image");
+  const CoreCall call("OrderedContrastSums");
+  if (width < 1 || columns_[0] != width || columns_[1] != width)
+    RefuseTiled("the two passes did not cover the image's " + std::to_string(width) + " columns");
   return sums_.Score(sizes_, boundary_, static_cast<double>(width) * static_cast<double>(height_), scores);
 }
 
 double EvaluateContrastTiled(const BlockReader& read, int width, int height, int w, int tile, int threads) {
-  if (tile < 1) Refuse("taille de tuile inferieure a 1 : " + std::to_string(tile));
+  const CoreCall call("EvaluateContrastTiled");
+  if (tile < 1) RefuseTiled("tile must be at least 1 (got " + std::to_string(tile) + ")");
   return EvaluateWithinMemory(width, height, w, [&] {
     std::vector<uint8_t> grey;
     std::vector<int64_t> labels;

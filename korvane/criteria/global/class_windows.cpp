@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <string>
@@ -16,7 +17,9 @@ void RequireWindowInsideImage(const char* operation, int a, const ImageGris& cla
   if (a <= width && a <= height) return;
   Fail(FailureKind::Argument, FailureStream::Err,
        std::string(operation) + " : fenetre de taille " + std::to_string(a) + " plus grande que l'image (" +
-           std::to_string(width) + " x " + std::to_string(height) + ")\n");
+           std::to_string(width) + " x " + std::to_string(height) + ")\n",
+       English("window " + std::to_string(a) + " is larger than the image (" + std::to_string(width) + " x " +
+               std::to_string(height) + "); at most " + std::to_string(std::min(width, height)) + " is accepted"));
 }
 
 std::vector<WindowPosition> AcceptedWindows(int k, int a, const ImageGris& classImage, const int* const* pixelLists,
@@ -67,7 +70,7 @@ WindowTable::WindowTable(const std::vector<int>& capacities) {
       classes_[k] = rows_[k].data();
     }
   } catch (const std::bad_alloc&) {
-    EchecAllocationMatrice("Double", 3);
+    FailMatrixAllocation("Double", 3);
   }
 }
 

@@ -26,7 +26,7 @@ std::vector<int> DistinctLevels(GreyView view) {
 }  // namespace
 
 CooccurrenceFeatures CooccurrenceAttributes(const double* matrix, int n) {
-  const CoreCall call;
+  const CoreCall call("CooccurrenceAttributes");
   std::vector<const double*> rows(static_cast<size_t>(n > 0 ? n : 0));
   for (int i = 0; i < n; ++i) rows[i] = matrix + static_cast<size_t>(i) * static_cast<size_t>(n);
   CooccurrenceFeatures out{};
@@ -36,7 +36,7 @@ CooccurrenceFeatures CooccurrenceAttributes(const double* matrix, int n) {
 
 WindowCooccurrenceReport WindowCooccurrence(GreyView levels, GreyView classes, int classNumber, int x0, int y0,
                                             int size, int angle, int distance) {
-  const CoreCall call;
+  const CoreCall call("WindowCooccurrence");
   const auto grey = CopyToImage(levels);
   const auto classImage = CopyToImage(classes);
   const std::vector<int> table = DistinctLevels(levels);
@@ -47,13 +47,13 @@ WindowCooccurrenceReport WindowCooccurrence(GreyView levels, GreyView classes, i
 }
 
 bool IsUniformClass(GreyView image, GreyView classes, int classNumber) {
-  const CoreCall call;
+  const CoreCall call("IsUniformClass");
   return Test_Uniformite_Classe(*CopyToImage(image), *CopyToImage(classes), classNumber) == 1.0;
 }
 
 GlobalCriterionReport GlobalCriterion(GreyView image, GreyView labels, GreyView classes, int window,
                                       int homogeneityMode, int threads) {
-  const CoreCall call;
+  const CoreCall call("GlobalCriterion");
   const ScopedThreadCount count(threads);
   const auto classImage = CopyToImage(classes);
   return ComputeGlobalCriterion(*CopyToImage(image), *CopyToImage(labels), *classImage, window, homogeneityMode);

@@ -10,7 +10,7 @@
 
 namespace korvane {
 
-using CooccurrenceFeatures = std::array<double, kNombreAttributsCooc>;
+using CooccurrenceFeatures = std::array<double, kCooccurrenceAttributeCount>;
 
 // The 14 attributes of the n x n normalised co-occurrence matrix `matrix` (row-major, read as given).
 CooccurrenceFeatures CooccurrenceAttributes(const double* matrix, int n);

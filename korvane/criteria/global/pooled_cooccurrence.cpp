@@ -106,7 +106,8 @@ double ImageAttribute(const ImageGris& image, int number) {
 
 // The uniformity test met a class it cannot examine: tell the user, wait for a key, end with a failure status.
 [[noreturn]] void AbsentClass() {
-  korvane::FailAfterKeypress(korvane::FailureKind::Argument, korvane::FailureStream::Out, "erreur");
+  korvane::FailAfterKeypress(korvane::FailureKind::Argument, korvane::FailureStream::Out, "erreur",
+                             korvane::English("the class has no pixel in the class image"));
 }
 
 // Correlations below this value call a class uniform (its neighbouring levels are nearly independent).

@@ -38,7 +38,10 @@ inline int Root(int* parent, int k) {
 }
 
 // More provisional labels than an int numbers (only an image of more than 2^31 pixels has them).
-[[noreturn]] void Refuse() { RefuserRegions("EtiqueterRegions: plus de 2147483647 etiquettes provisoires...\n"); }
+[[noreturn]] void Refuse() {
+  RefuserRegions("EtiqueterRegions: plus de 2147483647 etiquettes provisoires...\n",
+                 "more than 2147483647 provisional labels (the image is too large to label)");
+}
 
 // A band's provisional labels: the union-find over labels 0..count-1, room for one label per pixel of the band,
 // and the number of times two classes were joined (so count - merges roots remain).

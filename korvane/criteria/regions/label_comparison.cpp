@@ -14,7 +14,10 @@
 
 double ImageGris::CritereRecouvrement(ImageGris& other) {
   // An empty map has no pixel to score: 0 / 0 would be returned as if it were a value.
-  if (GetLargeur() <= 0 || GetHauteur() <= 0) korvane::RefuserRegions("CritereRecouvrement: carte vide...\n");
+  if (GetLargeur() <= 0 || GetHauteur() <= 0)
+    korvane::RefuserRegions(
+        "CritereRecouvrement: carte vide...\n",
+        "the label map (" + std::to_string(GetLargeur()) + " x " + std::to_string(GetHauteur()) + ") has no pixel");
   other.RenumeroterParFrequence();
   RenumeroterParFrequence();
 
@@ -109,9 +112,10 @@ void Apparier(const ListeEtiquettes& reference, ListeEtiquettes& second, std::ve
 
 // A pixel without a label of its map, when the caller does not handle it: refused, naming the pixel.
 [[noreturn]] void UnpairedPixel(int x, int y) {
-  korvane::Fail(korvane::FailureKind::Argument, korvane::FailureStream::Err,
-                "PairLabels: the pixel (" + std::to_string(x) + ", " + std::to_string(y) +
-                    ") of the second map has no label of its map (a map smaller than the reference)\n");
+  const std::string english = "the pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                              ") of the second map has no label of its map (a map smaller than the reference)";
+  korvane::Fail(korvane::FailureKind::Argument, korvane::FailureStream::Err, "PairLabels: " + english + "\n",
+                korvane::English(english));
 }
 
 template <typename Second>

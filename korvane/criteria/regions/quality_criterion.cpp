@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -22,7 +23,10 @@ namespace {
 
 void RefuseEmpty(int width, int height) {
   // Without a pixel the criterion would be 0 / 0, returned as if it were a score.
-  if (width <= 0 || height <= 0) korvane::RefuserRegions("CritereQualiteRegions: segmentation vide...\n");
+  if (width <= 0 || height <= 0)
+    korvane::RefuserRegions(
+        "CritereQualiteRegions: segmentation vide...\n",
+        "the segmentation (" + std::to_string(width) + " x " + std::to_string(height) + ") has no pixel");
 }
 
 }  // namespace
@@ -79,7 +83,9 @@ korvane::RegionQualityReport korvane::EvaluateRegionQuality(const ImageGris& ori
   const LevelRows grey = LevelRowsOf(original, width, height, storage);
   // The labels are 0..R-1: R comes from the map.
   const LabelRange range = RangeOfLabels(labels.data(), labels.size(), threads);
-  if (range.smallest < 0) korvane::RefuserRegions("EvaluateRegionQuality: etiquette negative...\n");
+  if (range.smallest < 0)
+    korvane::RefuserRegions("EvaluateRegionQuality: etiquette negative...\n",
+                            "a label is negative (" + std::to_string(range.smallest) + "); labels are 0 or more");
   return QualityOfLabels(grey, labels.data(), range.largest + 1, threads);
 }
 

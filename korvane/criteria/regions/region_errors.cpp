@@ -5,4 +5,8 @@ namespace korvane {
 
 void RefuserRegions(const char* message) { Fail(FailureKind::Argument, FailureStream::Err, message); }
 
+void RefuserRegions(const char* message, const std::string& english) {
+  Fail(FailureKind::Argument, FailureStream::Err, message, English(english));
+}
+
 }  // namespace korvane

@@ -26,7 +26,9 @@ void CheckMapLabel(Label v) {
   bool inside = true;
   if constexpr (std::is_signed_v<Label>) inside = v >= 0;
   if constexpr (sizeof(Label) >= 4) inside = inside && static_cast<uint64_t>(v) <= kLargestMapLabel;
-  if (!inside) Fail(FailureKind::Argument, FailureStream::Err, "PairedLabels: labels must lie in 0..16777215\n");
+  if (!inside)
+    Refuse(FailureKind::Argument,
+           "labels must lie in 0..16777215 (got " + std::to_string(static_cast<int64_t>(v)) + ")");
 }
 
 template <typename Label>
@@ -45,7 +47,7 @@ std::unique_ptr<ImageCouleur> LabelMap(ImageView<Label> labels) {
 }  // namespace
 
 std::vector<int32_t> ConnectedRegions(GreyView segmentation, int threads) {
-  const CoreCall call;
+  const CoreCall call("ConnectedRegions");
   const ScopedThreadCount count(threads);
   // The view's own rows are labelled: no copy of the image, and the labels leave as they were made.
   static_assert(std::is_same_v<int, int32_t>, "the labels are made as int");
@@ -54,7 +56,7 @@ std::vector<int32_t> ConnectedRegions(GreyView segmentation, int threads) {
 }
 
 RegionQualityReport RegionQuality(GreyView image, GreyView segmentation, int threads) {
-  const CoreCall call;
+  const CoreCall call("RegionQuality");
   const ScopedThreadCount count(threads);
   // Both images are read in place: the original through its own rows when it covers the segmentation.
   RefuseEmptySegmentation(segmentation.width, segmentation.height);
@@ -88,7 +90,7 @@ RegionQualityReport RegionQuality(GreyView image, ImageView<Label> segmentation,
 }
 
 double LabelOverlap(GreyView labels, GreyView other) {
-  const CoreCall call;
+  const CoreCall call("LabelOverlap");
   const auto first = CopyToImage(labels);
   const auto second = CopyToImage(other);
   return first->CritereRecouvrement(*second);
@@ -96,9 +98,11 @@ double LabelOverlap(GreyView labels, GreyView other) {
 
 template <typename Label>
 std::vector<int32_t> PairedLabels(ImageView<Label> reference, ImageView<Label> labels) {
-  const CoreCall call;
+  const CoreCall call("PairedLabels");
   if (reference.width != labels.width || reference.height != labels.height)
-    Fail(FailureKind::Argument, FailureStream::Err, "PairedLabels: the two maps must have the same size\n");
+    Refuse(FailureKind::Argument, "the two maps must have the same size (" + std::to_string(reference.width) + " x " +
+                                      std::to_string(reference.height) + " and " + std::to_string(labels.width) +
+                                      " x " + std::to_string(labels.height) + ")");
   const auto ref = LabelMap(reference);
   const auto second = LabelMap(labels);
   ImageCouleur output(reference.width, reference.height);
@@ -113,12 +117,12 @@ std::vector<int32_t> PairedLabels(ImageView<Label> reference, ImageView<Label> l
 }
 
 double RegionInternalContrast(GreyView labels, GreyView image, int label, int window) {
-  const CoreCall call;
+  const CoreCall call("RegionInternalContrast");
   return InternalContrast(*CopyToImage(labels), *CopyToImage(image), label, window).value_or(0.0);
 }
 
 std::vector<uint8_t> RegionMeans(GreyView labels, GreyView image) {
-  const CoreCall call;
+  const CoreCall call("RegionMeans");
   return PixelsOf(*RegionMeansImage(*CopyToImage(labels), *CopyToImage(image)));
 }
 

@@ -22,10 +22,13 @@ struct CoocEntry {
   double v;
 };
 
+// Number of entries of an attribute vector (their order: AttributCooc below).
+constexpr int kCooccurrenceAttributeCount = 14;
+
 }  // namespace korvane
 
-// Number of entries of an attribute vector, and their fixed order.
-constexpr int kNombreAttributsCooc = 14;
+// Number of entries of an attribute vector (the original's name), and their fixed order.
+constexpr int kNombreAttributsCooc = korvane::kCooccurrenceAttributeCount;
 enum AttributCooc {
   kEnergie = 0,
   kContraste = 1,

@@ -13,7 +13,8 @@ namespace {
 // with status 1 and no message (computed in 64 bits: no overflow on extreme arguments).
 std::vector<int> ValeursBloc(const ImageGris& image, int a, int b, int n, int c, int d) {
   if (n < 1 || a < 0 || b < 0 || int64_t{a} + n > d || int64_t{b} + n > c) {
-    korvane::FailSilently(korvane::FailureKind::Argument, "ValeursBloc: bloc hors de l'image");
+    korvane::FailSilently(korvane::FailureKind::Argument, "ValeursBloc: bloc hors de l'image",
+                          korvane::English("the block lies outside the image"));
   }
   std::vector<int> values;
   values.reserve(static_cast<size_t>(n) * n);

@@ -71,8 +71,10 @@ def test_failing_cases_are_rows_and_the_exit_status_says_so(tmp_path, run_batch)
     rows = {r["why"]: r for r in read_csv(tmp_path / "out.csv")}
     assert set(rows) == {why for *_, why in cases}
     assert rows["ok"]["status"] == "ok" and float(rows["ok"]["value"]) >= 0
-    expected = {"larger segmentation": "ValueError", "unreadable original": "broken.png",
-                "missing segmentation": "missing.png", "window 0": "ValueError",
+    # The library's refusals are recorded in its English, naming the C++ call (korvane::ContrastDetails).
+    expected = {"larger segmentation": "ValueError: ContrastDetails: the segmentation (",
+                "unreadable original": "broken.png", "missing segmentation": "missing.png",
+                "window 0": "ValueError: ContrastDetails: window must be at least 1 (got 0)",
                 "window not a number": "window 'seven' is not an integer",
                 "jpeg segmentation": "JPEG segmentation is refused"}
     for why, part in expected.items():

@@ -166,9 +166,9 @@ TEST(Contrast, AWorkerThreadCatchesTheRefusalWithoutSettingAMode) {
       korvane::Contrast(GreyView{small.grey.data(), 2, 3, 3}, ImageView<int64_t>{small.labels.data(), 3, 3, 3}, 3);
     });
   });
-  EXPECT_EQ(window.get(), "Probleme acces pixels hors limites");
-  EXPECT_EQ(empty.get(), "CritereKorvane: segmentation vide...");
-  EXPECT_EQ(outside.get(), "Probleme acces pixels hors limites");
+  EXPECT_EQ(window.get(), "Contrast: window must be at least 1 (got 0)");
+  EXPECT_EQ(empty.get(), "Contrast: the segmentation (0 x 3) has no pixel");
+  EXPECT_EQ(outside.get(), "Contrast: the segmentation (3 x 3) is larger than the image (2 x 3)");
   // The caller's own thread keeps the original surface's default.
   EXPECT_EQ(korvane::CurrentFailureMode(), korvane::FailureMode::EndProcess);
 }

@@ -103,7 +103,7 @@ TEST(GlobalCriterion, CoreCallReturnsTheReportSilently) {
     }
     return std::string("returned");
   });
-  EXPECT_EQ(refusal.get(), "Critere_Global : fenetre de taille 21 plus grande que l'image (30 x 20)");
+  EXPECT_EQ(refusal.get(), "GlobalCriterion: window 21 is larger than the image (30 x 20); at most 20 is accepted");
 }
 
 }  // namespace

@@ -221,7 +221,7 @@ TEST(ApparierEtiquettes, InsideACoreCallAValueMissingFromTheSecondListIsRefusedW
   std::string message;
   const std::string printed = CaptureOut([&] {
     try {
-      const korvane::CoreCall call;
+      const korvane::CoreCall call("PairedLabels");
       ref->ApparierEtiquettes(*second, out);
     } catch (const korvane::Failure& failure) {
       message = failure.what();
@@ -229,7 +229,7 @@ TEST(ApparierEtiquettes, InsideACoreCallAValueMissingFromTheSecondListIsRefusedW
   });
   std::cin.rdbuf(saved);
   EXPECT_EQ(message,
-            "PairLabels: the pixel (1, 0) of the second map has no label of its map (a map smaller than the "
+            "PairedLabels: the pixel (1, 0) of the second map has no label of its map (a map smaller than the "
             "reference)");
   EXPECT_EQ(printed, "");
   EXPECT_EQ(input.get(), 'x');  // nothing was read
@@ -250,7 +250,7 @@ TEST(PairedLabels, EveryLabelTypeGivesThePairingOfTheLabelMaps) {
   } catch (const korvane::Failure& failure) {
     message = failure.what();
   }
-  EXPECT_EQ(message, "PairedLabels: labels must lie in 0..16777215");
+  EXPECT_EQ(message, "PairedLabels: labels must lie in 0..16777215 (got -1)");
 }
 
 TEST(ApparierEtiquettesDeath, SmallerColourSecondMapEndsTheProcess) {
