@@ -72,7 +72,7 @@ RegionQualityReport RegionQuality(GreyView image, ImageView<Label> segmentation,
                          segmentation.stride};
     return RegionQuality(image, bytes, threads);
   } else {
-    const CoreCall call;
+    const CoreCall call("RegionQuality");
     const ScopedThreadCount count(threads);
     RefuseEmptySegmentation(segmentation.width, segmentation.height);
     std::vector<unsigned char> storage;
