@@ -17,6 +17,7 @@ from typing import List, Optional, Sequence
 
 from .. import __version__
 from . import cases as case_sources
+from .criteria import CRITERIA, DEFAULT_CRITERIA, FULL_LEVELS, RunCriteria
 from .distributed_run import ClusterError, check_address
 from .evaluate import Settings
 from .imagefiles import COLOUR_RULES
@@ -49,7 +50,7 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
 
 def run_parser() -> argparse.ArgumentParser:
     parser = argparse.ArgumentParser(
-        prog=PROG, description="Evaluate the contrast criterion over a dataset into a results CSV. "
+        prog=PROG, description="Evaluate the contrast and global criteria over a dataset into a results CSV. "
         f"'{PROG} report RESULTS.csv' writes the HTML report of a results file; "
         f"'{PROG} verify RESULTS.csv' evaluates its cases again and compares every value.")
     parser.add_argument("--version", action="version", version=f"{PROG} {__version__}")
@@ -63,12 +64,25 @@ def run_parser() -> argparse.ArgumentParser:
                         help="folder of reference segmentations: NAME.ext or NAME_ANY.ext is the truth of NAME.ext "
                         "(a manifest gives them in a truth column)")
     source.add_argument("-w", "--windows", metavar="LIST", help="window sizes, such as 3,7,15")
+    chosen = parser.add_argument_group("criteria")
+    chosen.add_argument("--criteria", choices=CRITERIA, default=None,
+                        help="the criteria of the run: the contrast, the global criterion, or both (default: both; "
+                             "contrast with --tile, since the global criterion takes whole images)")
+    chosen.add_argument("--homogeneity-mode", type=int, choices=(0, 1), default=0,
+                        help="global criterion: the homogeneity of a uniform class, 0: its standard deviation / "
+                             "127.5 (default), 1: its internal contrast in the label image, window 3")
+    chosen.add_argument("--label-levels", metavar="N", type=_label_levels, default=FULL_LEVELS,
+                        help="global criterion: quantise the label image (the grey levels of its co-occurrence "
+                             "matrices) to N levels, grey level g becoming floor(g * N / 256); 2 to 256 (default: "
+                             "256, the original as it is)")
     output = parser.add_argument_group("output")
     output.add_argument("-o", "--output", metavar="CSV", default="results.csv",
                         help="results CSV, one row per case (default: results.csv)")
     output.add_argument("--resume", action="store_true", help="keep the results file and skip its cases")
     output.add_argument("--overwrite", action="store_true", help="replace an existing results file")
     output.add_argument("--regions", metavar="CSV", default="", help="also write one row per region")
+    output.add_argument("--classes", metavar="CSV", default="",
+                        help="also write one row per class of the global criterion")
     output.add_argument("--jsonl", metavar="FILE", default="", help="also write one JSON line per case")
     output.add_argument("--maps", metavar="DIR", default="", help="write a PNG of the maps of each case here")
     running = parser.add_argument_group("running")
@@ -111,6 +125,13 @@ def _positive(text: str) -> int:
     return value
 
 
+def _label_levels(text: str) -> int:
+    value = _positive(text)
+    if not 2 <= value <= FULL_LEVELS:
+        raise argparse.ArgumentTypeError("give 2 to 256 levels")
+    return value
+
+
 def _seconds(text: str) -> float:
     try:
         value = float(text)
@@ -135,6 +156,7 @@ def run_main(argv: Sequence[str]) -> int:
         parser.error("--jobs runs locally, --scheduler on a cluster: give one of them")
     if args.tile and (args.maps or args.regions):
         parser.error("--tile gives the value only: no --maps or --regions")
+    criteria = _criteria(parser, args)
     try:
         if args.scheduler:
             check_address(args.scheduler)
@@ -142,24 +164,36 @@ def run_main(argv: Sequence[str]) -> int:
         _check_outputs(args, cases)
         results_dir = os.path.dirname(os.path.abspath(args.output))
         writer = ResultsWriter(args.output, extra_names, with_maps=bool(args.maps), regions_path=args.regions,
-                               jsonl_path=args.jsonl, resume=args.resume, overwrite=args.overwrite,
-                               evaluating=[case.key() for case in cases])
+                               jsonl_path=args.jsonl, classes_path=args.classes, resume=args.resume,
+                               overwrite=args.overwrite, evaluating=[case.key() for case in cases],
+                               criteria=criteria)
     except WriteError as error:
         print(f"{PROG}: error: {error}", file=sys.stderr)
         return EXIT_WRITE_FAILED
     except (case_sources.CaseError, ResultsError, SameFileError, FileInUseError, ClusterError, OSError) as error:
         return _error(error)
     settings = Settings(colour=args.colour_originals, maps_dir=args.maps, results_dir=results_dir,
-                        case_timeout=args.case_timeout, tile=args.tile)
+                        case_timeout=args.case_timeout, tile=args.tile, criteria=criteria)
     with writer:
         todo = [case for case in cases if case.key() not in writer.done]
         return _run(args, writer, todo, settings, skipped=len(cases) - len(todo))
 
 
+def _criteria(parser, args) -> RunCriteria:
+    """The criteria of the run, from --criteria and the global criterion's options."""
+    name = args.criteria or ("contrast" if args.tile else DEFAULT_CRITERIA)
+    if args.tile and name != "contrast":
+        parser.error("--tile evaluates the contrast block by block; the global criterion takes whole images: give "
+                     "--criteria contrast")
+    if name == "contrast" and args.classes:
+        parser.error("--classes writes the global criterion's classes: it needs --criteria global or both")
+    return RunCriteria(name, args.homogeneity_mode, args.label_levels)
+
+
 def _check_outputs(args, cases) -> None:
     """Refuses outputs that are one file (also through links), or an input: the manifest or any file that a case
     reads (its original, its segmentation, its truth)."""
-    outputs = [("-o", args.output), ("--regions", args.regions), ("--jsonl", args.jsonl)]
+    outputs = [("-o", args.output), ("--regions", args.regions), ("--classes", args.classes), ("--jsonl", args.jsonl)]
     inputs = [("the manifest", args.manifest)]
     for case in cases:
         inputs.append(("the original of a case", case.original_path))

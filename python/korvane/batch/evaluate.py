@@ -1,7 +1,10 @@
-"""One case, as a worker runs it: read both files, evaluate, optionally draw the maps; never raises for the case.
+"""One case, as a worker runs it: read both files, evaluate the criteria of the run, optionally draw the maps; never
+raises for the case.
 
-A failure of the case (unreadable file, sizes that do not match, a refusal of the library) becomes an outcome
-with status "error" and the message, so that the batch records it and goes on.
+A failure of the case (unreadable file, sizes that do not match) becomes an outcome with status "error" and the
+message, so that the batch records it and goes on. A refusal of one criterion (a window larger than the image,
+tables too large) is recorded in that criterion's message column; the other criterion's value is kept, and the
+case's status is "error" with the refusal in its message.
 """
 
 import threading
@@ -12,6 +15,7 @@ from dataclasses import dataclass, field
 from typing import Callable, Dict, List, Optional, Sequence, Tuple
 
 from .cases import Case
+from .criteria import CONTRAST_MESSAGE, RunCriteria, global_columns, refusal_text
 from .flags import tiled_warnings, warnings
 from .imagefiles import open_tiled, read_labels, read_original
 from .provenance import PROVENANCE_FIELDS, TRUTH_PROVENANCE_FIELDS, file_sha256, package_version
@@ -39,6 +43,8 @@ class Settings:
     tile: int = 0
     # Seconds a case may take, reading and maps included (None: no limit); a case over it becomes a failing row.
     case_timeout: Optional[float] = None
+    # The criteria of the run and the options of the global criterion.
+    criteria: RunCriteria = RunCriteria()
 
 
 @dataclass
@@ -56,6 +62,7 @@ class Outcome:
     label_height: Optional[int] = None
     read_seconds: float = 0.0
     seconds: float = 0.0
+    global_seconds: float = 0.0
     maps: str = ""
     # The warnings, the truth's scores and the inputs' digests, by results column (flags, truth, provenance).
     columns: Dict[str, object] = field(default_factory=dict)
@@ -63,12 +70,15 @@ class Outcome:
     region_truth: List[Tuple] = field(default_factory=list)
     # Processor seconds by step (STEP_FIELDS); a step the case did not take is absent.
     steps: Dict[str, float] = field(default_factory=dict)
+    # The global criterion's class table (criteria.CLASS_FIELDS), by decreasing pixel count.
+    classes: List[Tuple] = field(default_factory=list)
     # The number of regions when there are no rows of them (a case evaluated block by block).
     region_count: Optional[int] = None
 
     def regions_counted(self) -> Optional[int]:
-        """The `regions` of the results: the segmentation's number of regions; None for a case that failed."""
-        if self.status != "ok":
+        """The `regions` of the results: the segmentation's number of regions; None when the contrast gave no value
+        (a case that failed, a contrast that refused it or was not computed)."""
+        if self.value is None:
             return None
         return self.region_count if self.region_count is not None else len(self.regions)
 
@@ -112,21 +122,40 @@ def _run(case: Case, settings: Settings, outcome: Outcome) -> None:
     outcome.read_seconds = time.perf_counter() - start
     outcome.height, outcome.width = image.shape
     outcome.label_height, outcome.label_width = labels.shape
+    if labels.shape[0] > image.shape[0] or labels.shape[1] > image.shape[1]:
+        raise ValueError(f"the segmentation is {labels.shape[1]} x {labels.shape[0]} pixels, larger than its "
+                         f"original ({image.shape[1]} x {image.shape[0]})")
     want_maps = bool(settings.maps_dir)
-    start = time.perf_counter()
-    with _step(outcome, "seconds_criteria"):
-        report = korvane.contrast_report(image, labels, window, maps=want_maps, label_map=want_maps,
-                                         threads=settings.threads)
-    outcome.seconds = time.perf_counter() - start
-    outcome.value = float(report.value)
-    outcome.regions = report.regions
+    report = None
+    if settings.criteria.contrast:
+        start = time.perf_counter()
+        try:
+            with _step(outcome, "seconds_criteria"):
+                report = korvane.contrast_report(image, labels, window, maps=want_maps, label_map=want_maps,
+                                                 threads=settings.threads)
+        except Exception as error:  # MemoryError included: the contrast refuses, the global criterion goes on
+            outcome.columns[CONTRAST_MESSAGE] = refusal_text(error)
+        else:
+            outcome.value = float(report.value)
+            outcome.regions = report.regions
+            outcome.columns[CONTRAST_MESSAGE] = ""
+        outcome.seconds = time.perf_counter() - start
+    if settings.criteria.global_:
+        start = time.perf_counter()
+        with _step(outcome, "seconds_criteria"):
+            columns, outcome.classes = global_columns(image, labels, window, settings.criteria, settings.threads)
+        outcome.columns.update(columns)
+        outcome.global_seconds = time.perf_counter() - start
     with _step(outcome, "seconds_warnings"):
-        outcome.columns.update(warnings(image, labels, window, report.regions, settings.threads))
+        outcome.columns.update(warnings(image, labels, window, None if report is None else report.regions,
+                                        settings.threads))
     if truth is not None:
         with _step(outcome, "seconds_truth"):
             outcome.columns.update(truth_scores(truth, labels))
-            outcome.region_truth = region_overlaps(truth, labels, report.regions["label"])
-    if want_maps:
+            if report is not None:
+                outcome.region_truth = region_overlaps(truth, labels, report.regions["label"])
+    _settle_refusals(outcome)
+    if want_maps and report is not None:
         from .maps import save_maps
 
         with _step(outcome, "seconds_maps"):
@@ -141,6 +170,16 @@ def _step(outcome: Outcome, name: str):
         yield
     finally:
         outcome.steps[name] = outcome.steps.get(name, 0.0) + time.process_time() - start
+
+
+def _settle_refusals(outcome: Outcome) -> None:
+    """A case with a refused criterion fails, its message naming each refusal; the values computed stay."""
+    refusals = [f"{name} criterion: {outcome.columns[column]}"
+                for name, column in (("contrast", CONTRAST_MESSAGE), ("global", "global_message"))
+                if outcome.columns.get(column)]
+    if refusals:
+        outcome.status = "error"
+        outcome.message = "; ".join(refusals)
 
 
 def _run_tiled(case: Case, settings: Settings, outcome: Outcome, window: int, start: float) -> None:
@@ -162,6 +201,10 @@ def _run_tiled(case: Case, settings: Settings, outcome: Outcome, window: int, st
     outcome.value = float(value)
     outcome.seconds = time.perf_counter() - start
     outcome.columns.update(tiled_warnings(image.shape, labels.shape))
+    outcome.columns[CONTRAST_MESSAGE] = ""
+    if settings.criteria.global_:
+        outcome.columns["global_message"] = "the global criterion takes whole images: not computed with --tile"
+        _settle_refusals(outcome)
 
 
 def _fail(outcome: Outcome, kind: str, message: str) -> None:
@@ -170,6 +213,7 @@ def _fail(outcome: Outcome, kind: str, message: str) -> None:
     outcome.value = None
     outcome.regions = []
     outcome.region_truth = []
+    outcome.classes = []
     outcome.region_count = None
     # What was learnt about the case stays (version, digests); its scores go with the failure.
     outcome.columns = {k: v for k, v in outcome.columns.items() if k in PROVENANCE_FIELDS + TRUTH_PROVENANCE_FIELDS}

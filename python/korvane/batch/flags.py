@@ -1,9 +1,13 @@
-"""Warnings beside the contrast value: facts about a segmentation that tell when the criterion over-rates it.
+"""Warnings beside the values: facts about a segmentation that tell when a criterion may over-rate it.
 
 The contrast criterion looks at each pixel's window: a pixel whose window holds no other pixel of its region has
 no internal contrast, and a region whose pixels all do scores its external contrast alone, which is near 1 at
 every strong edge. A map cut into pieces smaller than the window (a random label per pixel, salt noise,
-superpixels far smaller than the objects) therefore scores high whatever it shows. Per case:
+superpixels far smaller than the objects) therefore scores high whatever it shows. The global criterion does not
+reward such maps (a random label per pixel scores near 0 with it), but a fragmented map is still one to look at
+before trusting either value. The
+warnings are facts about the segmentation, computed whatever the criteria of the run, and the report shows them
+beside both criteria's rankings. Per case:
 
 - small_share: the share of the pixels that lie in connected pieces (8-adjacent pixels of one label) of fewer
   pixels than the window has cells (w x w);
@@ -11,14 +15,15 @@ superpixels far smaller than the objects) therefore scores high whatever it show
   (its regions: the connected pieces), lower is better, which grows with the number of regions;
 - flags: "fragmented" when small_share is at least FRAGMENTED_SHARE; "single-pixel" when the regions of a single
   pixel (labels that name one pixel: no internal contrast, so each scores its external contrast, which grows
-  without bound as its grey level nears 1) add at least SINGLE_PIXEL_PART to the value; "cropped" when the
-  segmentation is smaller than its original (the criterion then looks at the top-left part of the original only).
+  without bound as its grey level nears 1) add at least SINGLE_PIXEL_PART to the contrast value (only when the run
+  computes the contrast); "cropped" when the segmentation is smaller than its original (both criteria then look at
+  the top-left part of the original only).
 
 A case evaluated block by block (--tile) gets "cropped" alone: the other warnings need the whole segmentation in
 memory, and their columns stay empty.
 """
 
-from typing import Dict, Sequence
+from typing import Dict, Optional, Sequence
 
 import numpy as np
 
@@ -27,10 +32,10 @@ FRAGMENTED_SHARE = 0.25
 SINGLE_PIXEL_PART = 0.01
 
 
-def warnings(image: np.ndarray, labels: np.ndarray, window: int, regions: np.ndarray,
+def warnings(image: np.ndarray, labels: np.ndarray, window: int, regions: Optional[np.ndarray],
              threads: int = 0) -> Dict[str, object]:
     """small_share, region_quality and flags of one case (labels as the batch read them, regions: the table of
-    korvane.contrast_report).
+    korvane.contrast_report, None when the contrast was not computed: then no "single-pixel" flag).
 
     One library call gives both the connected pieces and the region criterion: korvane.region_quality splits the
     labels, of any integer type, into their connected pieces on `threads` threads (0: the library's default), and
@@ -42,8 +47,9 @@ def warnings(image: np.ndarray, labels: np.ndarray, window: int, regions: np.nda
     sizes = quality.areas
     total = height * width
     small_share = float(sizes[sizes < window * window].sum()) / total
-    single = regions["pixels"] == 1
-    single_part = float(np.sum(regions["score"][single])) / total
+    single_part = 0.0
+    if regions is not None:
+        single_part = float(np.sum(regions["score"][regions["pixels"] == 1])) / total
     flags = []
     if small_share >= FRAGMENTED_SHARE:
         flags.append("fragmented")

@@ -10,8 +10,11 @@ import html
 from typing import Dict, List, Sequence
 
 FILTER_COLUMNS = ("algorithm", "original", "window", "flags")
-# Columns that the table shows only on demand ("every column"), so that it fits a window: sizes, times, digests.
-DETAIL_COLUMNS = ("width", "height", "label_width", "label_height", "read_seconds", "seconds", "version")
+# Columns that the table shows only on demand ("every column"), so that it fits a window: sizes, times, the parts
+# and refusals of each criterion (a refusal is in the case's message too), the options of the run, digests.
+DETAIL_COLUMNS = ("width", "height", "label_width", "label_height", "read_seconds", "seconds", "global_seconds",
+                  "contrast_message", "global_inter", "global_intra", "global_message", "criteria",
+                  "homogeneity_mode", "label_levels", "version")
 SHORT_DIGITS = 6
 # Digests are long: the page shows their start, the title the whole.
 DIGEST_SHOWN = 12
@@ -153,5 +156,6 @@ def cell(name: str, text: str, numeric: bool) -> str:
         shown = html.escape(short_number(text))
         title = f' title="{full}"' if shown != full else ""
         return f'<td class="num"{title} data-v="{full}">{shown}</td>'
-    kind = ' class="path"' if name in ("original", "segmentation", "truth", "message") else ""
+    long_text = ("original", "segmentation", "truth", "message", "contrast_message", "global_message")
+    kind = ' class="path"' if name in long_text else ""
     return f"<td{kind}>{full}</td>"

@@ -24,16 +24,13 @@ import re
 import stat
 from typing import Dict, Iterable, List, Optional, Sequence, Set, Tuple
 
+from .criteria import CLASS_FIELDS, CONTRAST_MESSAGE, GLOBAL_FIELDS, RunCriteria, option_columns
 from .evaluate import REGION_FIELDS, STEP_FIELDS, Outcome
 from .flags import WARNING_FIELDS
 from .provenance import PROVENANCE_FIELDS, TRUTH_PROVENANCE_FIELDS
 from .safefiles import WriteError, lock_for_run, replace_file, write_all
 from .truth import REGION_TRUTH_FIELDS, TRUTH_FIELDS
 
-RESULT_FIELDS = ("value", "regions", "width", "height", "label_width", "label_height", "read_seconds", "seconds",
-                 *STEP_FIELDS, "status", "message")
-# Columns computed by the worker (Outcome.columns), written after the value and the region count.
-SCORE_FIELDS = WARNING_FIELDS
 # A run has truths when its cases have the column "truth" (a manifest's column or --truths).
 TRUTH_COLUMN = "truth"
 
@@ -47,23 +44,27 @@ def case_columns(extra_names: Sequence[str]) -> List[str]:
     return ["original", "segmentation", *extra_names, "window"]
 
 
-def computed_columns(extra_names: Sequence[str]) -> List[str]:
-    """The columns that Outcome.columns fills: the warnings, the truth's scores, the version and digests."""
+def result_columns(extra_names: Sequence[str], with_maps: bool, criteria: RunCriteria = RunCriteria()) -> List[str]:
+    """The columns of the results file: the case, each criterion's values, the warnings, the truth's scores, the
+    sizes and times, the status, the options of the run, the version and digests, the maps."""
     truth = TRUTH_COLUMN in extra_names
-    return (list(WARNING_FIELDS) + (list(TRUTH_FIELDS) if truth else []) + list(PROVENANCE_FIELDS)
-            + (list(TRUTH_PROVENANCE_FIELDS) if truth else []))
-
-
-def result_columns(extra_names: Sequence[str], with_maps: bool) -> List[str]:
-    truth = TRUTH_COLUMN in extra_names
-    return (case_columns(extra_names) + ["value", "regions", *WARNING_FIELDS, *(TRUTH_FIELDS if truth else ())]
-            + list(RESULT_FIELDS[2:]) + list(PROVENANCE_FIELDS) + list(TRUTH_PROVENANCE_FIELDS if truth else ())
-            + (["maps"] if with_maps else []))
+    contrast = ["value", "regions", CONTRAST_MESSAGE] if criteria.contrast else []
+    global_ = list(GLOBAL_FIELDS) if criteria.global_ else []
+    times = ["read_seconds", *(["seconds"] if criteria.contrast else []),
+             *(["global_seconds"] if criteria.global_ else []), *STEP_FIELDS]
+    return (case_columns(extra_names) + contrast + global_ + list(WARNING_FIELDS)
+            + list(TRUTH_FIELDS if truth else ()) + ["width", "height", "label_width", "label_height"] + times
+            + ["status", "message"] + option_columns(criteria) + list(PROVENANCE_FIELDS)
+            + list(TRUTH_PROVENANCE_FIELDS if truth else ()) + (["maps"] if with_maps else []))
 
 
 def region_columns(extra_names: Sequence[str]) -> List[str]:
     truth = TRUTH_COLUMN in extra_names
     return case_columns(extra_names) + list(REGION_FIELDS) + list(REGION_TRUTH_FIELDS if truth else ())
+
+
+def class_columns(extra_names: Sequence[str]) -> List[str]:
+    return case_columns(extra_names) + list(CLASS_FIELDS)
 
 
 def format_value(value) -> str:
@@ -150,10 +151,11 @@ def _decode(data: bytes, path: str) -> str:
 
 
 def check_output(path: str, header: Optional[Sequence[str]], resume: bool, overwrite: bool,
-                 case_names: Sequence[str] = ()) -> None:
+                 case_names: Sequence[str] = (), criteria: Optional[RunCriteria] = None) -> None:
     """Refuses an output file that this run may not use: one that exists without --resume or --overwrite, or, with
     --resume, one that is not a file of this tool with the columns of this run (header given: a CSV; None: JSON
-    lines, whose records must hold the case columns case_names). Reads only: nothing is changed here."""
+    lines, whose records must hold the case columns case_names), or a results file whose rows record other
+    criteria or options than this run's. Reads only: nothing is changed here."""
     if not (os.path.exists(path) and os.path.getsize(path) > 0):
         return
     if not (resume or overwrite):
@@ -164,7 +166,36 @@ def check_output(path: str, header: Optional[Sequence[str]], resume: bool, overw
     if header is None:
         _check_json_lines(path, data, case_names)
     else:
+        if criteria is not None and "criteria" in header:
+            _check_options(path, data, criteria)
         _check_csv(path, data, header)
+
+
+def _check_options(path: str, data: bytes, criteria: RunCriteria) -> None:
+    """Refuses a results file whose rows were evaluated with other criteria or options than this run's (a file of
+    an older korvane-batch, without these columns, computed the contrast alone)."""
+    try:
+        rows = parse_records(data[:complete_length(data)].decode("utf-8"))
+    except (UnicodeDecodeError, csv.Error):
+        return  # not a results file: the check of its columns says so
+    if not rows or ("value" not in rows[0] and "criteria" not in rows[0]):
+        return
+    header, wanted = rows[0], options_text(criteria.recorded())
+    for number, row in enumerate(rows[1:], 2):
+        try:
+            recorded = RunCriteria.from_row(dict(zip(header, row))) if "criteria" in header else None
+        except ValueError as error:
+            raise ResultsError(f"{path}, row {number}: {error}; it was left as it is") from None
+        found = options_text(recorded.recorded()) if recorded else "--criteria contrast"
+        if found != wanted:
+            raise ResultsError(f"{path} holds cases evaluated with {found}, this run asks for {wanted}: give "
+                               "another results file, or --overwrite to evaluate every case again; it was left as "
+                               "it is")
+
+
+def options_text(recorded: Dict[str, object]) -> str:
+    """The options of a run as its command line gives them."""
+    return " ".join(f"--{name.replace('_', '-')} {value}" for name, value in recorded.items())
 
 
 def _check_csv(path: str, data: bytes, header: Sequence[str]) -> None:
@@ -282,35 +313,40 @@ class ResultsWriter:
     again. No other record is dropped."""
 
     def __init__(self, path: str, extra_names: Sequence[str], *, with_maps: bool = False,
-                 regions_path: str = "", jsonl_path: str = "", resume: bool = False, overwrite: bool = False,
-                 evaluating: Iterable[Tuple[str, ...]] = ()):
+                 regions_path: str = "", jsonl_path: str = "", classes_path: str = "", resume: bool = False,
+                 overwrite: bool = False, evaluating: Iterable[Tuple[str, ...]] = (),
+                 criteria: RunCriteria = RunCriteria()):
         self.extra_names = list(extra_names)
-        self.columns = result_columns(extra_names, with_maps)
+        self.criteria = criteria
+        self.columns = result_columns(extra_names, with_maps, criteria)
         self.with_maps = with_maps
         self.with_truth = TRUTH_COLUMN in extra_names
         key_width = len(case_columns(extra_names))
         names = case_columns(extra_names)
         outputs = [(output, header) for output, header in ((path, self.columns),
                                                            (regions_path, region_columns(extra_names)),
+                                                           (classes_path, class_columns(extra_names)),
                                                            (jsonl_path, None)) if output]
         for output, header in outputs:  # every refusal before any file is created, cut or rewritten
-            check_output(output, header, resume, overwrite, names)
+            check_output(output, header, resume, overwrite, names, criteria if output == path else None)
         self.done: Dict[Tuple[str, ...], str] = {}
         self._files: List[LineFile] = []
-        self._regions = self._jsonl = None
+        self._regions = self._jsonl = self._classes = None
         try:
             # The locks before anything is read for the run: from here on, what is read and changed is this run's
             # alone.
             self._results = self._open(path)
             self._regions = self._open(regions_path)
+            self._classes = self._open(classes_path)
             self._jsonl = self._open(jsonl_path)
             for output, header in outputs:  # again: another run may have written the files until now
-                check_output(output, header, resume, overwrite, names)
+                check_output(output, header, resume, overwrite, names, criteria if output == path else None)
             if resume:
                 _drop_incomplete_tail(path)
                 self.done = load_done(path, key_width)
                 again = set(evaluating) - set(self.done)
-                for side, line_file in ((regions_path, self._regions), (jsonl_path, self._jsonl)):
+                for side, line_file in ((regions_path, self._regions), (classes_path, self._classes),
+                                        (jsonl_path, self._jsonl)):
                     if side and drop_cases(side, again, key_width, side == jsonl_path, extra_names):
                         line_file.reopen()
             if overwrite and not resume:
@@ -319,6 +355,8 @@ class ResultsWriter:
             self._results.start(self.columns)
             if self._regions is not None:
                 self._regions.start(region_columns(extra_names))
+            if self._classes is not None:
+                self._classes.start(class_columns(extra_names))
         except BaseException:
             self.close()
             raise
@@ -342,17 +380,13 @@ class ResultsWriter:
             truth = outcome.region_truth if self.with_truth else [()] * len(outcome.regions)
             self._regions.write("".join(csv_line(columns + list(region) + list(extra))
                                         for region, extra in zip(region_rows(outcome), truth)))
+        if self._classes is not None and outcome.classes:
+            self._classes.write("".join(csv_line(columns + list(row)) for row in outcome.classes))
         if self._jsonl is not None:
-            self._jsonl.write(json.dumps(outcome_record(outcome)) + "\n")
-        computed = [outcome.columns.get(name) for name in computed_columns(self.extra_names)]
-        scores = len(WARNING_FIELDS) + (len(TRUTH_FIELDS) if self.with_truth else 0)
-        cells = columns + [outcome.value, outcome.regions_counted(),
-                           *computed[:scores], outcome.width, outcome.height, outcome.label_width,
-                           outcome.label_height, f"{outcome.read_seconds:.6f}", f"{outcome.seconds:.6f}",
-                           *step_cells(outcome), outcome.status, outcome.message, *computed[scores:]]
-        if self.with_maps:
-            cells.append(outcome.maps)
-        self._results.write(csv_line(cells))
+            self._jsonl.write(json.dumps(outcome_record(outcome, self.criteria)) + "\n")
+        cells = dict(zip(case_columns(self.extra_names), columns))
+        cells.update(result_cells(outcome, self.criteria))
+        self._results.write(csv_line([cells.get(name) for name in self.columns]))
         self.done[key] = outcome.status
         return True
 
@@ -373,19 +407,35 @@ def region_rows(outcome: Outcome) -> List[Tuple]:
     return regions.tolist() if hasattr(regions, "tolist") else [tuple(region) for region in regions]
 
 
-def step_cells(outcome: Outcome) -> List[str]:
-    """The processor time of each step, empty for a step the case did not take."""
-    return [f"{outcome.steps[name]:.6f}" if name in outcome.steps else "" for name in STEP_FIELDS]
+def step_cells(outcome: Outcome) -> Dict[str, str]:
+    """The processor time of each step by column name, empty for a step the case did not take."""
+    return {name: f"{outcome.steps[name]:.6f}" if name in outcome.steps else "" for name in STEP_FIELDS}
 
 
-def outcome_record(outcome: Outcome) -> dict:
-    """The JSON object of a case: its columns, its results and its region table."""
+def result_cells(outcome: Outcome, criteria: RunCriteria) -> Dict[str, object]:
+    """The results of a case by column name, the options of its run included."""
+    cells: Dict[str, object] = dict(outcome.columns)
+    cells.update(value=outcome.value, regions=outcome.regions_counted(),
+                 width=outcome.width, height=outcome.height, label_width=outcome.label_width,
+                 label_height=outcome.label_height, read_seconds=f"{outcome.read_seconds:.6f}",
+                 seconds=f"{outcome.seconds:.6f}", global_seconds=f"{outcome.global_seconds:.6f}",
+                 **step_cells(outcome), status=outcome.status, message=outcome.message, maps=outcome.maps)
+    cells.update(criteria.recorded())
+    return cells
+
+
+def outcome_record(outcome: Outcome, criteria: RunCriteria = RunCriteria()) -> dict:
+    """The JSON object of a case: its columns, its results, its region table and, with the global criterion, its
+    class table."""
     record = dict(outcome.case.columns())
     record.update(value=outcome.value, regions=outcome.regions_counted(),
                   width=outcome.width, height=outcome.height, label_width=outcome.label_width,
                   label_height=outcome.label_height, read_seconds=outcome.read_seconds, seconds=outcome.seconds,
                   **{name: outcome.steps.get(name) for name in STEP_FIELDS},
                   status=outcome.status, message=outcome.message)
+    if criteria.global_:
+        record["global_seconds"] = outcome.global_seconds
+    record.update(criteria.recorded())
     # JSON has no NaN (scikit-image's precision and recall of a degenerate case): null instead.
     record.update({k: None if isinstance(v, float) and v != v else v for k, v in outcome.columns.items()})
     if outcome.maps:
@@ -393,6 +443,8 @@ def outcome_record(outcome: Outcome) -> dict:
     truth = outcome.region_truth or [()] * len(outcome.regions)
     record["region_table"] = [dict(zip(REGION_FIELDS + REGION_TRUTH_FIELDS, region + tuple(extra)))
                               for region, extra in zip(region_rows(outcome), truth)]
+    if criteria.global_:
+        record["class_table"] = [dict(zip(CLASS_FIELDS, row)) for row in outcome.classes]
     return record
 
 

@@ -18,6 +18,7 @@ import sys
 from typing import Dict, List, Optional, Sequence, Tuple
 
 from .cases import Case
+from .criteria import CONTRAST_MESSAGE, GLOBAL_FIELDS, RunCriteria
 from .evaluate import Outcome, Settings, evaluate_case
 from .flags import WARNING_FIELDS
 from .provenance import PROVENANCE_FIELDS, TRUTH_PROVENANCE_FIELDS
@@ -26,9 +27,10 @@ from .truth import TRUTH_FIELDS
 
 PROG = "korvane-batch verify"
 DIGEST_FIELDS = PROVENANCE_FIELDS[1:] + TRUTH_PROVENANCE_FIELDS
-# The recorded columns that a new evaluation must give again, text for text.
-CHECKED_FIELDS = ("status", "value", "regions", *WARNING_FIELDS, *TRUTH_FIELDS, "width", "height", "label_width",
-                  "label_height")
+# The recorded columns that a new evaluation must give again, text for text (the refusals' messages are not
+# compared: their wording may change between versions; whether a criterion refused is, through the values).
+CHECKED_FIELDS = ("status", "value", "regions", *[f for f in GLOBAL_FIELDS if f != "global_message"],
+                  *WARNING_FIELDS, *TRUTH_FIELDS, "width", "height", "label_width", "label_height")
 
 
 # The blocks of a row evaluated block by block (--tile): every tile size gives the same value and region count.
@@ -63,8 +65,9 @@ def verify_main(argv: Sequence[str]) -> int:
     except (VerifyError, OSError, UnicodeDecodeError) as error:
         print(f"{PROG}: error: {error}", file=sys.stderr)
         return 2
-    # Failing rows record no value to check.
-    chosen = [number for number, row in enumerate(rows) if row["status"] == "ok"]
+    # Rows of failing cases that record no value have nothing to check; a case whose one criterion refused has the
+    # other's value.
+    chosen = [number for number, row in enumerate(rows) if _has_value(row)]
     failing = len(rows) - len(chosen)
     seed_note = ""
     if args.sample and args.sample < len(chosen):
@@ -112,6 +115,10 @@ def missing_file_line(recorded: str, base: str, results: str) -> str:
     return line + "; give --base the folder the batch ran in (for a manifest run, the manifest's folder)"
 
 
+def _has_value(row: Dict[str, str]) -> bool:
+    return row["status"] == "ok" or bool(row.get("value") or row.get("global_value"))
+
+
 def _load(path: str) -> Tuple[List[str], List[Dict[str, str]]]:
     rows = read_rows(path)
     if not rows or not {"original", "segmentation", "window", "value", "status"} <= set(rows[0]):
@@ -119,7 +126,13 @@ def _load(path: str) -> Tuple[List[str], List[Dict[str, str]]]:
     header = rows[0]
     if "version" not in header:
         raise VerifyError(f"{path} was written by an older korvane-batch: it records no version and no digests")
-    return header, [dict(zip(header, row)) for row in rows[1:] if len(row) == len(header)]
+    body = [dict(zip(header, row)) for row in rows[1:] if len(row) == len(header)]
+    for number, row in enumerate(body, 2):
+        try:
+            RunCriteria.from_row(row)
+        except ValueError as error:
+            raise VerifyError(f"{path}, row {number}: {error}") from None
+    return header, body
 
 
 def case_of_row(header: List[str], row: Dict[str, str], base: str) -> Case:
@@ -135,7 +148,9 @@ def check_row(header: List[str], row: Dict[str, str], base: str, outcome: Option
     """The differences between a recorded row and a new evaluation of its case (none: an empty list)."""
     case = case_of_row(header, row, base)
     if outcome is None:
-        outcome = evaluate_case(case, Settings(tile=TILE if evaluated_by_blocks(row) else 0))
+        # The criteria and options that the row records (a row without them: the contrast alone).
+        outcome = evaluate_case(case, Settings(tile=TILE if evaluated_by_blocks(row) else 0,
+                                               criteria=RunCriteria.from_row(row)))
     problems = []
     for name in DIGEST_FIELDS:
         if name in row and row[name] and outcome.columns.get(name) not in (None, row[name]):
@@ -153,6 +168,9 @@ def check_row(header: List[str], row: Dict[str, str], base: str, outcome: Option
             problems.append(f"{name}: recorded {row[name] or '(empty)'}, recomputed {now or '(empty)'}")
     if outcome.status != "ok" and row["status"] == "ok":
         problems.append(f"now fails: {outcome.message}")
+    for column in (CONTRAST_MESSAGE, "global_message"):
+        if row.get(column) == "" and outcome.columns.get(column):
+            problems.append(f"now refused: {outcome.columns[column]}")
     version = outcome.columns.get("version")
     if problems and version and row.get("version") and version != row["version"]:
         problems.append(f"recorded with version {row['version']}, checked with {version}")

@@ -50,7 +50,8 @@ def demo(tmp_path_factory):
                    check=True, capture_output=True, timeout=300)
     done = subprocess.run(batch_command("--manifest", "cases.csv", "-w", "3,7", "-q", "-o", "results.csv"),
                           cwd=folder, env=env, capture_output=True, text=True, timeout=600)
-    assert done.returncode == 0, done.stderr
+    # Status 1: the global criterion refuses the SLIC maps of more than 256 segments (their rows say so).
+    assert done.returncode in (0, 1), done.stderr
     done = subprocess.run(batch_command("report", "results.csv"), cwd=folder, env=env, capture_output=True,
                           text=True, timeout=300)
     assert done.returncode == 0, done.stderr
@@ -59,7 +60,11 @@ def demo(tmp_path_factory):
 
 def test_demo_results_carry_truth_scores_and_flag_the_random_maps(demo, run_batch):
     rows = read_csv(demo / "results.csv")
-    assert len(rows) == 8 * 8 * 2 and all(r["status"] == "ok" for r in rows)
+    assert len(rows) == 8 * 8 * 2 and all(r["value"] != "" and r["contrast_message"] == "" for r in rows)
+    # Both criteria on every case; the global criterion takes class labels up to 255.
+    refused = [r for r in rows if r["global_message"]]
+    assert all(r["algorithm"] == "slic500" and "0 to 255" in r["global_message"] for r in refused)
+    assert all(r["global_value"] != "" and r["status"] == "ok" for r in rows if not r["global_message"])
     assert all(r["are"] != "" and r["vi_merge"] != "" for r in rows)
     assert all("fragmented" in r["flags"] for r in rows if r["algorithm"] == "random")
     assert not any(r["flags"] for r in rows if r["algorithm"] in ("truth", "shifted"))
@@ -70,11 +75,19 @@ def test_report_has_the_paired_ranking_and_the_agreement(demo):
     page = (demo / "results.html").read_text(encoding="utf-8")
     assert 'id="ranking"' in page and 'id="agreement"' in page
     assert 'id="paired-plot"' in page and 'id="agreement-plot"' in page
-    for title in ("contrast criterion (higher is better)", "adapted Rand error against the truth (lower is better)"):
+    assert 'id="paired-plot-global"' in page and 'id="disagreement"' in page
+    for title in ("contrast criterion (higher is better)", "global criterion (higher is better)",
+                  "adapted Rand error against the truth (lower is better)"):
         assert f"<h3>{title}</h3>" in page
-    # One Spearman cell per truth score and window, plus every window.
-    assert len(re.findall(r'<td class="num">[+-]\d\.\d\d <small>\(64 cases\)</small></td>', page)) == 2 * 2
-    assert len(re.findall(r"\(128 cases\)", page)) == 2
+    # Side by side: one Spearman cell per criterion, truth score and window, plus every window.
+    agreement = page[page.index('<table class="agreement">'):]
+    agreement = agreement[:agreement.index("</table>")]
+    rows = re.findall(r"<tr><td>(contrast|global) criterion</td><td>([^<]+)</td>(.*?)</tr>", agreement)
+    assert [(criterion, len(re.findall(r"[+-]\d\.\d\d <small>", cells))) for criterion, _, cells in rows] == [
+        ("contrast", 3), ("contrast", 3), ("global", 3), ("global", 3)]
+    assert len(re.findall(r"\(64 cases\)", rows[0][2])) == 2 and "(128 cases)" in rows[0][2]
+    # The flags stand beside the ranked segmentations: the random maps are fragmented.
+    assert 'random <span class="flag">[fragmented' in page
     # Short numbers in the page, the 20 digits in title and data-v.
     value = read_csv(demo / "results.csv")[0]["value"]
     assert f'data-v="{value}"' in page and f">{short_number(value)}</td>" in page
@@ -96,8 +109,10 @@ def test_table_sorts_and_filters_in_the_browser(demo, tmp_path):
     dom = _browser(["--virtual-time-budget=5000", "--dump-dom", url], tmp_path).stdout
     names = re.findall(r'<th data-name="([^"]+)"', dom)
     table = dom[dom.index("<tbody>", dom.index('id="cases"')):]
+    # A row of a failing case (class "error") may carry its class before or after "hidden".
+    row_pattern = r"<tr(?: class=\"error\")?( hidden=\"\")?(?: class=\"error\")?>(.*?)</tr>"
     rows = [(hidden, re.findall(r"<td([^>]*)>(.*?)</td>", cells))
-            for hidden, cells in re.findall(r"<tr( hidden=\"\")?(?: class=\"error\")?>(.*?)</tr>", table, re.S)]
+            for hidden, cells in re.findall(row_pattern, table, re.S)]
     assert len(rows) == 128
     visible = [cells for hidden, cells in rows if not hidden]
     algorithm, window, value = names.index("algorithm"), names.index("window"), names.index("value")

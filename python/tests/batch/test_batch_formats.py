@@ -196,6 +196,7 @@ def test_missing_file_is_an_os_error(tmp_path):
 def test_case_value_equals_the_module_on_the_arrays(tmp_path, original_kind, label_kind):
     case = Case("o", "s", "5", (), ORIGINAL_WRITERS[original_kind](tmp_path), LABEL_WRITERS[label_kind](tmp_path))
     outcome = evaluate_case(case, Settings())
-    assert outcome.status == "ok", outcome.message
+    # The contrast's value; the global criterion refuses the colour-coded labels (above 255).
+    assert outcome.columns["contrast_message"] == "", outcome.message
     assert outcome.value == korvane.contrast(IMAGE, LABELS, 5)
     assert len(outcome.regions) == 4

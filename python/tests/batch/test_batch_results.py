@@ -72,7 +72,8 @@ def test_failing_cases_are_rows_and_the_exit_status_says_so(tmp_path, run_batch)
     assert set(rows) == {why for *_, why in cases}
     assert rows["ok"]["status"] == "ok" and float(rows["ok"]["value"]) >= 0
     # The library's refusals are recorded in its English, naming the C++ call (korvane::ContrastDetails).
-    expected = {"larger segmentation": "ValueError: ContrastDetails: the segmentation (",
+    expected = {"larger segmentation": "ValueError: the segmentation is 50 x 40 pixels, larger than its original "
+                                       "(40 x 32)",
                 "unreadable original": "broken.png", "missing segmentation": "missing.png",
                 "window 0": "ValueError: ContrastDetails: window must be at least 1 (got 0)",
                 "window not a number": "window 'seven' is not an integer",

@@ -7,7 +7,10 @@ from PIL import Image
 
 from batch_support import make_image, make_labels, read_csv, run_batch  # noqa: F401 (fixture)
 from korvane.batch.cases import Case
+from korvane.batch.criteria import RunCriteria
 from korvane.batch.evaluate import Settings, evaluate_case
+
+CONTRAST = RunCriteria("contrast")
 
 
 def write_pair(folder, tiled):
@@ -26,10 +29,10 @@ def write_pair(folder, tiled):
 def test_the_value_is_the_in_memory_value(tmp_path, tiled_tiff):
     original, segmentation = write_pair(tmp_path, tiled_tiff)
     case = Case("o", "s", "7", (), original, segmentation)
-    whole = evaluate_case(case, Settings())
+    whole = evaluate_case(case, Settings(criteria=CONTRAST))
     assert whole.status == "ok", whole.message
     for tile in (5, 32, 50, 1000):
-        outcome = evaluate_case(case, Settings(tile=tile))
+        outcome = evaluate_case(case, Settings(tile=tile, criteria=CONTRAST))
         assert outcome.status == "ok", outcome.message
         assert np.float64(outcome.value).tobytes() == np.float64(whole.value).tobytes()
         assert (outcome.width, outcome.height, outcome.regions) == (90, 70, [])
@@ -39,7 +42,7 @@ def test_the_value_is_the_in_memory_value(tmp_path, tiled_tiff):
 def test_the_option_from_the_command_line(tmp_path, run_batch):
     original, segmentation = write_pair(tmp_path, True)
     (tmp_path / "cases.csv").write_text(f"original,segmentation,window\n{original},{segmentation},5\n")
-    whole = run_batch("--manifest", "cases.csv", "-o", "whole.csv", "-q")
+    whole = run_batch("--manifest", "cases.csv", "-o", "whole.csv", "-q", "--criteria", "contrast")
     assert whole.returncode == 0, whole.stderr
     tiled = run_batch("--manifest", "cases.csv", "-o", "tiled.csv", "--tile", "24", "-q")
     assert tiled.returncode == 0, tiled.stderr
@@ -54,7 +57,7 @@ def test_a_colour_or_float_tiff_is_a_failing_case(tmp_path):
     tifffile.imwrite(tmp_path / "g.tif", np.zeros((20, 20), np.uint8), tile=(16, 16))
     for original, segmentation in (("o.tif", "s.tif"), ("g.tif", "s.tif")):
         case = Case(original, segmentation, "3", (), str(tmp_path / original), str(tmp_path / segmentation))
-        outcome = evaluate_case(case, Settings(tile=8))
+        outcome = evaluate_case(case, Settings(tile=8, criteria=CONTRAST))
         assert outcome.status == "error" and "pixels" in outcome.message, outcome.message
 
 
@@ -69,7 +72,7 @@ def test_tiled_rows_count_the_regions_flag_a_crop_and_verify(tmp_path, run_batch
         else:
             Image.fromarray(labels.astype(np.int32)).save(segmentation)
     (tmp_path / "cases.csv").write_text(f"original,segmentation,window\n{original},{segmentation},5\n")
-    whole = run_batch("--manifest", "cases.csv", "-o", "whole.csv", "-q")
+    whole = run_batch("--manifest", "cases.csv", "-o", "whole.csv", "-q", "--criteria", "contrast")
     tiled = run_batch("--manifest", "cases.csv", "-o", "tiled.csv", "--tile", "24", "-q")
     # Every --tile run of a TIFF ended with a "leaked semaphore" warning of the resource tracker.
     assert (whole.returncode, whole.stderr, tiled.returncode, tiled.stderr) == (0, "", 0, "")

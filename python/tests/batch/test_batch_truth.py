@@ -134,11 +134,13 @@ def test_a_truth_folder_adds_the_truth_scores_flags_version_and_digests(truth_ru
 
     rows = read_csv(truth_run / "results.csv")
     assert list(rows[0]) == [
-        "original", "segmentation", "algorithm", "truth", "window", "value", "regions", "small_share",
-        "region_quality", "flags", "are", "are_precision", "are_recall", "vi_split", "vi_merge", "width", "height",
-        "label_width", "label_height", "read_seconds", "seconds", "seconds_read", "seconds_criteria",
-        "seconds_warnings", "seconds_truth", "seconds_maps", "status", "message", "version",
-        "original_sha256", "segmentation_sha256", "truth_sha256"]
+        "original", "segmentation", "algorithm", "truth", "window", "value", "regions", "contrast_message",
+        "global_value", "global_inter", "global_intra", "global_classes", "global_textured", "global_message",
+        "small_share", "region_quality", "flags", "are", "are_precision", "are_recall", "vi_split", "vi_merge",
+        "width", "height", "label_width", "label_height", "read_seconds", "seconds", "global_seconds",
+        "seconds_read", "seconds_criteria", "seconds_warnings", "seconds_truth", "seconds_maps", "status",
+        "message", "criteria", "homogeneity_mode", "label_levels", "version", "original_sha256",
+        "segmentation_sha256", "truth_sha256"]
     assert len(rows) == 8
     for row in rows:
         assert row["truth"] == os.path.join("truth", os.path.basename(row["original"]))
