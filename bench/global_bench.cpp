@@ -4,17 +4,27 @@
 //   global_bench synthetic <side> <classes> <window>
 //   global_bench write <side> <classes> <directory>      (synthetic.bmp and synthetic_truth.bmp, no run)
 //   global_bench files <original> <label> <classes> <window>
-// Prints "time <wall> s cpu <processor> s" on standard error for the criterion alone.
+//   global_bench voronoi <side> <classes> <window>         (the core call on int32 classes, beside the contrast)
+// Prints "time <wall> s cpu <processor> s" on standard error for the criterion alone; the voronoi mode also prints
+// the contrast's times on the same picture and the working memory of the criterion ("memory <bytes> per pixel":
+// the growth of the peak resident set over the call, divided by the pixel count).
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
+#include <korvane/criteria/contrast/contrast.h>
 #include <korvane/criteria/global/global_criterion.h>
+#include <korvane/criteria/global/global_operations.h>
 #include <korvane/image/image_gris.h>
 #include <korvane/surface/global_criterion.h>
 
@@ -56,6 +66,78 @@ std::unique_ptr<ImageGris> Synthetic(int side, int classes, std::unique_ptr<Imag
   return image;
 }
 
+// A side x side picture of `classes` Voronoi cells (int32 labels, seeded): cells of even label flat grey with
+// slight noise, odd ones a noisy stripe texture, each at its own mean.
+void Voronoi(int side, int classes, std::vector<uint8_t>& image, std::vector<int32_t>& labels) {
+  std::mt19937 rng(2027);
+  std::uniform_int_distribution<int> position(0, side - 1);
+  std::normal_distribution<double> noise(0.0, 3.0);
+  std::vector<int> cx(static_cast<size_t>(classes)), cy(static_cast<size_t>(classes));
+  for (int c = 0; c < classes; ++c) cx[c] = position(rng), cy[c] = position(rng);
+  // Cells found on a coarse grid of candidate centres: each pixel compares the centres near its block only.
+  const int cell = std::max(1, static_cast<int>(side / std::sqrt(static_cast<double>(classes))));
+  const int blocks = (side + cell - 1) / cell;
+  std::vector<std::vector<int>> near(static_cast<size_t>(blocks) * blocks);
+  for (int c = 0; c < classes; ++c) near[static_cast<size_t>(cy[c] / cell) * blocks + cx[c] / cell].push_back(c);
+  image.assign(static_cast<size_t>(side) * side, 0);
+  labels.assign(image.size(), 0);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      int best = -1;
+      int64_t bestDistance = 0;
+      for (int reach = 1; best < 0 || reach <= 3; ++reach) {
+        for (int by = std::max(0, y / cell - reach); by <= std::min(blocks - 1, y / cell + reach); ++by) {
+          for (int bx = std::max(0, x / cell - reach); bx <= std::min(blocks - 1, x / cell + reach); ++bx) {
+            for (int c : near[static_cast<size_t>(by) * blocks + bx]) {
+              const int64_t d = int64_t{cx[c] - x} * (cx[c] - x) + int64_t{cy[c] - y} * (cy[c] - y);
+              if (best < 0 || d < bestDistance || (d == bestDistance && c < best)) best = c, bestDistance = d;
+            }
+          }
+        }
+        if (reach > blocks) break;
+      }
+      double g = 40.0 + 15.0 * (best % 12);
+      if (best % 2 == 1) g += 40.0 * std::sin((x + 2 * y) * 0.7 + best);
+      g += noise(rng);
+      image[static_cast<size_t>(y) * side + x] = static_cast<uint8_t>(std::lround(std::fmin(255.0, std::fmax(0.0, g))));
+      labels[static_cast<size_t>(y) * side + x] = best;
+    }
+  }
+}
+
+long PeakResidentKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+template <typename Fn>
+void Timed(const char* name, Fn fn) {
+  const auto start = std::chrono::steady_clock::now();
+  const std::clock_t cpu = std::clock();
+  fn();
+  const double processor = static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  std::cerr << name << "time " << elapsed.count() << " s cpu " << processor << " s" << std::endl;
+}
+
+void RunVoronoi(int side, int classes, int window) {
+  std::vector<uint8_t> image;
+  std::vector<int32_t> labels;
+  Voronoi(side, classes, image, labels);
+  const korvane::GreyView grey{image.data(), side, side, side};
+  const korvane::ImageView<int32_t> classView{labels.data(), side, side, side};
+  const long before = PeakResidentKb();
+  double value = 0.0;
+  Timed("", [&] { value = korvane::GlobalCriterion(grey, grey, classView, window, 0).value; });
+  const long after = PeakResidentKb();
+  std::cout.precision(20);
+  std::cout << "global criterion " << value << std::endl;
+  std::cerr << "memory " << (after - before) * 1024.0 / (static_cast<double>(side) * side) << " per pixel" << std::endl;
+  Timed("contrast ", [&] { value = korvane::Contrast(grey, classView, window); });
+  std::cout << "contrast " << value << std::endl;
+}
+
 void Run(std::unique_ptr<ImageGris> original, std::unique_ptr<ImageGris> label, std::unique_ptr<ImageGris> classes,
          int window) {
   const auto start = std::chrono::steady_clock::now();
@@ -92,6 +174,10 @@ int main(int argc, char** argv) {
     Run(std::move(original), std::move(label), std::move(truth), std::atoi(argv[4]));
     return 0;
   }
+  if (mode == "voronoi" && argc >= 5) {
+    RunVoronoi(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
+    return 0;
+  }
   if (mode == "write" && argc >= 5) {
     std::unique_ptr<ImageGris> truth;
     auto original = Synthetic(std::atoi(argv[2]), std::atoi(argv[3]), truth);
@@ -108,6 +194,7 @@ int main(int argc, char** argv) {
   std::cerr << "usage: global_bench mosaic <examples dir> <window> [truth|threshold]\n"
                "       global_bench synthetic <side> <classes> <window>\n"
                "       global_bench write <side> <classes> <directory>\n"
-               "       global_bench files <original> <label> <classes> <window>\n";
+               "       global_bench files <original> <label> <classes> <window>\n"
+               "       global_bench voronoi <side> <classes> <window>\n";
   return 2;
 }

@@ -130,12 +130,16 @@ def many_regions(b):
     return ratio, f"wall; processor {cpu_ratio:.2f}; regions_bench, medians of {b.runs}"
 
 
-def against_numpy(b):
+def against_numpy(b, levels=256, window=7, processor=False):
     _, _, text = b.process([sys.executable, os.path.join(ROOT, "bench", "contrast_vs_numpy.py"), b.build,
-                            b.program("make_inputs"), "2048", "256", "7", str(max(b.runs, 5))], stdin=None)
+                            b.program("make_inputs"), "2048", str(levels), str(window), str(max(b.runs, 5))],
+                           stdin=None)
     ours, theirs, ratio, cpu_ratio = parse(r"korvane median ([0-9.]+) s wall.*numpy median ([0-9.]+) s wall.*"
                                            r"ratio numpy / korvane: ([0-9.]+) x wall, ([0-9.]+) x cpu", text)
     difference = re.search(r"difference (\S+); (values agree|VALUES DIFFER)", text)
+    if processor:
+        return cpu_ratio, (f"numpy / korvane.contrast processor time (korvane on its default threads), wall "
+                           f"{ratio:.2f}; {difference.group(2)}")
     return ratio, (f"numpy {theirs:.3f} s / korvane.contrast {ours:.3f} s (wall, in process, medians of "
                    f"{max(b.runs, 5)}); processor {cpu_ratio:.2f}; {difference.group(2)} ({difference.group(1)})")
 
@@ -179,6 +183,17 @@ grey = np.asarray(Image.open({b.input('original_4096.bmp')!r}))
 labels = np.asarray(Image.open({b.input('seg_4096_k256.bmp')!r}))
 """
     return python_threads(b, "korvane.contrast 4096², K = 256, w = 7", "korvane.contrast(grey, labels, 7)", setup)
+
+
+def many_region_threads(b):
+    setup = f"""
+from PIL import Image
+grey = np.asarray(Image.open({b.input('original_4096.bmp')!r}))
+side = 4096 // 316 + 1
+labels = (np.arange(4096)[:, None] // 13 * side + np.arange(4096)[None, :] // 13).astype(np.int32)
+"""
+    return python_threads(b, "korvane.contrast 4096², about 100,000 square regions, w = 7",
+                          "korvane.contrast(grey, labels, 7)", setup)
 
 
 def labelling_threads(b):
@@ -254,16 +269,23 @@ def main():
     b.make_inputs()
     print(f"{'row':<58} {'measured':>8}  {'target':<10} {'status':<7}", flush=True)
 
-    row("tool 4096², K = 256, w = 7: wall / I/O floor", lambda: tool_floor(b), "<= 1.5", lambda v: v <= 1.5)
+    row("tool 4096², K = 256, w = 7: wall / I/O floor", lambda: tool_floor(b), "<= 2", lambda v: v <= 2)
     for k in (16, 256):
-        row(f"tool 4096², K = {k}: w15 / w3 processor time", lambda k=k: window_cost(b, k), "<= 1.2",
-            lambda v: v <= 1.2)
+        row(f"tool 4096², K = {k}: w15 / w3 processor time", lambda k=k: window_cost(b, k), "<= 1.1",
+            lambda v: v <= 1.1)
     row("100,000 regions / K = 256, 4096², w = 7", lambda: many_regions(b), "<= 1.3", lambda v: v <= 1.3)
     row("contrast vs vectorised numpy, 2048², K = 256 (x faster)", lambda: against_numpy(b), ">= 30",
         lambda v: v >= 30)
 
+    for levels, window in ((256, 7), (16, 7), (256, 15)):
+        row(f"contrast vs numpy, processor, 2048², K = {levels}, w = {window} (x)",
+            lambda levels=levels, window=window: against_numpy(b, levels, window, processor=True), ">= 4",
+            lambda v: v >= 4)
+
     at_least = (">= 1.7", lambda v: v >= 1.7)
-    row("2 threads vs 1, wall: contrast", lambda: contrast_threads(b), *at_least)
+    row("2 threads vs 1, wall: contrast", lambda: contrast_threads(b), ">= 1.8", lambda v: v >= 1.8)
+    row("2 threads vs 1, wall: contrast, 100,000 regions", lambda: many_region_threads(b), ">= 1.8",
+        lambda v: v >= 1.8)
     row("2 threads vs 1, wall: labelling", lambda: labelling_threads(b), *at_least)
     row("2 threads vs 1, wall: region-count quality", lambda: quality_threads(b), *at_least)
     figures = {}

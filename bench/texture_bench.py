@@ -7,7 +7,10 @@ Run by hand with Debian's interpreter, after building the bench programs (-DKORV
 Rows (each the median of `runs` runs measured in this one run, next to its target):
 - the global criterion of a synthetic 1024 x 1024 image of 10 classes with its truth, window 7;
 - the global criterion of the bundled mosaic with its truth, window 15;
-- the image series of the three bundled images, every feature, window 7.
+- the image series of the three bundled images, every feature, window 7;
+- the core call of the global criterion on 1024 x 1024 pictures of 10 and of 2,000 Voronoi classes (int32
+  labels), window 7, beside the contrast on the same picture (global_bench voronoi), with the working memory
+  per pixel and the global criterion's processor time over the contrast's.
 Each row gives the processor time and the wall time at KORVANE_THREADS=1 and 2, and the wall ratio 1 / 2
 threads (target at least 1.7). The load averages are printed before and after every row: the machine may be
 shared, and both processor time and wall grow with its load.
@@ -56,6 +59,28 @@ def measure(name: str, args: list, cwd: str, pattern: str, target: float) -> Non
           f"{target:7.2f}   {before} -> {load()}", flush=True)
 
 
+def voronoi_row(global_bench: str, cwd: str, classes: int, target: float) -> None:
+    """The Voronoi picture: processor times (median of RUNS at 1 thread), its ratio to the contrast, the memory
+    per pixel, and the wall times at 1 and 2 threads."""
+    before = load()
+    pattern = r"^time ([0-9.e+-]+) s cpu ([0-9.e+-]+) s(?s:.*)memory ([0-9.e+-]+) per pixel(?s:.*)" \
+              r"contrast time ([0-9.e+-]+) s cpu ([0-9.e+-]+) s"
+    runs = {1: [], 2: []}
+    for _ in range(RUNS):
+        for threads in (1, 2):
+            env = dict(os.environ, KORVANE_THREADS=str(threads))
+            done = subprocess.run([global_bench, "voronoi", "1024", str(classes), "7"], cwd=cwd, env=env,
+                                  capture_output=True, text=True, check=True)
+            match = re.search(pattern, done.stderr, re.M)
+            runs[threads].append([float(g) for g in match.groups()])
+    med = {t: [statistics.median(r[i] for r in runs[t]) for i in range(5)] for t in runs}
+    cpu, memory, contrast_cpu = med[1][1], med[1][2], med[1][4]
+    print(f"global criterion core, 1024^2 x {classes} Voronoi, w 7: cpu {cpu:.3f} s, contrast cpu "
+          f"{contrast_cpu:.4f} s, ratio {cpu / contrast_cpu:.0f} (target <= {target:.0f}), memory {memory:.1f} "
+          f"B/pixel (target <= 64), cpu per pixel {cpu / 1024 ** 2 * 1e9:.0f} ns, wall 1t {med[1][0]:.3f} 2t "
+          f"{med[2][0]:.3f} ratio {med[1][0] / med[2][0]:.2f} (target >= 1.8)   {before} -> {load()}", flush=True)
+
+
 def main() -> None:
     print(f"{os.cpu_count()} processors; medians of {RUNS} runs; load averages (1, 5, 15 min) before -> after")
     print(f"{'case':<44} {'cpu 1t':>8} {'cpu 2t':>8} {'wall 1t':>8} {'wall 2t':>8} {'1t/2t':>7} "
@@ -72,6 +97,8 @@ def main() -> None:
         measure("image series, 3 images, every feature, w 7",
                 [os.path.join(BENCH, "segmentation_bench"), EXAMPLES, os.path.join(work, "series"), "series"], work,
                 SERIES_TIME, 0.2)
+        for classes, target in ((10, 40.0), (2000, 40.0)):
+            voronoi_row(global_bench, work, classes, target)
     print(f"load averages at the end: {load()}")
 
 

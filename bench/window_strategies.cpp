@@ -1,4 +1,5 @@
-// Processor time of the window analysis alone, line by line against region by region, on one pair of images.
+// Processor time of the window analysis alone, line by line, region by region and offset by offset, on one pair
+// of images.
 //
 // Usage: window_strategies <original.bmp> <segmentation.bmp> <w> [runs]
 #include <algorithm>
@@ -47,7 +48,8 @@ int main(int argc, char** argv) {
   const auto boxes = korvane::RegionBoxes(labels.data(), W, H, K);
   std::printf("K = %d, w = %d, regions pay: %d\n", K, w,
               korvane::RegionWindowsPay(boxes, labels.data(), W, H, w) ? 1 : 0);
-  for (auto strategy : {korvane::WindowStrategy::kLines, korvane::WindowStrategy::kRegions}) {
+  for (auto strategy :
+       {korvane::WindowStrategy::kLines, korvane::WindowStrategy::kRegions, korvane::WindowStrategy::kOffsets}) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
       const double start = ProcessSeconds();
@@ -55,8 +57,10 @@ int main(int argc, char** argv) {
       times.push_back(ProcessSeconds() - start);
     }
     std::sort(times.begin(), times.end());
-    std::printf("%s: median %.3f s processor time (one thread)\n",
-                strategy == korvane::WindowStrategy::kLines ? "lines  " : "regions", times[times.size() / 2]);
+    const char* name = strategy == korvane::WindowStrategy::kLines     ? "lines  "
+                       : strategy == korvane::WindowStrategy::kRegions ? "regions"
+                                                                       : "offsets";
+    std::printf("%s: median %.3f s processor time (one thread)\n", name, times[times.size() / 2]);
   }
   return 0;
 }

@@ -73,12 +73,24 @@ def window_cooccurrence(
     size: int,
     angle: int = ...,
     distance: int = ...,
+    *,
+    levels: npt.ArrayLike | None = ...,
 ) -> tuple[int, npt.NDArray[np.float64]]: ...
 def uniformity_test(image: npt.NDArray[np.uint8], class_image: npt.NDArray[np.uint8], class_number: int) -> bool: ...
+def cooccurrence_features(
+    image: npt.NDArray[np.uint8],
+    window: int,
+    *,
+    levels: int | None = ...,
+    angle: int | None = ...,
+    distance: int = ...,
+    classes: npt.NDArray[np.integer] | None = ...,
+    threads: int = ...,
+) -> npt.NDArray[np.float64]: ...
 def global_criterion(
     image: npt.NDArray[np.uint8],
     label_image: npt.NDArray[np.uint8],
-    class_image: npt.NDArray[np.uint8],
+    class_image: npt.NDArray[np.integer],
     window: int,
     *,
     homogeneity_mode: int = ...,

@@ -51,6 +51,8 @@ def window_cooccurrence(
     size: int,
     angle: int = 0,
     distance: int = 1,
+    *,
+    levels: npt.ArrayLike | None = None,
 ) -> tuple[int, npt.NDArray[np.float64]]:
     """Co-occurrence matrix of one class in one window, described by its attributes (C++:
     ``korvane::WindowCooccurrence``).
@@ -71,6 +73,11 @@ def window_cooccurrence(
         Direction of the pairs: 0, 45, 90 or 135 (others count no pair).
     distance : int, optional
         Offset between the two pixels of a pair.
+    levels : array_like of int, optional
+        The levels that index the matrix, 1 to 256 grey levels (a level's index is its first position there, the
+        last index for a level missing from it). By default the increasing distinct levels of `label_image`, found
+        by a scan of the whole image on every call; ``np.unique(label_image)`` gives the same list once for many
+        windows, and nothing outside the window is then read.
 
     Returns
     -------
@@ -82,9 +89,10 @@ def window_cooccurrence(
     Raises
     ------
     ValueError
-        Images of different shapes or not 2-D, a window outside the image.
+        Images of different shapes or not 2-D, a window outside the image, `levels` empty, longer than 256 or
+        outside 0..255.
     TypeError
-        Images that are not uint8, an argument that is not an int.
+        Images that are not uint8, an argument that is not an int, `levels` not a 1-D integer array.
 
     Examples
     --------
@@ -96,8 +104,83 @@ def window_cooccurrence(
     24
     >>> attributes.shape
     (14,)
+    >>> same = korvane.window_cooccurrence(levels, np.zeros_like(levels), 0, 0, 0, 4, levels=np.unique(levels))
+    >>> bool(np.array_equal(same[1], attributes))
+    True
     """
-    return _korvane.window_cooccurrence(label_image, class_image, class_number, x0, y0, size, angle, distance)
+    return _korvane.window_cooccurrence(
+        label_image, class_image, class_number, x0, y0, size, angle, distance, levels=levels
+    )
+
+
+def cooccurrence_features(
+    image: npt.NDArray[np.uint8],
+    window: int,
+    *,
+    levels: int | None = None,
+    angle: int | None = None,
+    distance: int = 1,
+    classes: npt.NDArray[np.integer] | None = None,
+    threads: int = 0,
+) -> npt.NDArray[np.float64]:
+    """Texture feature maps: the co-occurrence attributes of every pixel's window (C++:
+    ``korvane::CooccurrenceFeatureMap``).
+
+    Parameters
+    ----------
+    image : numpy.ndarray of uint8, shape (H, W)
+        Grey levels.
+    window : int
+        Side of every pixel's window, 1 up to the image's smaller side. The window of pixel (x, y) starts at
+        (x - (window - 1) // 2, y - (window - 1) // 2), moved the least that puts it inside the image.
+    levels : int, optional
+        Quantisation: grey level g becomes g * levels // 256 of a levels x levels matrix (2 to 256). By default
+        the image's own distinct levels index the matrix, in increasing order.
+    angle : int, optional
+        One direction of the pairs, 0, 45, 90 or 135 degrees; by default the pairs of the four directions are
+        pooled in one matrix.
+    distance : int, optional
+        Offset between the two pixels of a pair, 1 or more.
+    classes : numpy.ndarray of any integer type, shape (H, W), optional
+        A class map: a pixel's matrix then counts only the pairs whose two pixels are of its own class.
+    threads : int, optional
+        Worker threads; 0 (the default) takes the library's default. Every count gives the same bits.
+
+    Returns
+    -------
+    numpy.ndarray of float64, shape (H, W, 14)
+        The attributes of each pixel's window matrix, in the order of `cooccurrence_attributes`; every pair is
+        met from both ends, as in `window_cooccurrence`, which gives the same bits window by window.
+
+    Raises
+    ------
+    ValueError
+        An empty image, a window, levels, angle or distance out of range, classes of another shape.
+    TypeError
+        An image that is not uint8, classes not of integers.
+
+    Notes
+    -----
+    Rows of windows run side by side on the library's threads. Besides the output, the working memory is
+    8 bytes a pixel (the level and the class of every pixel).
+
+    Examples
+    --------
+    >>> import numpy as np
+    >>> import korvane
+    >>> image = np.tile(np.array([0, 0, 255, 255], dtype=np.uint8), (8, 2))
+    >>> maps = korvane.cooccurrence_features(image, 4, angle=90)
+    >>> maps.shape
+    (8, 8, 14)
+    >>> float(maps[0, 0, 13])  # vertical pairs only pair equal levels: the diagonal holds everything
+    1.0
+    >>> pairs, attributes = korvane.window_cooccurrence(image, np.zeros_like(image), 0, 0, 0, 4, angle=90)
+    >>> bool(np.array_equal(maps[1, 1], attributes))
+    True
+    """
+    return _korvane.cooccurrence_features(
+        image, window, levels=levels, angle=angle, distance=distance, classes=classes, threads=threads
+    )
 
 
 def uniformity_test(image: npt.NDArray[np.uint8], class_image: npt.NDArray[np.uint8], class_number: int) -> bool:
@@ -138,7 +221,7 @@ def uniformity_test(image: npt.NDArray[np.uint8], class_image: npt.NDArray[np.ui
 
 GLOBAL_CLASS_DTYPE = np.dtype(
     [
-        ("level", np.int32),
+        ("level", np.int64),
         ("pixels", np.float64),
         ("mean", np.float64),
         ("variance", np.float64),
@@ -164,7 +247,8 @@ class GlobalCriterion(_Report):
     intra : float
         sum n_k H_k / N.
     classes : numpy.ndarray of GLOBAL_CLASS_DTYPE, shape (K,)
-        One row per class by decreasing pixel count: ``level`` (grey level in the class image), ``pixels`` (n_k),
+        One row per class by decreasing pixel count, equal counts the lower label first: ``level`` (the class's
+        label in the class image), ``pixels`` (n_k),
         ``mean`` and ``variance`` of the image over the class, ``textured`` (True textured, False uniform),
         ``windows`` (analysis windows accepted), ``intra`` (H_k), ``disparity`` (D_k).
     """
@@ -175,7 +259,7 @@ class GlobalCriterion(_Report):
 def global_criterion(
     image: npt.NDArray[np.uint8],
     label_image: npt.NDArray[np.uint8],
-    class_image: npt.NDArray[np.uint8],
+    class_image: npt.NDArray[np.integer],
     window: int,
     *,
     homogeneity_mode: int = 0,
@@ -194,8 +278,10 @@ def global_criterion(
     label_image : numpy.ndarray of uint8, shape (H, W)
         Grey levels of the window co-occurrence matrices (and of the internal contrast when `homogeneity_mode` is
         not 0).
-    class_image : numpy.ndarray of uint8, shape (H, W)
-        The classes of the segmentation.
+    class_image : numpy.ndarray of any integer type, shape (H, W)
+        The classes of the segmentation, any number of them (int8 ... uint64; uint64 labels up to the int64
+        range). They are ranked by decreasing pixel count, equal counts the lower label first; uint8 classes and
+        any classes that rank the same give the same bits.
     window : int
         Side of the analysis window, 1 up to the image's sides.
     homogeneity_mode : int, optional
@@ -215,13 +301,14 @@ def global_criterion(
     ValueError
         Images of different shapes or not 2-D, a window below 1 or larger than the image.
     TypeError
-        Images that are not uint8.
+        `image` or `label_image` not uint8, `class_image` not of integers.
     MemoryError
         Tables too large to be held.
 
     Notes
     -----
-    The arrays are not changed; nothing is printed.
+    The arrays are not changed; nothing is printed. The working memory grows with the pixels, not with the number
+    of classes.
 
     Examples
     --------

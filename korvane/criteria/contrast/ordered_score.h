@@ -76,6 +76,18 @@ class RegionSums {
     }
   }
 
+  // Adds the interior pixels among the rows start..end-1 of a run of region j (bit y of `interior` set) to S_in.
+  void AddInteriorRun(size_t j, const uint8_t* internal, const uint64_t* interior, int start, int end) {
+    const int V = maxGrey_[j];
+    if (V <= 1) return;
+    const double* q = QuotientTable().Row(V);
+    double in = sumIn_[j];
+    for (int y = start; y < end; ++y) {
+      if (((interior[y / 64] >> (y % 64)) & 1U) != 0 && internal[y] != 0) in += q[internal[y]];
+    }
+    sumIn_[j] = in;
+  }
+
   // The size-weighted mean of the region scores over `pixels` pixels, from the regions' sizes and boundary pixel
   // counts; fills `scores` when it is not null.
   double Score(const std::vector<int64_t>& size, const std::vector<int64_t>& boundary, double pixels,

@@ -39,60 +39,74 @@ RegionTallies SizesAndLevels(const L* labels, const uint8_t* grey, int W, int H,
   return std::move(partial[0]);
 }
 
-// The boundary pixels of a strip in column-major order: their labels and their internal and external maxima.
+// The boundary pixels of a group's regions in column-major order: their labels and their internal and external
+// maxima.
 template <typename L>
-struct KeptStrip {
+struct KeptPixels {
   std::vector<L> labels;
   std::vector<uint8_t> internal, external;
 };
 
-// fn(y) for every boundary pixel of a column, y increasing: the zero bits of its interior bits, a word at a time.
-template <typename F>
-void ForEachBoundaryPixel(const uint64_t* interior, int H, F fn) {
-  for (int base = 0; base < H; base += 64) {
-    uint64_t boundary = ~interior[base / 64];
-    if (H - base < 64) boundary &= (uint64_t{1} << (H - base)) - 1;
-    for (; boundary != 0; boundary &= boundary - 1) fn(base + __builtin_ctzll(boundary));
-  }
-}
+// A run of equal labels in a column: rows start..end-1.
+struct LabelRun {
+  int32_t start, end;
+};
 
 // The regions' running sums, shared out among groups summed on threads (each region whole in one group), fed a
-// strip at a time, then the boundary pixels kept.
+// strip at a time, then the boundary pixels kept. The runs of equal labels of a strip's columns are found once,
+// on every thread; each group then visits its own regions' runs only, adds their interior pixels and keeps their
+// boundary pixels, so the threads share the work without repeating it.
 template <typename L>
 class StripSums {
  public:
   StripSums(const L* labels, int H, const RegionTallies& known, int K, int threads)
       : labels_(labels),
         H_(H),
+        threads_(threads),
         groups_(BandCount(K, threads)),
         owner_(ShareRegions(known.size, K, groups_)),
-        sums_(static_cast<size_t>(groups_), RegionSums(known.maxGrey)) {}
+        sums_(static_cast<size_t>(groups_), RegionSums(known.maxGrey)),
+        kept_(static_cast<size_t>(groups_)) {}
 
   // Adds the interior pixels of the strip to their regions' sums and keeps the maxima of its boundary pixels.
   void Add(const WindowContrasts& strip) {
-    ForGroups([&](int group) {
+    FindRuns(strip);
+    ForEachBand(groups_, groups_, [&](int group, int, int) {
+      RegionSums& sums = sums_[static_cast<size_t>(group)];
+      KeptPixels<L>& kept = kept_[static_cast<size_t>(group)];
       for (int x = strip.firstColumn; x < strip.firstColumn + strip.columns; ++x) {
-        sums_[static_cast<size_t>(group)].AddColumn(true, Column(x), strip.InternalColumn(x), strip.ExternalColumn(x),
-                                                    InteriorTest(strip.InteriorColumn(x)), H_, Owned(group));
+        const L* labels = Column(x);
+        const uint8_t* internal = strip.InternalColumn(x);
+        const uint8_t* external = strip.ExternalColumn(x);
+        const uint64_t* bits = strip.InteriorColumn(x);
+        for (const LabelRun& run : runs_[static_cast<size_t>(x - strip.firstColumn)]) {
+          const size_t j = static_cast<size_t>(labels[run.start]);
+          if (owner_[j] != group) continue;
+          sums.AddInteriorRun(j, internal, bits, run.start, run.end);
+          for (int y = run.start; y < run.end; ++y) {
+            if ((bits[y / 64] >> (y % 64)) & 1U) continue;
+            kept.labels.push_back(labels[y]);
+            kept.internal.push_back(internal[y]);
+            kept.external.push_back(external[y]);
+          }
+        }
       }
     });
-    Keep(strip);
   }
 
   // Adds the boundary pixels kept, then scores the regions of the image of `pixels` pixels from their tallies.
   double Finish(const RegionTallies& tallies, double pixels, RegionScores* scores) {
-    ForGroups([&](int group) {
-      for (const KeptStrip<L>& kept : kept_) {
-        // In pieces whose length fits an int; a region's terms keep their order across the pieces.
-        for (size_t at = 0; at < kept.labels.size(); at += kPieceLength) {
-          const int n = static_cast<int>(std::min(kPieceLength, kept.labels.size() - at));
-          sums_[static_cast<size_t>(group)].AddColumn(
-              false, kept.labels.data() + at, kept.internal.data() + at, kept.external.data() + at,
-              [](int) { return false; }, n, Owned(group));
-        }
+    ForEachBand(groups_, groups_, [&](int group, int, int) {
+      KeptPixels<L>& kept = kept_[static_cast<size_t>(group)];
+      // In pieces whose length fits an int; a region's terms keep their order across the pieces.
+      for (size_t at = 0; at < kept.labels.size(); at += kPieceLength) {
+        const int n = static_cast<int>(std::min(kPieceLength, kept.labels.size() - at));
+        sums_[static_cast<size_t>(group)].AddColumn(
+            false, kept.labels.data() + at, kept.internal.data() + at, kept.external.data() + at,
+            [](int) { return false; }, n);
       }
+      kept = KeptPixels<L>();
     });
-    kept_.clear();
     for (size_t j = 0; j < owner_.size(); ++j) {
       if (owner_[j] != 0) sums_[0].TakeRegion(sums_[static_cast<size_t>(owner_[j])], j);
     }
@@ -101,49 +115,33 @@ class StripSums {
 
  private:
   const L* Column(int x) const { return labels_ + static_cast<size_t>(x) * static_cast<size_t>(H_); }
-  static auto InteriorTest(const uint64_t* bits) {
-    return [bits](int y) { return (bits[y / 64] >> (y % 64)) & 1U; };
-  }
-  auto Owned(int group) const {
-    return [this, group](size_t j) { return owner_[j] == group; };
-  }
-  template <typename Fn>
-  void ForGroups(Fn fn) {
-    ForEachBand(groups_, groups_, [&](int group, int, int) { fn(group); });
-  }
 
-  void Keep(const WindowContrasts& strip) {
-    const int first = strip.firstColumn;
-    const int end = first + strip.columns;
-    size_t count = 0;
-    for (int x = first; x < end; ++x) {
-      ForEachBoundaryPixel(strip.InteriorColumn(x), H_, [&count](int) { ++count; });
-    }
-    KeptStrip<L> kept;
-    kept.labels.resize(count);
-    kept.internal.resize(count);
-    kept.external.resize(count);
-    size_t k = 0;
-    for (int x = first; x < end; ++x) {
-      const L* labels = Column(x);
-      const uint8_t* internal = strip.InternalColumn(x);
-      const uint8_t* external = strip.ExternalColumn(x);
-      ForEachBoundaryPixel(strip.InteriorColumn(x), H_, [&](int y) {
-        kept.labels[k] = labels[y];
-        kept.internal[k] = internal[y];
-        kept.external[k] = external[y];
-        ++k;
-      });
-    }
-    kept_.push_back(std::move(kept));
+  // The runs of equal labels of every column of the strip, by bands of columns on the threads.
+  void FindRuns(const WindowContrasts& strip) {
+    runs_.resize(std::max(runs_.size(), static_cast<size_t>(strip.columns)));
+    ForEachBand(strip.columns, threads_, [&](int, int c0, int c1) {
+      for (int c = c0; c < c1; ++c) {
+        const L* labels = Column(strip.firstColumn + c);
+        std::vector<LabelRun>& runs = runs_[static_cast<size_t>(c)];
+        runs.clear();
+        for (int start = 0; start < H_;) {
+          int end = start + 1;
+          while (end < H_ && labels[end] == labels[start]) ++end;
+          runs.push_back(LabelRun{start, end});
+          start = end;
+        }
+      }
+    });
   }
 
   const L* labels_;
   int H_;
+  int threads_;
   int groups_;
   std::vector<int> owner_;
   std::vector<RegionSums> sums_;
-  std::vector<KeptStrip<L>> kept_;
+  std::vector<KeptPixels<L>> kept_;
+  std::vector<std::vector<LabelRun>> runs_;
 };
 
 template <typename L>

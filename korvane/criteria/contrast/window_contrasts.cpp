@@ -284,9 +284,10 @@ void RegionTallies::Merge(const RegionTallies& other) {
 
 namespace {
 
-// Windows up to this size take the offset kernel for byte labels: its cost grows with w * w, the other analyses'
-// hardly with w.
-constexpr int kOffsetWindowLimit = 11;
+// Windows up to this size take the offset kernel: its cost grows with w * w, the other analyses' hardly with w, but
+// at 2048 x 2048 and 256 compact regions it still takes less processor time than the region analysis at w = 31
+// (bench/window_strategies).
+constexpr int kOffsetWindowLimit = 31;
 
 bool OffsetsPay(int w) { return w <= kOffsetWindowLimit; }
 
@@ -320,13 +321,12 @@ class WindowAnalysis {
     out_.internal = LargeBuffer<uint8_t>(stripPixels);
     out_.external = LargeBuffer<uint8_t>(stripPixels);
     workers_.resize(static_cast<size_t>(BandCount(stripColumns, threads_)));
-    byOffsets_ = std::is_same_v<L, uint8_t> &&
-                 (strategy == WindowStrategy::kOffsets || (strategy == WindowStrategy::kAuto && OffsetsPay(w)));
+    byOffsets_ = strategy == WindowStrategy::kOffsets || (strategy == WindowStrategy::kAuto && OffsetsPay(w));
     if (byOffsets_) {
       offsetScratch_.resize(workers_.size());
+      SplitPlanes();
       return;
     }
-    if (strategy == WindowStrategy::kOffsets) strategy = WindowStrategy::kAuto;
     if (strategy != WindowStrategy::kLines) boxes_ = RegionBoxes(labels, W, H, K);
     byRegion_ = strategy == WindowStrategy::kRegions ||
                 (strategy == WindowStrategy::kAuto && RegionWindowsPay(boxes_, labels, W, H, w));
@@ -374,10 +374,31 @@ class WindowAnalysis {
     return *worker;
   }
 
-  void ByOffsets(int x0, int x1, OffsetScratch& scratch) {
+  // The labels as byte planes for the offset kernel: byte labels are their own plane, wider ones are split.
+  void SplitPlanes() {
     if constexpr (std::is_same_v<L, uint8_t>) {
-      OffsetWindowMaxima(labels_, grey_, W_, H_, w_, x0, x1, out_.InternalColumn(x0), out_.ExternalColumn(x0), scratch);
+      planes_.plane[0] = labels_;
+    } else {
+      const size_t H = static_cast<size_t>(H_);
+      const size_t pixels = static_cast<size_t>(W_) * H;
+      planes_.count = PlanesFor(K_);
+      planeBytes_ = LargeBuffer<uint8_t>(pixels * static_cast<size_t>(planes_.count));
+      ForEachBand(W_, threads_, [&](int, int x0, int x1) {
+        const size_t first = static_cast<size_t>(x0) * H;
+        const size_t n = static_cast<size_t>(x1 - x0) * H;
+        for (int p = 0; p < planes_.count; ++p) {
+          uint8_t* plane = planeBytes_.data() + static_cast<size_t>(p) * pixels + first;
+          for (size_t i = 0; i < n; ++i) {
+            plane[i] = static_cast<uint8_t>(static_cast<uint32_t>(labels_[first + i]) >> (8 * p));
+          }
+        }
+      });
+      for (int p = 0; p < planes_.count; ++p) planes_.plane[p] = planeBytes_.data() + static_cast<size_t>(p) * pixels;
     }
+  }
+
+  void ByOffsets(int x0, int x1, OffsetScratch& scratch) {
+    OffsetWindowMaxima(planes_, grey_, W_, H_, w_, x0, x1, out_.InternalColumn(x0), out_.ExternalColumn(x0), scratch);
   }
 
   const L* labels_;
@@ -388,6 +409,8 @@ class WindowAnalysis {
   bool byRegion_ = false;
   bool byOffsets_ = false;
   std::vector<OffsetScratch> offsetScratch_;
+  LabelPlanes planes_;
+  LargeBuffer<uint8_t> planeBytes_;
   std::vector<std::unique_ptr<BandWorker<L>>> workers_;
 };
 

@@ -65,8 +65,8 @@ struct WindowContrasts {
 // The strategy picks how the contrasts of windows that hold several regions are found: line by line from the
 // label runs of each line of the window (kLines: cost grows with w), or region by region (kRegions: running
 // extremes over each region's box, cost nearly independent of w, paying when the regions are compact). kAuto
-// chooses from the regions' boxes. kOffsets (byte labels only; the others take kAuto's choice) visits every cell
-// offset of the window on many pixels per instruction: its cost grows with w * w but is the least for small
+// chooses from the regions' boxes. kOffsets visits every cell offset
+// of the window on many pixels per instruction: its cost grows with w * w but is the least for small
 // windows, which kAuto then takes. Every strategy gives the same bytes.
 enum class WindowStrategy { kAuto, kLines, kRegions, kOffsets };
 WindowContrasts ComputeWindowContrasts(const uint8_t* labels, const uint8_t* grey, int W, int H, int w, int threads,

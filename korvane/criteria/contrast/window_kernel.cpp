@@ -35,15 +35,15 @@ namespace avx512 {
 
 constexpr int kLanes = plain::kLanes;
 
-using BlockKernel = void (*)(const uint8_t* const*, const uint8_t* const*, int, int, uint8_t*, uint8_t*);
+using BlockKernel = plain::Kernel;
 
-BlockKernel KernelFor(KernelIsa isa) {
+BlockKernel KernelFor(KernelIsa isa, int planes) {
 #ifdef KORVANE_KERNEL_X86
-  if (isa == KernelIsa::kAvx512) return avx512::BlockMaxima;
-  if (isa == KernelIsa::kAvx2) return avx2::BlockMaxima;
+  if (isa == KernelIsa::kAvx512) return avx512::KernelOfPlanes(planes);
+  if (isa == KernelIsa::kAvx2) return avx2::KernelOfPlanes(planes);
 #endif
   (void)isa;
-  return plain::BlockMaxima;
+  return plain::KernelOfPlanes(planes);
 }
 
 // The cells of a column from row `top` on, `rows` of them, rows outside 0..H-1 replaced by the nearest pixel of
@@ -60,17 +60,16 @@ void ClampedRows(const uint8_t* column, int H, int top, int rows, uint8_t* out) 
 // columns' ends.
 class BandBlocks {
  public:
-  BandBlocks(const uint8_t* labels, const uint8_t* grey, int W, int H, int w, OffsetScratch& scratch)
+  BandBlocks(const LabelPlanes& labels, const uint8_t* grey, int W, int H, int w, OffsetScratch& scratch)
       : labels_(labels), grey_(grey), W_(W), H_(H), w_(w), r_((w - 1) / 2), scratch_(scratch) {
-    const size_t span = static_cast<size_t>(kLanes + w);
-    scratch_.labels.resize(span * static_cast<size_t>(w));
-    scratch_.grey.resize(span * static_cast<size_t>(w));
-    labelRows_.resize(static_cast<size_t>(w));
+    const size_t cells = static_cast<size_t>(kLanes + w) * static_cast<size_t>(w);
+    scratch_.labels.resize(cells * static_cast<size_t>(labels.count));
+    scratch_.grey.resize(cells);
+    labelRows_.resize(static_cast<size_t>(w) * static_cast<size_t>(labels.count));
     greyRows_.resize(static_cast<size_t>(w));
   }
 
   void Column(int x, BlockKernel kernel, uint8_t* internal, uint8_t* external) {
-    const int span = kLanes + w_;
     for (int y0 = 0; y0 < H_; y0 += kLanes) {
       // A block whose window rows stay inside the column reads them in place.
       const bool inPlace = y0 - r_ >= 0 && int64_t{y0} + kLanes + (w_ - 1 - r_) <= H_;
@@ -78,16 +77,10 @@ class BandBlocks {
         // Beyond the image's sides, the side column: its cells are in the window already.
         const int64_t source = std::clamp<int64_t>(int64_t{x} - r_ + a, 0, W_ - 1);
         const size_t start = static_cast<size_t>(source) * static_cast<size_t>(H_);
-        if (inPlace) {
-          labelRows_[static_cast<size_t>(a)] = labels_ + start + static_cast<size_t>(y0 - r_);
-          greyRows_[static_cast<size_t>(a)] = grey_ + start + static_cast<size_t>(y0 - r_);
-        } else {
-          uint8_t* l = scratch_.labels.data() + static_cast<size_t>(a) * static_cast<size_t>(span);
-          uint8_t* g = scratch_.grey.data() + static_cast<size_t>(a) * static_cast<size_t>(span);
-          ClampedRows(labels_ + start, H_, y0 - r_, span, l);
-          ClampedRows(grey_ + start, H_, y0 - r_, span, g);
-          labelRows_[static_cast<size_t>(a)] = l;
-          greyRows_[static_cast<size_t>(a)] = g;
+        greyRows_[static_cast<size_t>(a)] = Rows(grey_ + start, y0, inPlace, scratch_.grey.data(), a);
+        for (int p = 0; p < labels_.count; ++p) {
+          const size_t slot = static_cast<size_t>(p * w_ + a);
+          labelRows_[slot] = Rows(labels_.plane[p] + start, y0, inPlace, scratch_.labels.data(), p * w_ + a);
         }
       }
       if (H_ - y0 >= kLanes) {
@@ -102,7 +95,17 @@ class BandBlocks {
   }
 
  private:
-  const uint8_t* labels_;
+  // The window rows of the block at y0 in `column`: in place, or copied with the column's ends repeated into
+  // slot `slot` of `padded`.
+  const uint8_t* Rows(const uint8_t* column, int y0, bool inPlace, uint8_t* padded, int slot) const {
+    if (inPlace) return column + (y0 - r_);
+    const int span = kLanes + w_;
+    uint8_t* rows = padded + static_cast<size_t>(slot) * static_cast<size_t>(span);
+    ClampedRows(column, H_, y0 - r_, span, rows);
+    return rows;
+  }
+
+  LabelPlanes labels_;
   const uint8_t* grey_;
   int W_, H_, w_, r_;
   OffsetScratch& scratch_;
@@ -126,16 +129,30 @@ KernelIsa BestKernelIsa() {
   return best;
 }
 
-void OffsetWindowMaxima(const uint8_t* labels, const uint8_t* grey, int W, int H, int w, int x0, int x1,
+int PlanesFor(int64_t K) {
+  int planes = 1;
+  while (planes < 4 && K > (int64_t{1} << (8 * planes))) ++planes;
+  return planes;
+}
+
+void OffsetWindowMaxima(const LabelPlanes& labels, const uint8_t* grey, int W, int H, int w, int x0, int x1,
                         uint8_t* internal, uint8_t* external, OffsetScratch& scratch, KernelIsa isa) {
   if (x0 >= x1) return;
   if (!KernelIsaSupported(isa)) isa = KernelIsa::kPlain;
-  const BlockKernel kernel = KernelFor(isa);
+  const BlockKernel kernel = KernelFor(isa, labels.count);
   BandBlocks blocks(labels, grey, W, H, w, scratch);
   for (int x = x0; x < x1; ++x) {
     const size_t out = static_cast<size_t>(x - x0) * static_cast<size_t>(H);
     blocks.Column(x, kernel, internal + out, external + out);
   }
+}
+
+void OffsetWindowMaxima(const uint8_t* labels, const uint8_t* grey, int W, int H, int w, int x0, int x1,
+                        uint8_t* internal, uint8_t* external, OffsetScratch& scratch, KernelIsa isa) {
+  LabelPlanes planes;
+  planes.plane[0] = labels;
+  planes.count = 1;
+  OffsetWindowMaxima(planes, grey, W, H, w, x0, x1, internal, external, scratch, isa);
 }
 
 }  // namespace korvane

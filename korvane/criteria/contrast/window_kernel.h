@@ -8,6 +8,7 @@
 // so every instruction set gives the same bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -25,10 +26,23 @@ struct OffsetScratch {
   std::vector<uint8_t> labels, grey;
 };
 
+// A column-major label map as byte planes: plane p (p < count, count 1..4) holds byte p of every label, so that two
+// labels are equal when their bytes are in every plane.
+struct LabelPlanes {
+  const uint8_t* plane[4] = {};
+  int count = 1;
+};
+
+// The planes that labels 0..K-1 need.
+int PlanesFor(int64_t K);
+
 // The internal and external window maxima of the columns x0..x1-1 of a W x H image (W, H >= 1) from its
 // column-major labels and grey levels, window w >= 1 (reaching (w - 1) / 2 cells left and above, the rest right and
 // below): internal[(x - x0) * H + y] and external[(x - x0) * H + y], as ComputeWindowContrasts defines them.
 void OffsetWindowMaxima(const uint8_t* labels, const uint8_t* grey, int W, int H, int w, int x0, int x1,
+                        uint8_t* internal, uint8_t* external, OffsetScratch& scratch, KernelIsa isa = BestKernelIsa());
+// The same over labels given as byte planes.
+void OffsetWindowMaxima(const LabelPlanes& labels, const uint8_t* grey, int W, int H, int w, int x0, int x1,
                         uint8_t* internal, uint8_t* external, OffsetScratch& scratch, KernelIsa isa = BestKernelIsa());
 
 }  // namespace korvane

@@ -26,11 +26,11 @@ constexpr int kInternalContrastWindow = 3;
 
 // The internal contrast of class k as homogeneity; a class without pixels counts 0 and is marked in the verdict
 // (the surface reports it).
-double ClassInternalContrast(const ImageGris& classImage, const ImageGris& labelImage, int k,
-                             korvane::ClassVerdict& verdict) {
-  const std::optional<double> contrast = korvane::InternalContrast(classImage, labelImage, k, kInternalContrastWindow);
-  verdict.contrastWithoutPixels = !contrast;
-  return contrast.value_or(0.0);
+double ClassInternalContrast(const korvane::ClassGrid& classes, const ImageGris& labelImage, int k, const int* pixels,
+                             int count, korvane::ClassVerdict& verdict) {
+  verdict.contrastWithoutPixels = count <= 0;
+  if (count <= 0) return 0.0;
+  return korvane::InternalContrast(classes, labelImage, k, pixels, count, kInternalContrastWindow);
 }
 
 // Fewer windows than this per band are not worth a thread.
@@ -41,7 +41,7 @@ constexpr int kWindowsPerBand = 64;
 // counted by sliding from the previous window of the row. Windows are independent: consecutive bands of them are
 // described on the library's threads, each band with counts of its own; the diagonal sums are then added in
 // window order, so the result does not depend on the number of threads.
-int DescribeWindows(int k, int a, const ImageGris& classImage, const ImageGris& labelImage,
+int DescribeWindows(int k, int a, const korvane::ClassGrid& classes, const ImageGris& labelImage,
                     const std::vector<korvane::WindowPosition>& windows, double** table, const int* levelTable, int n,
                     double& uniformity) {
   const int count = static_cast<int>(windows.size());
@@ -49,7 +49,7 @@ int DescribeWindows(int k, int a, const ImageGris& classImage, const ImageGris& 
   const int bands = std::max(1, std::min(korvane::DefaultThreadCount(), count / kWindowsPerBand));
   korvane::ForEachBand(count, bands, [&](int, int begin, int end) {
     const std::vector<korvane::WindowPosition> band(windows.begin() + begin, windows.begin() + end);
-    korvane::WindowAttributes attributes(k, a, classImage, labelImage, band, levelTable, n);
+    korvane::WindowAttributes attributes(k, a, classes, labelImage, band, levelTable, n);
     double records[4][kNombreAttributsCooc];
     for (int j = begin; j < end; ++j) {
       attributes.Compute(windows[static_cast<size_t>(j)], records);
@@ -104,32 +104,48 @@ void Boite_Englobante_Classe(int k, int& minY, int& maxY, int& minX, int& maxX, 
   }
 }
 
+korvane::ClassVerdict korvane::AnalyseClassOfGrid(int k, int a, const ClassGrid& classes, const ImageGris& labelImage,
+                                                  const int* const* pixelLists, const WindowRowsFor& windowRows,
+                                                  int* windowCounts, double** signatures, const int* levelTable, int n,
+                                                  double** statistics, int* texturedFlags, int homogeneityMode,
+                                                  bool textured) {
+  korvane::RequireWindowInsideImage("Analyser_Classe", a, classes.width, classes.height);
+  const int W = classes.width;
+  const int H = classes.height;
+  const std::vector<korvane::WindowPosition> windows =
+      korvane::AcceptedWindows(k, a, classes, pixelLists, W, H, statistics);
+  double** table = windowRows(static_cast<int>(windows.size()));
+  ClassVerdict verdict;
+  const int j = DescribeWindows(k, a, classes, labelImage, windows, table, levelTable, n, verdict.uniformity);
+  windowCounts[k] = j;
+  verdict.windows = j;
+  verdict.pixels = static_cast<int>(statistics[1][k]);
+  verdict.textured = textured;
+  texturedFlags[k] = verdict.textured ? 1 : 0;
+  if (!verdict.textured) {
+    statistics[4][k] = homogeneityMode == 0
+                           ? std::sqrt(statistics[3][k]) * kInverseHalfRange
+                           : ClassInternalContrast(classes, labelImage, k, pixelLists[k], verdict.pixels, verdict);
+  } else {
+    statistics[4][k] = j <= 1 ? 1.0 : TexturedVariation(table, j, signatures[k]);
+  }
+  verdict.intra = statistics[4][k];
+  return verdict;
+}
+
 korvane::ClassVerdict korvane::AnalyseClass(int k, int a, const ImageGris& classImage, const ImageGris& originalImage,
                                             const ImageGris& labelImage, const int* const* pixelLists,
                                             double*** windowTable, int* windowCounts, double** signatures,
                                             const int* levelTable, int n, double** statistics, int* texturedFlags,
                                             int homogeneityMode) {
   korvane::RequireWindowInsideImage("Analyser_Classe", a, classImage);
-  const int W = classImage.GetLargeur();
-  const int H = classImage.GetHauteur();
-  const std::vector<korvane::WindowPosition> windows =
-      korvane::AcceptedWindows(k, a, classImage, pixelLists, W, H, statistics);
-  ClassVerdict verdict;
-  const int j =
-      DescribeWindows(k, a, classImage, labelImage, windows, windowTable[k], levelTable, n, verdict.uniformity);
-  windowCounts[k] = j;
-  verdict.windows = j;
-  verdict.pixels = static_cast<int>(statistics[1][k]);
-  verdict.textured = Test_Uniformite_Classe(originalImage, classImage, k) != 1.0;
-  texturedFlags[k] = verdict.textured ? 1 : 0;
-  if (!verdict.textured) {
-    statistics[4][k] = homogeneityMode == 0 ? std::sqrt(statistics[3][k]) * kInverseHalfRange
-                                            : ClassInternalContrast(classImage, labelImage, k, verdict);
-  } else {
-    statistics[4][k] = j <= 1 ? 1.0 : TexturedVariation(windowTable[k], j, signatures[k]);
-  }
-  verdict.intra = statistics[4][k];
-  return verdict;
+  // The uniformity test refuses a class without pixels before anything is written.
+  const bool textured = Test_Uniformite_Classe(originalImage, classImage, k) != 1.0;
+  const std::vector<int32_t> classes = ClassNumbersOf(classImage);
+  return AnalyseClassOfGrid(
+      k, a, ClassGrid{classes.data(), classImage.GetLargeur(), classImage.GetHauteur()}, labelImage, pixelLists,
+      [&](int) { return windowTable[k]; }, windowCounts, signatures, levelTable, n, statistics, texturedFlags,
+      homogeneityMode, textured);
 }
 
 std::vector<korvane::ClassVerdict> korvane::AnalyseClasses(int a, double*** windowTable, int* windowCounts,
@@ -140,11 +156,15 @@ std::vector<korvane::ClassVerdict> korvane::AnalyseClasses(int a, double*** wind
                                                            int homogeneityMode) {
   korvane::RequireWindowInsideImage("Analyser_Classes", a, classImage);
   Listes_Pixels_Classes(classImage, pixelLists, K);
+  const std::vector<int32_t> classes = ClassNumbersOf(classImage);
+  const ClassGrid grid{classes.data(), classImage.GetLargeur(), classImage.GetHauteur()};
   std::vector<ClassVerdict> verdicts;
   verdicts.reserve(K > 0 ? static_cast<size_t>(K) : 0);
   for (int k = 0; k < K; ++k) {
-    verdicts.push_back(AnalyseClass(k, a, classImage, originalImage, labelImage, pixelLists, windowTable, windowCounts,
-                                    signatures, levelTable, n, statistics, texturedFlags, homogeneityMode));
+    const bool textured = Test_Uniformite_Classe(originalImage, classImage, k) != 1.0;
+    verdicts.push_back(AnalyseClassOfGrid(
+        k, a, grid, labelImage, pixelLists, [&](int) { return windowTable[k]; }, windowCounts, signatures, levelTable,
+        n, statistics, texturedFlags, homogeneityMode, textured));
   }
   return verdicts;
 }

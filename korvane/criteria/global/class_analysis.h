@@ -6,8 +6,10 @@
 // columns 0..13: the mean standardised window vector of a textured class with at least two windows, else 0).
 #pragma once
 
+#include <functional>
 #include <vector>
 
+#include <korvane/criteria/shared/class_grid.h>
 #include <korvane/image/image_gris.h>
 
 namespace korvane {
@@ -46,6 +48,16 @@ ClassVerdict AnalyseClass(int k, int a, const ImageGris& classImage, const Image
                           const ImageGris& labelImage, const int* const* pixelLists, double*** windowTable,
                           int* windowCounts, double** signatures, const int* levelTable, int n, double** statistics,
                           int* texturedFlags, int homogeneityMode);
+
+// The rows (14 doubles each, all 0) that receive the window vectors of a class of `count` accepted windows.
+using WindowRowsFor = std::function<double**(int count)>;
+
+// AnalyseClass on a class grid of any number of classes, with the uniformity test's verdict `textured` given:
+// the window vectors go to windowRows(count); class k has pixels (statistics[1][k] > 0).
+ClassVerdict AnalyseClassOfGrid(int k, int a, const ClassGrid& classes, const ImageGris& labelImage,
+                                const int* const* pixelLists, const WindowRowsFor& windowRows, int* windowCounts,
+                                double** signatures, const int* levelTable, int n, double** statistics,
+                                int* texturedFlags, int homogeneityMode, bool textured);
 
 }  // namespace korvane
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <new>
 #include <string>
 
@@ -12,8 +13,10 @@
 namespace korvane {
 
 void RequireWindowInsideImage(const char* operation, int a, const ImageGris& classImage) {
-  const int width = classImage.GetLargeur();
-  const int height = classImage.GetHauteur();
+  RequireWindowInsideImage(operation, a, classImage.GetLargeur(), classImage.GetHauteur());
+}
+
+void RequireWindowInsideImage(const char* operation, int a, int width, int height) {
   if (a <= width && a <= height) return;
   Fail(FailureKind::Argument, FailureStream::Err,
        std::string(operation) + " : fenetre de taille " + std::to_string(a) + " plus grande que l'image (" +
@@ -24,6 +27,13 @@ void RequireWindowInsideImage(const char* operation, int a, const ImageGris& cla
 
 std::vector<WindowPosition> AcceptedWindows(int k, int a, const ImageGris& classImage, const int* const* pixelLists,
                                             int W, int H, const double* const* statistics) {
+  const std::vector<int32_t> classes = ClassNumbersOf(classImage);
+  return AcceptedWindows(k, a, ClassGrid{classes.data(), classImage.GetLargeur(), classImage.GetHauteur()}, pixelLists,
+                         W, H, statistics);
+}
+
+std::vector<WindowPosition> AcceptedWindows(int k, int a, const ClassGrid& classes, const int* const* pixelLists, int W,
+                                            int H, const double* const* statistics) {
   std::vector<WindowPosition> accepted;
   int minY = 0, maxY = 0, minX = 0, maxX = 0;
   Boite_Englobante_Classe(k, minY, maxY, minX, maxX, pixelLists, W, H, statistics);
@@ -41,7 +51,7 @@ std::vector<WindowPosition> AcceptedWindows(int k, int a, const ImageGris& class
   auto at = [&sums, sw](int x, int y) -> int& { return sums[static_cast<size_t>(y) * (sw + 1) + x]; };
   for (int y = 0; y < sh; ++y) {
     for (int x = 0; x < sw; ++x) {
-      const int inClass = classImage.GetPixel(minX + x, minY + y) == k ? 1 : 0;
+      const int inClass = classes.At(minX + x, minY + y) == k ? 1 : 0;
       at(x + 1, y + 1) = inClass + at(x, y + 1) + at(x + 1, y) - at(x, y);
     }
   }
@@ -72,6 +82,22 @@ WindowTable::WindowTable(const std::vector<int>& capacities) {
   } catch (const std::bad_alloc&) {
     FailMatrixAllocation("Double", 3);
   }
+}
+
+double** ClassWindowRows::Rows(int count) {
+  const size_t needed = static_cast<size_t>(count) * kNombreAttributsCooc;
+  try {
+    if (block_.size() < needed) {
+      block_.assign(needed, 0.0);
+      rows_.resize(static_cast<size_t>(count));
+    } else {
+      std::fill(block_.begin(), block_.begin() + static_cast<std::ptrdiff_t>(needed), 0.0);
+    }
+  } catch (const std::bad_alloc&) {
+    FailMatrixAllocation("Double", 3);
+  }
+  for (size_t w = 0; w < static_cast<size_t>(count); ++w) rows_[w] = block_.data() + w * kNombreAttributsCooc;
+  return rows_.data();
 }
 
 }  // namespace korvane

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include <korvane/clustering/clustering.h>
@@ -6,6 +7,8 @@
 #include <korvane/criteria/global/class_tables.h>
 #include <korvane/criteria/global/class_windows.h>
 #include <korvane/criteria/global/global_criterion.h>
+#include <korvane/criteria/global/pooled_cooccurrence.h>
+#include <korvane/criteria/shared/class_grid.h>
 #include <korvane/criteria/shared/cooccurrence_attributes.h>
 #include <korvane/criteria/shared/image_statistics.h>
 #include <korvane/numeric/owned_arrays.h>
@@ -35,44 +38,17 @@ double PairDisparity(int k, int l, const double* const* statistics, const int* t
   }
 }
 
-// Sizes the window table to the windows each class will accept.
-std::vector<int> WindowCapacities(int K, int a, const ImageGris& classImage, int** pixelLists, double** statistics) {
-  const int W = classImage.GetLargeur();
-  const int H = classImage.GetHauteur();
-  Listes_Pixels_Classes(classImage, pixelLists, K);
-  std::vector<int> capacities(K, 0);
-  for (int k = 0; k < K; ++k) {
-    capacities[k] = static_cast<int>(korvane::AcceptedWindows(k, a, classImage, pixelLists, W, H, statistics).size());
-  }
-  return capacities;
-}
-
-// Class pixel lists, row k sized to the class's pixel count (row K, always empty, kept for the table's shape).
-class PixelLists {
- public:
-  PixelLists(int K, const double* const* statistics) : rows_(K + 1), pointers_(K + 1) {
-    for (int k = 0; k <= K; ++k) {
-      rows_[k].assign(k < K ? static_cast<size_t>(statistics[1][k]) : 0, 0);
-      pointers_[k] = rows_[k].data();
-    }
-  }
-  int** get() { return pointers_.data(); }
-
- private:
-  std::vector<std::vector<int>> rows_;
-  std::vector<int*> pointers_;
-};
-
 // The class table and verdicts of a finished analysis.
 void FillReport(korvane::GlobalCriterionReport& report, int K, const double* const* statistics,
-                const std::vector<korvane::ClassVerdict>& verdicts, const korvane::GlobalTerms& terms) {
+                const std::vector<int64_t>& values, const std::vector<korvane::ClassVerdict>& verdicts,
+                const korvane::GlobalTerms& terms) {
   report.value = terms.value;
   report.inter = terms.inter;
   report.intra = terms.intra;
   report.classes.resize(K);
   for (int k = 0; k < K; ++k) {
     const korvane::ClassVerdict& verdict = verdicts[k];
-    report.classes[k] = korvane::GlobalClassReport{static_cast<int>(statistics[0][k]),
+    report.classes[k] = korvane::GlobalClassReport{values[static_cast<size_t>(k)],
                                                    statistics[1][k],
                                                    statistics[2][k],
                                                    statistics[3][k],
@@ -84,30 +60,21 @@ void FillReport(korvane::GlobalCriterionReport& report, int K, const double* con
   }
 }
 
-void Analyse(const ImageGris& originalImage, const ImageGris& labelImage, const ImageGris& classImage, int a,
-             int homogeneityMode, int K, double** statistics, const int* levelTable, int n,
-             korvane::GlobalCriterionReport& report) {
-  const int W = classImage.GetLargeur();
-  const int H = classImage.GetHauteur();
-  PixelLists pixelLists(K, statistics);
-  korvane::WindowTable windowTable(WindowCapacities(K, a, classImage, pixelLists.get(), statistics));
-  korvane::VecteurInt windowCounts(0, K - 1);
-  korvane::VecteurInt texturedFlags(0, K - 1);
-  korvane::MatriceDouble signatures(0, K - 1, 0, kNombreAttributsCooc - 1);
-  Statistiques_Classes(statistics, K, classImage, originalImage);
-  const std::vector<korvane::ClassVerdict> verdicts = korvane::AnalyseClasses(
-      a, windowTable.get(), windowCounts.get(), texturedFlags.get(), pixelLists.get(), K, classImage, originalImage,
-      labelImage, levelTable, n, statistics, signatures.get(), homogeneityMode);
-  const korvane::GlobalTerms terms = korvane::ClassDisparities(K, statistics, texturedFlags.get(), pixelLists.get(), W,
-                                                               H, classImage, signatures.get(), windowCounts.get());
-  FillReport(report, K, statistics, verdicts, terms);
+// The classes of classImage over W x H pixels (the pixel lists' width and height), read through GetPixel.
+std::vector<int32_t> ClassesOver(const ImageGris& classImage, int W, int H) {
+  std::vector<int32_t> classes(static_cast<size_t>(W > 0 ? W : 0) * static_cast<size_t>(H > 0 ? H : 0));
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) classes[static_cast<size_t>(y) * W + x] = classImage.GetPixel(x, y);
+  }
+  return classes;
 }
 
-}  // namespace
-
-int Classes_Voisines(int k, const int* const* pixelLists, const double* const* statistics, int W, int H,
-                     const ImageGris& classImage, int K, int* neighboursOut) {
+// Neighbour classes of class k (see Classes_Voisines); seen[c] == k marks the classes already found.
+int NeighbourClasses(int k, const int* const* pixelLists, const double* const* statistics,
+                     const korvane::ClassGrid& grid, int K, int* neighboursOut, std::vector<int>& seen) {
   static const int kOffsets[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+  const int W = grid.width;
+  const int H = grid.height;
   const int count = static_cast<int>(statistics[1][k]);
   int m = 0;
   for (const auto& offset : kOffsets) {
@@ -116,25 +83,24 @@ int Classes_Voisines(int k, const int* const* pixelLists, const double* const* s
       const int x = v % W + offset[0];
       const int y = v / W + offset[1];
       if (x < 0 || x >= W || y < 0 || y >= H) continue;
-      const int c = classImage.GetPixel(x, y);
-      if (c == k || c >= K) continue;
-      bool known = false;
-      for (int i = 0; i < m && !known; ++i) known = neighboursOut[i] == c;
-      if (!known) neighboursOut[m++] = c;
+      const int c = grid.At(x, y);
+      if (c == k || c >= K || c < 0 || seen[static_cast<size_t>(c)] == k) continue;
+      seen[static_cast<size_t>(c)] = k;
+      neighboursOut[m++] = c;
     }
   }
   return m;
 }
 
-korvane::GlobalTerms korvane::ClassDisparities(int K, double** statistics, const int* texturedFlags,
-                                               const int* const* pixelLists, int W, int H, const ImageGris& classImage,
-                                               double* const* signatures, const int* windowCounts) {
+korvane::GlobalTerms Disparities(int K, double** statistics, const int* texturedFlags, const int* const* pixelLists,
+                                 const korvane::ClassGrid& grid, double* const* signatures, const int* windowCounts) {
   double inter = 0.0;
   double intra = 0.0;
   int total = 0;
   std::vector<int> neighbours(K > 0 ? K : 1, 0);
+  std::vector<int> seen(K > 0 ? K : 1, -1);
   for (int k = 0; k < K; ++k) {
-    const int m = Classes_Voisines(k, pixelLists, statistics, W, H, classImage, K, neighbours.data());
+    const int m = NeighbourClasses(k, pixelLists, statistics, grid, K, neighbours.data(), seen);
     double sum = 0.0;
     for (int i = 0; i < m; ++i) {
       sum += PairDisparity(k, neighbours[i], statistics, texturedFlags, signatures, windowCounts);
@@ -149,7 +115,50 @@ korvane::GlobalTerms korvane::ClassDisparities(int K, double** statistics, const
     inter = inter * (1.0 / total);
     intra = intra * (1.0 / total);
   }
-  return GlobalTerms{inter, intra, ((inter - intra) + 1) * 0.5};
+  return korvane::GlobalTerms{inter, intra, ((inter - intra) + 1) * 0.5};
+}
+
+}  // namespace
+
+void korvane::AnalyseRankedClasses(const ImageGris& originalImage, const ImageGris& labelImage,
+                                   const ClassGrid& classes, int a, int homogeneityMode, int K, double** statistics,
+                                   const std::vector<int64_t>& values, const int* levelTable, int n,
+                                   GlobalCriterionReport& report) {
+  std::vector<int64_t> counts(static_cast<size_t>(K));
+  for (int k = 0; k < K; ++k) counts[static_cast<size_t>(k)] = static_cast<int64_t>(statistics[1][k]);
+  ClassPixelLists pixelLists(classes, counts);
+  ClassWindowRows windowRows;
+  korvane::VecteurInt windowCounts(0, K - 1);
+  korvane::VecteurInt texturedFlags(0, K - 1);
+  korvane::MatriceDouble signatures(0, K - 1, 0, kNombreAttributsCooc - 1);
+  ClassMeansAndVariances(statistics, K, pixelLists.rows(), classes.width, originalImage);
+  std::vector<ClassVerdict> verdicts;
+  verdicts.reserve(static_cast<size_t>(K));
+  for (int k = 0; k < K; ++k) {
+    const bool textured =
+        !IsUniformClassOf(originalImage, classes, k, pixelLists.rows()[k], static_cast<int>(counts[k]));
+    verdicts.push_back(AnalyseClassOfGrid(
+        k, a, classes, labelImage, pixelLists.rows(), [&](int count) { return windowRows.Rows(count); },
+        windowCounts.get(), signatures.get(), levelTable, n, statistics, texturedFlags.get(), homogeneityMode,
+        textured));
+  }
+  const GlobalTerms terms =
+      Disparities(K, statistics, texturedFlags.get(), pixelLists.rows(), classes, signatures.get(), windowCounts.get());
+  FillReport(report, K, statistics, values, verdicts, terms);
+}
+
+int Classes_Voisines(int k, const int* const* pixelLists, const double* const* statistics, int W, int H,
+                     const ImageGris& classImage, int K, int* neighboursOut) {
+  const std::vector<int32_t> sized = ClassesOver(classImage, W, H);
+  std::vector<int> seen(K > 0 ? K : 1, -1);
+  return NeighbourClasses(k, pixelLists, statistics, korvane::ClassGrid{sized.data(), W, H}, K, neighboursOut, seen);
+}
+
+korvane::GlobalTerms korvane::ClassDisparities(int K, double** statistics, const int* texturedFlags,
+                                               const int* const* pixelLists, int W, int H, const ImageGris& classImage,
+                                               double* const* signatures, const int* windowCounts) {
+  const std::vector<int32_t> sized = ClassesOver(classImage, W, H);
+  return Disparities(K, statistics, texturedFlags, pixelLists, ClassGrid{sized.data(), W, H}, signatures, windowCounts);
 }
 
 korvane::GlobalCriterionReport korvane::ComputeGlobalCriterion(const ImageGris& originalImage,
@@ -162,7 +171,11 @@ korvane::GlobalCriterionReport korvane::ComputeGlobalCriterion(const ImageGris& 
   report.labelLevels = ListLevels(levelTable.get(), labelImage);
   report.classCount = RenumberClasses(statistics.get(), classImage);
   if (report.classCount < 2) return report;
-  Analyse(originalImage, labelImage, classImage, a, homogeneityMode, report.classCount, statistics.get(),
-          levelTable.get(), report.labelLevels, report);
+  const std::vector<int32_t> classes = ClassNumbersOf(classImage);
+  std::vector<int64_t> values(static_cast<size_t>(report.classCount));
+  for (int k = 0; k < report.classCount; ++k) values[static_cast<size_t>(k)] = static_cast<int64_t>(statistics[0][k]);
+  AnalyseRankedClasses(originalImage, labelImage,
+                       ClassGrid{classes.data(), classImage.GetLargeur(), classImage.GetHauteur()}, a, homogeneityMode,
+                       report.classCount, statistics.get(), values, levelTable.get(), report.labelLevels, report);
   return report;
 }

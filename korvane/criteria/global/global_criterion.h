@@ -2,6 +2,7 @@
 // and the intra-class term of each class (homogeneity of a uniform class, variation of a textured one).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include <korvane/image/image_gris.h>
@@ -16,7 +17,7 @@ namespace korvane {
 
 // One class of the global criterion, by class number (renumbered by decreasing pixel count).
 struct GlobalClassReport {
-  int level;          // the class's grey level in the class image before renumbering
+  int64_t level;      // the class's label in the class image before renumbering
   double pixels;      // n_k
   double mean;        // mean grey level of the original image over the class
   double variance;    // its population variance
@@ -60,5 +61,14 @@ GlobalTerms ClassDisparities(int K, double** statistics, const int* texturedFlag
 // width or the height of the class image is refused (named "Critere_Global") before anything is changed.
 GlobalCriterionReport ComputeGlobalCriterion(const ImageGris& originalImage, const ImageGris& labelImage,
                                              ImageGris& classImage, int a, int homogeneityMode);
+
+struct ClassGrid;
+
+// The class analysis and the criterion of K >= 2 classes already numbered 0..K-1 by decreasing pixel count:
+// statistics (rows 0..5, columns 0..K-1) holds their pixel counts in row 1, values[k] the label of class k, and
+// the window side fits in the grid. Fills `report` but for labelLevels and classCount.
+void AnalyseRankedClasses(const ImageGris& originalImage, const ImageGris& labelImage, const ClassGrid& classes, int a,
+                          int homogeneityMode, int K, double** statistics, const std::vector<int64_t>& values,
+                          const int* levelTable, int n, GlobalCriterionReport& report);
 
 }  // namespace korvane

@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include <korvane/base/failure.h>
@@ -20,45 +23,74 @@ bool Counted(const ImageGris* classImage, int c, int x, int y) {
   return classImage == nullptr || classImage->GetPixel(x, y) == c;
 }
 
-// The pooled matrix of the pixels of class c (every pixel when classImage is null).
-PooledMatrix BuildPooled(const ImageGris& image, const ImageGris* classImage, int c) {
+// The pooled matrix of the pixels that forEachPixel(fn) calls fn(x, y) for, in any order; counted(u, v) tells
+// whether a neighbour inside the image is counted too. Counts are whole numbers, so their order does not matter.
+template <typename ForEachPixel, typename IsCounted>
+PooledMatrix CountPooled(const ImageGris& image, ForEachPixel forEachPixel, IsCounted counted) {
   const int w = image.GetLargeur();
   const int h = image.GetHauteur();
   std::vector<int> number(256, 0);
   std::vector<bool> present(256, false);
-  for (int x = 0; x < w; ++x) {
-    for (int y = 0; y < h; ++y) {
-      if (Counted(classImage, c, x, y)) present[image.GetPixel(x, y)] = true;
-    }
-  }
+  int64_t pixels = 0;
+  forEachPixel([&](int x, int y) {
+    present[image.GetPixel(x, y)] = true;
+    ++pixels;
+  });
   PooledMatrix m;
   for (int g = 0; g < 256; ++g) {
     if (present[g]) number[g] = m.n++;
   }
-  std::vector<double> counts(static_cast<size_t>(m.n) * m.n, 0.0);
   const int dx[4] = {0, 1, 1, 1};
   const int dy[4] = {-1, -1, 0, 1};
-  for (int x = 0; x < w; ++x) {
-    for (int y = 0; y < h; ++y) {
-      if (!Counted(classImage, c, x, y)) continue;
+  const auto forEachPair = [&](auto add) {
+    forEachPixel([&](int x, int y) {
       const int i = number[image.GetPixel(x, y)];
       for (int d = 0; d < 4; ++d) {
         const int u = x + dx[d];
         const int v = y + dy[d];
-        if (u < 0 || u >= w || v < 0 || v >= h || !Counted(classImage, c, u, v)) continue;
-        counts[static_cast<size_t>(i) * m.n + number[image.GetPixel(u, v)]] += 1.0;
+        if (u < 0 || u >= w || v < 0 || v >= h || !counted(u, v)) continue;
+        add(i * m.n + number[image.GetPixel(u, v)]);
       }
+    });
+  };
+  // Counts in row-major order: a table of every cell when it is small beside the pairs, else the sorted keys.
+  std::vector<std::pair<int, double>> counts;
+  const int64_t cells = static_cast<int64_t>(m.n) * m.n;
+  if (cells <= 4 * pixels) {
+    std::vector<double> table(static_cast<size_t>(cells), 0.0);
+    forEachPair([&](int key) { table[static_cast<size_t>(key)] += 1.0; });
+    for (size_t key = 0; key < table.size(); ++key) {
+      if (table[key] != 0.0) counts.push_back({static_cast<int>(key), table[key]});
+    }
+  } else {
+    std::vector<int> keys;
+    forEachPair([&](int key) { keys.push_back(key); });
+    std::sort(keys.begin(), keys.end());
+    for (const int key : keys) {
+      if (counts.empty() || counts.back().first != key) counts.push_back({key, 0.0});
+      counts.back().second += 1.0;
     }
   }
-  for (double v : counts) m.pairs += v;
+  for (const auto& count : counts) m.pairs += count.second;
   const double scale = m.pairs == 0.0 ? 0.0 : 1.0 / m.pairs;
-  for (int i = 0; i < m.n; ++i) {
-    for (int j = 0; j < m.n; ++j) {
-      const double v = counts[static_cast<size_t>(i) * m.n + j];
-      if (v != 0.0) m.entries.push_back({i, j, v * scale});
-    }
-  }
+  for (const auto& count : counts) m.entries.push_back({count.first / m.n, count.first % m.n, count.second * scale});
   return m;
+}
+
+// The pooled matrix of the pixels of class c (every pixel when classImage is null).
+PooledMatrix BuildPooled(const ImageGris& image, const ImageGris* classImage, int c) {
+  const int w = image.GetLargeur();
+  const int h = image.GetHauteur();
+  return CountPooled(
+      image,
+      [&](auto fn) {
+        for (int x = 0; x < w; ++x) {
+          for (int y = 0; y < h; ++y) {
+            if (Counted(classImage, c, x, y)) fn(x, y);
+          }
+        }
+      },
+      [&](int u, int v) { return Counted(classImage, c, u, v); });
 }
 
 // Attribute `number` (1..14) of a matrix; 0.0 for any other number. guardCorrelation: number 3 is 0 when the
@@ -119,14 +151,31 @@ double Diagonale_Cooc_Image(const ImageGris& image) { return ImageAttribute(imag
 
 double Attribut_Cooc_Image(const ImageGris& image, int number) { return ImageAttribute(image, number); }
 
-double Test_Uniformite_Classe(const ImageGris& image, const ImageGris& classImage, int c) {
-  if (classImage.GetLargeur() < 1 || classImage.CompterNiveau(c) == 0) AbsentClass();
-  const PooledMatrix m = BuildPooled(image, &classImage, c);
-  if (m.pairs == 0.0) return 0.0;
+namespace {
+
+// Whether the pooled matrix of a class is that of a uniform class.
+bool UniformMatrix(const PooledMatrix& m) {
+  if (m.pairs == 0.0) return false;
   const korvane::CoocSparse matrix(m.n, m.entries);
   // A single level on either side leaves the correlation undefined: such a class is textured.
-  if (!matrix.HasSpread()) return 0.0;
-  return matrix.AbsoluteCorrelation() < kUniformityThreshold ? 1.0 : 0.0;
+  if (!matrix.HasSpread()) return false;
+  return matrix.AbsoluteCorrelation() < kUniformityThreshold;
+}
+
+}  // namespace
+
+double Test_Uniformite_Classe(const ImageGris& image, const ImageGris& classImage, int c) {
+  if (classImage.GetLargeur() < 1 || classImage.CompterNiveau(c) == 0) AbsentClass();
+  return UniformMatrix(BuildPooled(image, &classImage, c)) ? 1.0 : 0.0;
+}
+
+bool korvane::IsUniformClassOf(const ImageGris& image, const ClassGrid& classes, int c, const int* pixels, int count) {
+  return UniformMatrix(CountPooled(
+      image,
+      [&](auto fn) {
+        for (int p = 0; p < count; ++p) fn(pixels[p] % classes.width, pixels[p] / classes.width);
+      },
+      [&](int u, int v) { return classes.At(u, v) == c; }));
 }
 
 std::unique_ptr<ImageGris> korvane::UniformityMap(const ImageGris& image, int size) {

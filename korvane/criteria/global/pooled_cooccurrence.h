@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include <korvane/criteria/shared/class_grid.h>
 #include <korvane/image/image_gris.h>
 
 // Diagonal sum of the pooled matrix of the whole image.
@@ -31,6 +32,10 @@ double Attribut_Cooc_Image(const ImageGris& image, int number);
 double Test_Uniformite_Classe(const ImageGris& image, const ImageGris& classImage, int c);
 
 namespace korvane {
+
+// Test_Uniformite_Classe of class c of a class grid of the image's size, whose pixels are pixels[0..count-1]
+// (y * width + x, any order, at least one): true for a uniform class.
+bool IsUniformClassOf(const ImageGris& image, const ClassGrid& classes, int c, const int* pixels, int count);
 
 // A map of the image's size where 255 marks the pixels whose centred window of side 2 (size / 2) + 1 lies inside
 // the image and has an attribute 3 below 0.1, every other pixel 0. A size below 2 gives the all-zero map. An even

@@ -3,18 +3,15 @@
 #include <korvane/criteria/global/window_attributes.h>
 
 namespace korvane {
-namespace {
-
-// Off-diagonal counts are halved, the diagonal keeps its count, and every entry is divided by the pair count.
-double EntryValue(bool diagonal, int count, int pairs) {
-  return (diagonal ? static_cast<double>(count) : count * 0.5) / pairs;
-}
-
-}  // namespace
-
 WindowAttributes::WindowAttributes(int k, int a, const ImageGris& classImage, const ImageGris& labelImage,
                                    const std::vector<WindowPosition>& windows, const int* levelTable, int n)
-    : k_(k), n_(n), counted_(EntryValue) {
+    : WindowAttributes(k, a,
+                       ClassGrid{ClassNumbersOf(classImage).data(), classImage.GetLargeur(), classImage.GetHauteur()},
+                       labelImage, windows, levelTable, n) {}
+
+WindowAttributes::WindowAttributes(int k, int a, const ClassGrid& classes, const ImageGris& labelImage,
+                                   const std::vector<WindowPosition>& windows, const int* levelTable, int n)
+    : k_(k), n_(n), counted_(HalvedEntryValue) {
   if (n < 1) return;  // no level: every matrix is empty
   // The grid covers every window; cells outside the image read as class 0 and grey level 0, as GetPixel does.
   int lastX = 0, lastY = 0;
@@ -34,7 +31,7 @@ WindowAttributes::WindowAttributes(int k, int a, const ImageGris& classImage, co
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const size_t cell = static_cast<size_t>(y) * width + x;
-      classes_[cell] = classImage.GetPixel(originX_ + x, originY_ + y);
+      classes_[cell] = classes.At(originX_ + x, originY_ + y);
       levels_[cell] = index[labelImage.GetPixel(originX_ + x, originY_ + y)];
     }
   }

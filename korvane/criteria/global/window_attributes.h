@@ -17,10 +17,13 @@ constexpr int kWindowAngles[4] = {0, 45, 90, 135};
 
 // The attribute vectors of the windows of class k: for window (P, R) and angle index d, the vector that
 // Matrice_Cooc_Fenetre(labelImage, classImage, kWindowAngles[d], 1, P, R, a, 1, k, pairs, levelTable, n, out)
-// writes, bit for bit. Windows are best taken in scan order: the counts then slide along each row.
-// Requires windows that start inside the image (P, R >= 0); with n < 1 every matrix is empty.
+// writes, bit for bit (classImage's grey levels as class numbers). Windows are best taken in scan order: the counts
+// then slide along each row. Requires windows that start inside the image (P, R >= 0); with n < 1 every matrix is
+// empty.
 class WindowAttributes {
  public:
+  WindowAttributes(int k, int a, const ClassGrid& classes, const ImageGris& labelImage,
+                   const std::vector<WindowPosition>& windows, const int* levelTable, int n);
   WindowAttributes(int k, int a, const ImageGris& classImage, const ImageGris& labelImage,
                    const std::vector<WindowPosition>& windows, const int* levelTable, int n);
 

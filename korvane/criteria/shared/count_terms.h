@@ -19,6 +19,12 @@ struct CountEntry {
   int count;
 };
 
+// The entry value of a window matrix whose pixel pairs are met from both ends: the diagonal keeps its count, an
+// entry off it takes half its count, and every entry is divided by the pair count.
+inline double HalvedEntryValue(bool diagonal, int count, int pairs) {
+  return (diagonal ? static_cast<double>(count) : count * 0.5) / pairs;
+}
+
 class CountTerms {
  public:
   // The value of an entry from its count: a function of its arguments alone.

@@ -72,6 +72,33 @@ double MomentImage(const ImageGris& image, int k) {
 
 }  // namespace
 
+namespace {
+
+void FinishClassStatistics(double** stats, int n) {
+  for (int k = 0; k < n; ++k) {
+    stats[2][k] = stats[2][k] / stats[1][k];
+    stats[3][k] = stats[3][k] / stats[1][k] - stats[2][k] * stats[2][k];
+  }
+}
+
+}  // namespace
+
+void korvane::ClassMeansAndVariances(double** stats, int n, const int* const* pixelLists, int width,
+                                     const ImageGris& grey) {
+  for (int k = 0; k < n; ++k) {
+    double sum = 0.0, squares = 0.0;
+    const int count = static_cast<int>(stats[1][k]);
+    for (int e = 0; e < count; ++e) {
+      const int g = grey.GetPixel(pixelLists[k][e] % width, pixelLists[k][e] / width);
+      sum += g;
+      squares += g * g;
+    }
+    stats[2][k] = sum;
+    stats[3][k] = squares;
+  }
+  FinishClassStatistics(stats, n);
+}
+
 void Statistiques_Classes(double** stats, int n, const ImageGris& labels, const ImageGris& grey) {
   for (int k = 0; k < n; ++k) {
     stats[2][k] = 0.0;
@@ -86,10 +113,7 @@ void Statistiques_Classes(double** stats, int n, const ImageGris& labels, const 
       stats[3][k] += g * g;
     }
   }
-  for (int k = 0; k < n; ++k) {
-    stats[2][k] = stats[2][k] / stats[1][k];
-    stats[3][k] = stats[3][k] / stats[1][k] - stats[2][k] * stats[2][k];
-  }
+  FinishClassStatistics(stats, n);
 }
 
 double Moyenne_Fenetre(const ImageGris& image, int a, int b, int n, int c, int d) {

@@ -11,6 +11,14 @@ class ImageGris;
 // label is n or more have no column: they are left out rather than written outside the matrix.
 void Statistiques_Classes(double** stats, int n, const ImageGris& labels, const ImageGris& grey);
 
+namespace korvane {
+
+// The same from the pixel lists of classes 0..n-1 (list k: stats[1][k] pixels, each y * width + x): the sums
+// are of whole numbers, exact in any order, so the values are those of Statistiques_Classes.
+void ClassMeansAndVariances(double** stats, int n, const int* const* pixelLists, int width, const ImageGris& grey);
+
+}  // namespace korvane
+
 // Block statistics over the n x n block whose top-left pixel is at row a, column b. The block must fit the
 // bounds: a + n <= d (row bound) and b + n <= c (column bound), with a, b >= 0 and n >= 1; otherwise the
 // process ends with status 1 and no message. Pixels are read as signed bytes (grey levels 128..255 count as

@@ -16,4 +16,11 @@ inline constexpr const char* kMsgNoPixelsOfLabel = "Probleme : pas de pixels du 
 // Empty when the region has no pixel. Prints nothing.
 std::optional<double> InternalContrast(const ImageGris& labels, const ImageGris& original, int label, int w);
 
+struct ClassGrid;
+
+// The same for region `label` of a class grid, whose pixels are pixels[0..count-1] (y * width + x, count >= 1,
+// column by column: x outer, y inner, the order of the sum).
+double InternalContrast(const ClassGrid& labels, const ImageGris& original, int label, const int* pixels, int count,
+                        int w);
+
 }  // namespace korvane

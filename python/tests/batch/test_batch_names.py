@@ -72,8 +72,10 @@ def test_manifest_cells_are_kept_exactly(tmp_path, monkeypatch, capsys):
                                         "img0.png,s.png ,\t\n")
     assert run_in_process(capsys, "--manifest", "cases.csv", "-w", "3", "--quiet") == (0, "")
     rows = read_csv("results.csv")
-    assert [(row["original"], row["segmentation"], row["note"]) for row in rows if row["status"] == "ok"] == [
-        ("c.png", "img0_a.png", " x"), (" c.png", "img0_a.png", "x "), ("img0.png", "s.png ", "'\t")]
+    # Rows are written as the workers finish them: their order is not the manifest's.
+    kept = sorted((row["original"], row["segmentation"], row["note"]) for row in rows if row["status"] == "ok")
+    assert kept == sorted(
+        [("c.png", "img0_a.png", " x"), (" c.png", "img0_a.png", "x "), ("img0.png", "s.png ", "'\t")])
 
 
 class Links(html.parser.HTMLParser):

@@ -121,13 +121,8 @@ Reference Slow(const Maps& m, int w, int K) {
   return ref;
 }
 
-void ExpectSame(const Maps& m, int w, int K, int threads,
-                korvane::WindowStrategy strategy = korvane::WindowStrategy::kAuto) {
-  SCOPED_TRACE(testing::Message() << m.W << " x " << m.H << ", w = " << w << ", K = " << K << ", threads = " << threads
-                                  << ", strategy " << static_cast<int>(strategy));
-  const Reference ref = Slow(m, w, K);
-  const korvane::WindowContrasts fast =
-      korvane::ComputeWindowContrasts(m.labels.data(), m.grey.data(), m.W, m.H, w, threads, K, strategy);
+// Every pixel's two maxima and interior bit against the reference.
+void ExpectMapsMatch(const Maps& m, const Reference& ref, const korvane::WindowContrasts& fast) {
   for (int x = 0; x < m.W; ++x) {
     for (int y = 0; y < m.H; ++y) {
       const size_t i = static_cast<size_t>(x) * m.H + y;
@@ -136,6 +131,16 @@ void ExpectSame(const Maps& m, int w, int K, int threads,
       ASSERT_EQ(fast.Interior(x, y), ref.interior[i]) << "interior at (" << x << ", " << y << ")";
     }
   }
+}
+
+void ExpectSame(const Maps& m, int w, int K, int threads,
+                korvane::WindowStrategy strategy = korvane::WindowStrategy::kAuto) {
+  SCOPED_TRACE(testing::Message() << m.W << " x " << m.H << ", w = " << w << ", K = " << K << ", threads = " << threads
+                                  << ", strategy " << static_cast<int>(strategy));
+  const Reference ref = Slow(m, w, K);
+  const korvane::WindowContrasts fast =
+      korvane::ComputeWindowContrasts(m.labels.data(), m.grey.data(), m.W, m.H, w, threads, K, strategy);
+  ExpectMapsMatch(m, ref, fast);
   const double value = korvane::KorvaneFromContrasts(fast, m.labels.data(), K);
   uint64_t a, b;
   std::memcpy(&a, &value, 8);
@@ -206,6 +211,33 @@ TEST(WindowContrasts, OffsetKernelGivesTheReferenceBytesOnEveryInstructionSet) {
         ASSERT_EQ(external[i], ref.external[at]) << "external at " << at;
       }
     }
+  }
+}
+
+// Wider labels reach the offset kernel as byte planes: labels that differ in their higher bytes only (their low
+// bytes all 0) must still tell the regions apart.
+template <typename L>
+void ExpectWideLabelsMatch(const Maps& m, int w, int K, int shift, int threads) {
+  SCOPED_TRACE(testing::Message() << m.W << " x " << m.H << ", w = " << w << ", shift " << shift);
+  const Reference ref = Slow(m, w, K);
+  std::vector<L> wide(m.labels.size());
+  for (size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<L>(int64_t{m.labels[i]} << shift);
+  const int wideK = static_cast<int>((int64_t{K - 1} << shift) + 1);
+  const korvane::WindowContrasts fast = korvane::ComputeWindowContrasts(
+      wide.data(), m.grey.data(), m.W, m.H, w, threads, wideK, korvane::WindowStrategy::kOffsets);
+  ExpectMapsMatch(m, ref, fast);
+}
+
+TEST(WindowContrasts, WideLabelsTakeTheOffsetKernelOnBytePlanes) {
+  std::mt19937 random(2412);
+  for (int trial = 0; trial < 40; ++trial) {
+    const int W = 1 + static_cast<int>(random() % 40);
+    const int H = 1 + static_cast<int>(random() % 140);
+    const int K = 2 + static_cast<int>(random() % 6);
+    const int w = 1 + static_cast<int>(random() % 12);
+    const Maps m = RandomMaps(random, W, H, K, 256, trial % 3);
+    ExpectWideLabelsMatch<uint16_t>(m, w, K, 8, 1 + trial % 3);
+    ExpectWideLabelsMatch<int32_t>(m, w, K, 16, 1 + trial % 3);
   }
 }
 

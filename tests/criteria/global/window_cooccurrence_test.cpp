@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <random>
 #include <vector>
 
 #include "support/images.h"
+#include <korvane/criteria/global/global_operations.h>
 #include <korvane/criteria/global/window_cooccurrence.h>
 #include <korvane/criteria/shared/cooccurrence_attributes.h>
+#include <korvane/image/image_views.h>
 #include <korvane/numeric/owned_arrays.h>
 
 namespace {
@@ -171,6 +175,43 @@ TEST(MatriceCoocFenetre, MatchesTheStepByStepMatrixOnRandomImages) {
     ASSERT_EQ(r.pairs, expectedPairs) << "trial " << trial;
     for (int i = 0; i < kNombreAttributsCooc; ++i)
       EXPECT_EQ(r.attributes[i], expected[i]) << "trial " << trial << " attribute " << i;
+  }
+}
+
+// Windows from a few pixels to whole images of up to 256 levels, counted in a table of cells or by sorted keys
+// (many pairs beside the cells, or few): the core call on views gives the step-by-step matrix's bits, with the
+// level table given or found in the image.
+TEST(WindowCooccurrence, CoreCallMatchesTheStepByStepMatrix) {
+  std::mt19937 rng(777);
+  for (int trial = 0; trial < 60; ++trial) {
+    const int w = 4 + static_cast<int>(rng() % 60);
+    const int h = 4 + static_cast<int>(rng() % 60);
+    const int levelsUsed = 1 + static_cast<int>(rng() % 256);
+    const auto label = FromFunction(w, h, [&](int, int) { return static_cast<int>(rng() % levelsUsed); });
+    const auto cls = FromFunction(w, h, [&](int, int) { return rng() % 5 == 0 ? 1 : 0; });
+    const std::vector<uint8_t> labelPixels = korvane::PixelsOf(*label);
+    const std::vector<uint8_t> classPixels = korvane::PixelsOf(*cls);
+    const korvane::GreyView labelView{labelPixels.data(), w, h, w};
+    const korvane::GreyView classView{classPixels.data(), w, h, w};
+    const std::vector<int> levels = korvane::DistinctLevels(labelView);
+    const int size = 1 + static_cast<int>(rng() % std::min(w, h));
+    const int x0 = static_cast<int>(rng() % (w - size + 1));
+    const int y0 = static_cast<int>(rng() % (h - size + 1));
+    const int angles[] = {0, 45, 90, 135};
+    const int angle = angles[rng() % 4];
+    const int d = 1 + static_cast<int>(rng() % 3);
+    const int c = static_cast<int>(rng() % 2);
+    int expectedPairs = 0;
+    const std::vector<double> expected = Reference(*label, *cls, angle, d, y0, x0, size, c, levels, expectedPairs);
+    for (const bool given : {false, true}) {
+      const korvane::WindowCooccurrenceReport r =
+          given ? korvane::WindowCooccurrence(labelView, classView, c, x0, y0, size, angle, d, levels)
+                : korvane::WindowCooccurrence(labelView, classView, c, x0, y0, size, angle, d);
+      ASSERT_EQ(r.pairs, expectedPairs) << "trial " << trial;
+      for (int i = 0; i < kNombreAttributsCooc; ++i)
+        EXPECT_EQ(r.attributes[static_cast<size_t>(i)], expected[static_cast<size_t>(i)])
+            << "trial " << trial << " attribute " << i;
+    }
   }
 }
 
