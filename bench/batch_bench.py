@@ -1,5 +1,7 @@
 """Times korvane-batch on generated cases (see bench/batch_bench.sh, which builds what this needs).
 
+With --photographs, the processor time of each step of a case instead, on photographs (see photograph_steps).
+
 Every measure is the wall time of a whole run, repeated --runs times in turn (so that a change of machine load
 touches every measure alike) and summarised by its median:
   batch j1, batch j2   python3 -m korvane batch --manifest ... --jobs 1 / --jobs 2, quiet, to a fresh CSV;
@@ -197,6 +199,130 @@ def case_profile(manifest, count, folder):
     return len(rows), {name: 1000 * statistics.median(times) for name, times in stages.items()}
 
 
+PHOTOGRAPHS = ("camera", "coins", "moon", "astronaut", "coffee", "chelsea", "rocket")
+WINDOWS = (3, 7, 15)
+
+
+def make_photograph_cases(folder):
+    """A researcher's dataset: scikit-image's photographs and the bundled mosaic, six segmentations of each (SLIC
+    100, 500 and 2000, Felzenszwalb, watershed, multi-Otsu) as PNG and TIFF of 8 and 16 bits, windows 3, 7, 15."""
+    manifest = os.path.join(folder, "manifest_photographs.csv")
+    if os.path.exists(manifest):
+        return manifest
+    import tifffile
+    from skimage import color, data, filters, segmentation
+
+    os.makedirs(folder, exist_ok=True)
+    pictures = {name: getattr(data, name)() for name in PHOTOGRAPHS}
+    repo = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    pictures["mosaic"] = np.asarray(Image.open(os.path.join(repo, "examples", "mosaic.bmp")))
+    rows = []
+    for name, picture in pictures.items():
+        grey = picture if picture.ndim == 2 else (color.rgb2gray(picture) * 255).round().astype(np.uint8)
+        original = os.path.join(folder, f"{name}.png")
+        Image.fromarray(grey).save(original)
+        rgb = np.stack([grey] * 3, axis=-1)
+        maps = {
+            "slic100": segmentation.slic(rgb, n_segments=100, start_label=0),
+            "slic500": segmentation.slic(rgb, n_segments=500, start_label=0),
+            "slic2000": segmentation.slic(rgb, n_segments=2000, start_label=0),
+            "felzenszwalb": segmentation.felzenszwalb(grey, scale=100),
+            "watershed": segmentation.watershed(filters.sobel(grey)),
+            "otsu": np.digitize(grey, filters.threshold_multiotsu(grey, classes=4)),
+        }
+        for index, (algorithm, labels) in enumerate(maps.items()):
+            wide = index % 2 == 1 or labels.max() > 255
+            labels = labels.astype(np.uint16 if wide else np.uint8)
+            path = os.path.join(folder, f"{name}_{algorithm}." + ("tif" if index % 3 == 2 else "png"))
+            if path.endswith(".tif"):
+                tifffile.imwrite(path, labels)
+            else:
+                Image.fromarray(labels).save(path)
+            rows.extend((original, path, algorithm, window) for window in WINDOWS)
+    with open(manifest, "w", newline="") as handle:
+        csv.writer(handle).writerows([("original", "segmentation", "algorithm", "window"), *rows])
+    return manifest
+
+
+STEPS = ("seconds_read", "seconds_criteria", "seconds_warnings", "seconds_truth", "seconds_maps")
+
+
+def photograph_steps(args):
+    """The processor time of a batch run on the photographs, by step, per case: from the run's own results (the
+    worker's time of each step) and from the processes it ran; then the warnings computed the first way (connected
+    pieces in scipy, the region criterion over 8-bit marks), timed beside the library's way on the same cases."""
+    manifest = make_photograph_cases(os.path.join(args.dir, "photographs"))
+    scratch = os.path.join(args.dir, "scratch")
+    os.makedirs(scratch, exist_ok=True)
+    adopt_orphans()
+    for maps in (False,) if args.without_maps else (False, True):
+        output = os.path.join(scratch, "photographs.csv")
+        extra = ["--maps", os.path.join(scratch, "maps"), "--regions", os.path.join(scratch, "regions.csv")] \
+            if maps else []
+        runs = []
+        for _ in range(args.runs):
+            wall, cpu = timed([sys.executable, "-m", "korvane", "batch", "--manifest", manifest, "-o", output,
+                               "--overwrite", "--quiet", "--jobs", "1", *extra])
+            with open(output, newline="") as handle:
+                rows = list(csv.DictReader(handle))
+            assert all(r["status"] == "ok" for r in rows), "a case failed"
+            runs.append((wall, cpu, rows))
+        wall, cpu, rows = sorted(runs, key=lambda r: r[1])[len(runs) // 2]
+        n = len(rows)
+        # A batch from before the step columns (PYTHONPATH of an older build) records its total alone.
+        steps = {name: [float(r[name]) for r in rows if r.get(name)] for name in STEPS}
+        criteria = [float(r["seconds"]) for r in rows]
+        print(f"batch --jobs 1 {'with --maps and --regions' if maps else 'without maps'}, {n} cases, median of "
+              f"{args.runs} runs by processor time: {1000 * cpu / n:.1f} ms processor time per case "
+              f"({1000 * wall / n:.1f} ms wall)")
+        for name, times in steps.items():
+            if times:
+                print(f"  {name:18s} mean {1000 * statistics.fmean(times):8.2f} ms   median "
+                      f"{1000 * statistics.median(times):8.2f} ms   max {1000 * max(times):8.2f} ms per case")
+        if not steps["seconds_criteria"]:
+            print(f"  (no step columns) criterion wall time per case: mean {1000 * statistics.fmean(criteria):.2f} ms")
+            continue
+        floor = statistics.fmean(steps["seconds_criteria"]) + statistics.fmean(steps["seconds_read"])
+        print(f"  batch processor time per case / (criteria + reading): {cpu / n / floor:.2f} "
+              f"(target: at most 1.5 without maps)")
+    from korvane.batch import evaluate
+
+    if not hasattr(evaluate, "STEP_FIELDS"):
+        return
+    old, new = warnings_side_by_side(manifest)
+    print(f"warnings per case, side by side on the same {len(old)} cases (processor time, this process):")
+    print(f"  first way (scipy pieces, 8-bit marks): mean {1000 * statistics.fmean(old):8.2f} ms, "
+          f"median {1000 * statistics.median(old):8.2f} ms, max {1000 * max(old):8.2f} ms")
+    print(f"  the library's way:                     mean {1000 * statistics.fmean(new):8.2f} ms, "
+          f"median {1000 * statistics.median(new):8.2f} ms, max {1000 * max(new):8.2f} ms")
+
+
+def warnings_side_by_side(manifest):
+    import korvane
+    from korvane.batch.flags import warnings
+    from korvane.batch.imagefiles import read_labels, read_original
+
+    tests = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "python", "tests", "batch")
+    sys.path.insert(0, tests)
+    from flags_reference import reference_warnings
+
+    old, new = [], []
+    with open(manifest, newline="") as handle:
+        for row in csv.DictReader(handle):
+            image, labels = read_original(row["original"]), read_labels(row["segmentation"])
+            window = int(row["window"])
+            regions = korvane.contrast_report(image, labels, window, threads=1).regions
+            for times, compute in ((old, lambda: reference_warnings(image, labels, window, regions)),
+                                   (new, lambda: warnings(image, labels, window, regions, threads=1))):
+                start = time.process_time()
+                found = compute()
+                times.append(time.process_time() - start)
+                if times is old:
+                    expected = found
+            assert found == expected, (row, found, expected)
+    return old, new
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tool", required=True)
@@ -207,8 +333,16 @@ def main():
     parser.add_argument("--window", type=int, default=7)
     parser.add_argument("--floor", default="", help="bench/io_floor, for the I/O floor loop")
     parser.add_argument("--profile", type=int, default=50, help="cases of the per-stage profile")
+    parser.add_argument("--photographs", action="store_true",
+                        help="instead: the processor time by step of 144 cases of photographs (8 pictures, 6 "
+                        "segmentations each, windows 3, 7, 15), with and without maps")
+    parser.add_argument("--without-maps", action="store_true", help="with --photographs: skip the run with maps")
     args = parser.parse_args()
     print("before:", subprocess.run(["uptime"], capture_output=True, text=True).stdout.strip())
+    if args.photographs:
+        photograph_steps(args)
+        print("after:", subprocess.run(["uptime"], capture_output=True, text=True).stdout.strip())
+        return
     manifest = make_cases(args.dir, args.cases, args.size, args.window)
     scratch = os.path.join(args.dir, "scratch")
     os.makedirs(scratch, exist_ok=True)

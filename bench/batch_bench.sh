@@ -3,9 +3,15 @@
 # the tool once per case, and the batch's overhead per case beside reading and evaluating.
 #
 # Usage: bench/batch_bench.sh [runs] [cases] [size] [window]      (defaults: 3 runs, 500 cases, 512, 7)
+#        bench/batch_bench.sh --photographs [runs]      the processor time of each step of a case, on photographs
 # Environment: BENCH_DIR (inputs and scratch, default ${TMPDIR:-/tmp}/korvane-batch-bench), BUILD_DIR (default
 # build). Run it on an otherwise idle machine; it prints `uptime` before and after.
 set -euo pipefail
+photographs=()
+if [ "${1:-}" = "--photographs" ]; then
+  photographs=(--photographs)
+  shift
+fi
 cd "$(dirname "$0")/.."
 build="${BUILD_DIR:-build}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -19,4 +25,4 @@ fi
 export PYTHONPATH="$PWD/$build/python${PYTHONPATH:+:$PYTHONPATH}"
 exec /usr/bin/python3 bench/batch_bench.py --tool "$PWD/$build/korvane" \
   --dir "${BENCH_DIR:-${TMPDIR:-/tmp}/korvane-batch-bench}" --runs "${1:-3}" --cases "${2:-500}" \
-  --size "${3:-512}" --window "${4:-7}" "${floor[@]}"
+  --size "${3:-512}" --window "${4:-7}" "${floor[@]}" "${photographs[@]}"

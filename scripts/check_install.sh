@@ -84,6 +84,9 @@ check_tool "$prefix"
 MANWIDTH=80 man -l "$prefix/share/man/man1/korvane.1" >"$work/manual.txt"
 head -4 "$work/manual.txt"
 grep -q 'korvane' "$work/manual.txt"
+# `man korvane` as the README says it works: with the prefix's bin/ on PATH, man looks in its share/man.
+(PATH="$prefix/bin:$PATH" MANPATH= man -w korvane | grep -qx "$prefix/share/man/man1/korvane.1") ||
+  { echo "man korvane does not find the page installed under $prefix with $prefix/bin on PATH" >&2; exit 1; }
 
 echo "=== shared library ($build/shared-install)"
 shared_build="$build/shared-install"

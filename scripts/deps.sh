@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a command needs, when they are missing: only those of the groups named (each
-# group includes the ones above it), plus any package named.
-#   tool    the command-line tool and the C++ library: a C++ compiler, make and CMake   (scripts/demo.sh)
+# group includes the ones above it), plus any package named; only those, without the packages they merely
+# recommend, and quietly (apt's output is shown only when the installation fails).
+#   tool    the command-line tool and the C++ library: a C++ compiler, make, CMake, and pkg-config for a program
+#           of your own on the installed library                                        (scripts/demo.sh)
 #   python  the Python module: Debian's python3 with its headers, pybind11 and numpy
-#   batch   korvane-batch and the Python example: image readers, progress bar, pictures, SciPy and scikit-image
-#           (flags, and the scores against a truth)                                    (scripts/batch_demo.sh)
-#   tests   every test: GoogleTest, pytest, hypothesis, Dask (the batch's cluster tests) and the browser that opens
-#           the batch's report                                                           (scripts/test.sh)
+#   batch   korvane-batch and the Python example: image readers (Pillow, tifffile, and zarr for TIFF files read a
+#           block at a time), progress bar, pictures, SciPy and scikit-image (the scores against a truth)
+#                                                                                        (scripts/batch_demo.sh)
+#   tests   every test: GoogleTest, pytest, hypothesis, Dask (the batch's cluster tests), and the browser that opens
+#           the batch's report with the fonts it draws the page in (a recommendation of the browser's, named here
+#           since recommendations are not installed)                                     (scripts/test.sh)
 # Usage: scripts/deps.sh [group | package]...   (no argument: tests, that is everything)
 set -euo pipefail
 [ $# -gt 0 ] || set -- tests
 
-tool=(cmake g++ make)
+tool=(cmake g++ make pkg-config)
 python=(python3 python3-dev pybind11-dev python3-numpy)
 batch=(python3-pil python3-tifffile python3-zarr python3-tqdm python3-matplotlib python3-scipy python3-skimage)
-tests=(libgtest-dev python3-pytest python3-hypothesis python3-dask python3-distributed chromium)
+tests=(libgtest-dev python3-pytest python3-hypothesis python3-dask python3-distributed chromium fonts-liberation)
 
 wanted=()
 for arg in "$@"; do
@@ -44,5 +48,13 @@ done
 echo "Installing: ${need[*]}"
 sudo_cmd=""
 [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-$sudo_cmd apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${need[@]}"
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+if ! $sudo_cmd apt-get update -qq >"$log" 2>&1 ||
+  ! DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${need[@]}" >"$log" 2>&1
+then
+  cat "$log" >&2
+  echo "scripts/deps.sh: installing ${need[*]} failed (apt's output above)" >&2
+  exit 1
+fi
+echo "Installed: ${need[*]}"

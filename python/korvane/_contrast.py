@@ -20,6 +20,8 @@ REGION_DTYPE = np.dtype(
     ]
 )
 
+# The table of uint64 labels: the same columns, the label in the labels' own type.
+_UINT64_REGION_DTYPE = np.dtype([("label", np.uint64)] + [(n, REGION_DTYPE[n]) for n in REGION_DTYPE.names[1:]])
 
 def contrast(image: npt.NDArray[np.uint8], labels: npt.NDArray[np.integer], window: int, *, threads: int = 0) -> float:
     """Contrast criterion of a segmentation, without ground truth (C++: ``korvane::Contrast``); higher is better.
@@ -94,8 +96,9 @@ class ContrastReport:
         The criterion, equal to `contrast`.
     regions : numpy.ndarray of REGION_DTYPE, shape (R,)
         One row per region in the library's label order (decreasing pixel count, ties to the lower label):
-        ``label`` (the caller's label value), ``pixels`` (A_j), ``boundary`` (B_j, boundary pixels), ``max_grey``
-        (V_j, largest grey level), ``internal`` (CI_j), ``external`` (CE_j), ``score`` (C_j).
+        ``label`` (the caller's label value: uint64 for uint64 labels, all 64 bits; int64 otherwise), ``pixels``
+        (A_j), ``boundary`` (B_j, boundary pixels), ``max_grey`` (V_j, largest grey level), ``internal`` (CI_j),
+        ``external`` (CE_j), ``score`` (C_j).
     internal_map, external_map : numpy.ndarray of uint8, shape (H, W), or None
         Per pixel the largest ``|g(q) - g(p)|`` over the window cells of its own region / of other regions (before
         the division by V_j - 1); None unless asked for with ``maps=True``.
@@ -169,7 +172,12 @@ def contrast_report(
     value, columns, internal_map, external_map, padded = _korvane._contrast_report_data(
         image, labels, window, bool(maps), bool(label_map), threads
     )
-    regions = np.empty(len(columns[0]), dtype=REGION_DTYPE)
-    for name, column in zip(REGION_DTYPE.names, columns):
+    dtype = REGION_DTYPE
+    if labels.dtype.kind == "u" and labels.dtype.itemsize == 8:
+        # uint64 labels keep their own type: labels of 2^63 and above have no int64 value.
+        dtype = _UINT64_REGION_DTYPE
+        columns = (np.asarray(columns[0]).view(np.uint64),) + tuple(columns[1:])
+    regions = np.empty(len(columns[0]), dtype=dtype)
+    for name, column in zip(dtype.names, columns):
         regions[name] = column
     return ContrastReport(value, regions, internal_map, external_map, padded)

@@ -75,7 +75,7 @@ class RegionQuality(_Report):
 
 
 def region_quality(
-    image: npt.NDArray[np.uint8], segmentation: npt.NDArray[np.uint8], *, threads: int = 0
+    image: npt.NDArray[np.uint8], segmentation: npt.NDArray[np.integer], *, threads: int = 0
 ) -> RegionQuality:
     """Region-count quality criterion of a segmentation (C++: ``korvane::RegionQuality``); lower is better.
 
@@ -83,8 +83,10 @@ def region_quality(
     ----------
     image : numpy.ndarray of uint8, shape (H0, W0)
         Original grey levels (read as 0 outside its size).
-    segmentation : numpy.ndarray of uint8, shape (H, W)
-        Grey levels as region marks, split into connected regions as `label_regions` does.
+    segmentation : numpy.ndarray of any integer dtype, shape (H, W)
+        Region marks (grey levels or labels of any integer type, any strides), split into connected regions as
+        `label_regions` does: 8-adjacent pixels of one mark share a region. uint8 marks give the bits they always
+        gave; wider labels need no renumbering to 256 marks first (`areas` are then the connected pieces' sizes).
     threads : int, optional
         Worker threads; 0 (the default) takes the library's default (`default_threads`). Every count gives the same
         bits.
@@ -99,7 +101,7 @@ def region_quality(
     ValueError
         An empty segmentation, an array that is not 2-D, threads below 0.
     TypeError
-        An array that is not uint8, threads that is not an int.
+        An image that is not uint8, a segmentation that is not of integers, threads that is not an int.
 
     Examples
     --------

@@ -122,7 +122,7 @@ ByteRows ReadByteRows(py::handle object, const char* name) {
   return rows;
 }
 
-LabelRows ReadLabelRows(py::handle object, const char* name) {
+LabelRows ReadLabelRows(py::handle object, const char* name, bool wholeUint64Range) {
   py::array array = CheckedArray2D(object, name);
   const char kind = array.dtype().kind();
   if (kind != 'i' && kind != 'u') throw py::type_error(Named(name, "an integer array is expected"));
@@ -134,7 +134,7 @@ LabelRows ReadLabelRows(py::handle object, const char* name) {
   const bool usable = (order == '=' || order == '|') && (array.shape(1) <= 1 || array.strides(1) == itemsize) &&
                       array.strides(0) % itemsize == 0 && reinterpret_cast<uintptr_t>(array.data()) % itemsize == 0;
   if (!usable) array = ContiguousCopy(array, py::dtype(std::string(1, kind) + std::to_string(itemsize)));
-  if (kind == 'u' && itemsize == 8 && array.size() > 0) {
+  if (!wholeUint64Range && kind == 'u' && itemsize == 8 && array.size() > 0) {
     // uint64 values above the int64 range cannot be reported as the int64 labels of the region table.
     const py::object largest = array.attr("max")();
     if (largest.cast<unsigned long long>() > static_cast<unsigned long long>(std::numeric_limits<int64_t>::max()))

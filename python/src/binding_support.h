@@ -74,7 +74,8 @@ inline GreyView ViewOf(const ByteRows& rows) { return GreyView{rows.data, rows.w
 
 // A 2-D array of any integer type, read in place in its own element type (copied, in the same type, only when
 // its columns are not adjacent or its byte order is not the machine's). ValueError for uint64 values beyond the
-// int64 range.
+// int64 range, unless wholeUint64Range (callers that read the labels in their own type, and report uint64 labels
+// as uint64).
 struct LabelRows {
   py::array keep;
   const void* data = nullptr;
@@ -109,7 +110,13 @@ struct LabelRows {
     });
   }
 };
-LabelRows ReadLabelRows(py::handle object, const char* name);
+LabelRows ReadLabelRows(py::handle object, const char* name, bool wholeUint64Range = false);
+
+// The labels as a view of their own element type (data: rows.data as that type, as Visit hands it over).
+template <typename Label>
+ImageView<Label> ViewOfLabels(const LabelRows& rows, const Label* data) {
+  return ImageView<Label>{data, rows.width, rows.height, rows.stride};
+}
 
 // A 2-D float64 array of finite values, row-major (copied when needed). ValueError for NaN or infinities.
 py::array_t<double, py::array::c_style> ReadFiniteMatrix(py::handle object, const char* name);

@@ -15,13 +15,8 @@ struct ContrastInputs {
 // The segmentation is evaluated over the top-left part of the image, as the tool does; the core call refuses a
 // segmentation larger than the image. The labels are read in place in their own integer type.
 ContrastInputs ReadInputs(py::handle image, py::handle labels, py::handle window) {
-  return ContrastInputs{ReadByteRows(image, "image"), ReadLabelRows(labels, "labels"), SaturatedInt(window, "window")};
-}
-
-// The labels as a view of their own element type.
-template <typename Label>
-ImageView<Label> ViewOfLabels(const LabelRows& rows, const Label* data) {
-  return ImageView<Label>{data, rows.width, rows.height, rows.stride};
+  return ContrastInputs{ReadByteRows(image, "image"), ReadLabelRows(labels, "labels", true),
+                        SaturatedInt(window, "window")};
 }
 
 // The evaluation with the GIL released: one core call, korvane::ContrastDetails, on the labels in their own type.

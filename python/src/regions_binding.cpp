@@ -22,10 +22,13 @@ py::array_t<int32_t> LabelRegions(py::handle segmentation, py::handle threads) {
 
 py::tuple RegionQuality(py::handle image, py::handle segmentation, py::handle threads) {
   const ByteRows original = ReadByteRows(image, "image");
-  const ByteRows regions = ReadByteRows(segmentation, "segmentation");
+  const LabelRows regions = ReadLabelRows(segmentation, "segmentation", true);
   const int threadCount = ThreadCountArgument(threads);
-  RegionQualityReport report =
-      Released([&] { return korvane::RegionQuality(ViewOf(original), ViewOf(regions), threadCount); });
+  RegionQualityReport report = Released([&] {
+    return regions.Visit([&](const auto* rows) {
+      return korvane::RegionQuality(ViewOf(original), ViewOfLabels(regions, rows), threadCount);
+    });
+  });
   const auto R = static_cast<py::ssize_t>(report.regions);
   return py::make_tuple(report.value, report.regions, ToArray(std::move(report.areas), {R}),
                         ToArray(std::move(report.squaredErrors), {R}), ToArray(std::move(report.terms), {R}));

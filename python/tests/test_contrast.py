@@ -80,6 +80,25 @@ def test_label_dtype_strides_and_smaller_labels_give_the_same_value():
     assert korvane.contrast(grey, labels * 1000 - 3000, 5) == expected
 
 
+def test_uint64_labels_take_the_whole_range():
+    """uint64 labels of 2^63 and above are labels like any other: ranked as unsigned values (the same bits as an
+    order-preserving renumbering) and reported as uint64 in the table."""
+    rng = np.random.default_rng(63)
+    grey = rng.integers(0, 256, size=(24, 31), dtype=np.uint8)
+    ranks = rng.integers(0, 4, size=(24, 31)).astype(np.uint8)
+    values = np.array([7, 2**63 - 1, 2**63, 2**64 - 1], dtype=np.uint64)
+    labels = values[ranks]
+    for window in (3, 7):
+        assert korvane.contrast(grey, labels, window) == korvane.contrast(grey, ranks, window)
+        report = korvane.contrast_report(grey, labels, window)
+        expected = korvane.contrast_report(grey, ranks, window).regions
+        assert report.regions.dtype["label"] == np.uint64
+        assert report.regions["label"].tolist() == [int(values[r]) for r in expected["label"]]
+        for name in expected.dtype.names[1:]:
+            assert report.regions[name].tobytes() == expected[name].tobytes()
+    assert korvane.region_quality(grey, labels).value == korvane.region_quality(grey, ranks).value
+
+
 def test_report_table_maps_and_padded_label_map():
     rng = np.random.default_rng(8)
     grey = rng.integers(0, 256, size=(12, 9), dtype=np.uint8)
@@ -135,8 +154,6 @@ REFUSALS = [
     (np.zeros(4, np.uint8), np.zeros((4, 4), np.uint8), 3, ValueError,
      "image: a 2-D array is expected, got 1 dimensions"),
     ([[1, 2], [3, 4]], np.zeros((2, 2), np.uint8), 3, TypeError, "image: a numpy array is expected"),
-    (np.zeros((4, 4), np.uint8), np.full((4, 4), 2**63, np.uint64), 3, ValueError,
-     "labels: label beyond the int64 range"),
     (np.zeros((4, 4), np.uint8), np.zeros((4, 4), np.uint8), 3.0, TypeError, "window: an int is expected"),
     (np.zeros((4, 4), np.uint8), np.zeros((4, 4), np.uint8), None, TypeError, "window: an int is expected"),
 ]

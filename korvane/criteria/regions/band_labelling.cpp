@@ -73,10 +73,10 @@ struct alignas(kBandStateAlignment) BandClasses {
 // The provisional label of pixel x of a row that has a row above in its band. Of the earlier neighbours with the
 // pixel's level (upper left a, above b, upper right c, left d), b touches all the others and a touches d, so the
 // pixel takes b's label when it can; only c with a or d can join two classes that do not yet meet.
-template <bool kHasLeft, bool kHasRight>
-inline int LabelWithRowAbove(const unsigned char* up, const unsigned char* row, const int* labelsUp, const int* labels,
-                             int x, BandClasses& classes) {
-  const unsigned char v = row[x];
+template <bool kHasLeft, bool kHasRight, typename Level>
+inline int LabelWithRowAbove(const Level* up, const Level* row, const int* labelsUp, const int* labels, int x,
+                             BandClasses& classes) {
+  const Level v = row[x];
   if (up[x] == v) return labelsUp[x];
   if (kHasRight && up[x + 1] == v) {
     const int c = labelsUp[x + 1];
@@ -89,7 +89,8 @@ inline int LabelWithRowAbove(const unsigned char* up, const unsigned char* row, 
   return classes.Make();
 }
 
-void ScanFirstRow(const unsigned char* row, int* labels, int width, BandClasses& classes) {
+template <typename Level>
+void ScanFirstRow(const Level* row, int* labels, int width, BandClasses& classes) {
   labels[0] = classes.Make();
   for (int x = 1; x < width; ++x) labels[x] = row[x - 1] == row[x] ? labels[x - 1] : classes.Make();
 }
@@ -98,9 +99,9 @@ void ScanFirstRow(const unsigned char* row, int* labels, int width, BandClasses&
 // without a branch on the levels: on noise those branches are mispredicted about once a pixel. A new label is
 // written at parent[count] whether or not it is taken, which the band's room for one label per pixel allows; the
 // caller makes sure count cannot pass INT_MAX.
-inline int InnerLabel(const unsigned char* up, const unsigned char* row, const int* labelsUp, int left, int x,
-                      BandClasses& classes) {
-  const unsigned char v = row[x];
+template <typename Level>
+inline int InnerLabel(const Level* up, const Level* row, const int* labelsUp, int left, int x, BandClasses& classes) {
+  const Level v = row[x];
   const bool a = up[x - 1] == v;
   const bool b = up[x] == v;
   const bool c = up[x + 1] == v;
@@ -121,8 +122,8 @@ inline int InnerLabel(const unsigned char* up, const unsigned char* row, const i
   return label;
 }
 
-void ScanRow(const unsigned char* up, const unsigned char* row, const int* labelsUp, int* labels, int width,
-             BandClasses& classes) {
+template <typename Level>
+void ScanRow(const Level* up, const Level* row, const int* labelsUp, int* labels, int width, BandClasses& classes) {
   if (width > 2 && INT_MAX - classes.count > width) {
     labels[0] = LabelWithRowAbove<false, true>(up, row, labelsUp, labels, 0, classes);
     int left = labels[0];
@@ -140,7 +141,8 @@ void ScanRow(const unsigned char* up, const unsigned char* row, const int* label
 }
 
 // Rows y0..y1-1 labelled as if the band were the whole image.
-void ScanBand(const LevelRows& levels, int* labels, int y0, int y1, BandClasses& classes) {
+template <typename Level>
+void ScanBand(const RowsOfLevels<Level>& levels, int* labels, int y0, int y1, BandClasses& classes) {
   const size_t w = static_cast<size_t>(levels.width);
   classes.parent = LargeBuffer<int>(w * static_cast<size_t>(y1 - y0));
   ScanFirstRow(levels.rows[y0], labels + y0 * w, levels.width, classes);
@@ -176,12 +178,13 @@ void SetOffsets(Bands& bands) {
 
 // The pairs of whole-image roots that meet across the border above row y, the first row of band b: as in a band,
 // the pixel above suffices when it has the level. A pair equal to the one before is not repeated.
-void BorderPairs(const LevelRows& levels, const int* labels, size_t b, Bands& bands,
+template <typename Level>
+void BorderPairs(const RowsOfLevels<Level>& levels, const int* labels, size_t b, Bands& bands,
                  std::vector<std::pair<int, int>>& pairs) {
   const int width = levels.width;
   const int y = bands.firstRow[b];
-  const unsigned char* up = levels.rows[y - 1];
-  const unsigned char* row = levels.rows[y];
+  const Level* up = levels.rows[y - 1];
+  const Level* row = levels.rows[y];
   const int* labelsUp = labels + static_cast<size_t>(y - 1) * static_cast<size_t>(width);
   const int* rowLabels = labelsUp + width;
   int* const below = bands.Parent(b);
@@ -193,7 +196,7 @@ void BorderPairs(const LevelRows& levels, const int* labels, size_t b, Bands& ba
     if (pairs.empty() || pairs.back() != pair) pairs.push_back(pair);
   };
   for (int x = 0; x < width; ++x) {
-    const unsigned char v = row[x];
+    const Level v = row[x];
     if (up[x] == v) {
       join(rowLabels[x], labelsUp[x]);
       continue;
@@ -205,7 +208,8 @@ void BorderPairs(const LevelRows& levels, const int* labels, size_t b, Bands& ba
 
 // Joins the classes that meet across the band borders. Every root that is joined to a smaller one has its parent
 // entry replaced by the mark -1 - g, g the smallest root of its whole-image class; returns the marks per band.
-std::vector<int> JoinBorders(const LevelRows& levels, const int* labels, Bands& bands) {
+template <typename Level>
+std::vector<int> JoinBorders(const RowsOfLevels<Level>& levels, const int* labels, Bands& bands) {
   std::vector<int> marked(bands.Count(), 0);
   if (bands.Count() < 2) return marked;
   std::vector<std::pair<int, int>> pairs;
@@ -313,7 +317,8 @@ LevelRows LevelRowsOf(GreyView image) {
   return LevelRowsOf(image, image.width, image.height, unused);
 }
 
-int LabelInBandsInto(const LevelRows& levels, int threads, int* labels) {
+template <typename Level>
+int LabelInBandsInto(const RowsOfLevels<Level>& levels, int threads, int* labels) {
   const int W = std::max(levels.width, 0);
   const int H = std::max(levels.height, 0);
   const size_t pixels = static_cast<size_t>(W) * static_cast<size_t>(H);
@@ -345,11 +350,16 @@ int LabelInBandsInto(const LevelRows& levels, int threads, int* labels) {
   return first.back();
 }
 
+template int LabelInBandsInto<uint8_t>(const RowsOfLevels<uint8_t>&, int, int*);
+template int LabelInBandsInto<uint16_t>(const RowsOfLevels<uint16_t>&, int, int*);
+template int LabelInBandsInto<uint32_t>(const RowsOfLevels<uint32_t>&, int, int*);
+template int LabelInBandsInto<uint64_t>(const RowsOfLevels<uint64_t>&, int, int*);
+
 std::vector<int> LabelInBands(const LevelRows& levels, int threads, int& regionCount) {
   const size_t pixels =
       static_cast<size_t>(std::max(levels.width, 0)) * static_cast<size_t>(std::max(levels.height, 0));
   std::vector<int> labels = HugePageVector<int>(pixels);
-  regionCount = LabelInBandsInto(levels, threads, labels.data());
+  regionCount = LabelInBandsInto<unsigned char>(levels, threads, labels.data());
   return labels;
 }
 

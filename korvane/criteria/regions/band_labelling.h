@@ -9,12 +9,16 @@ class ImageGris;
 
 namespace korvane {
 
-// The W x H grey levels, row y at rows[y] (W bytes each).
-struct LevelRows {
+// W x H levels of any unsigned integer type, row y at rows[y] (W levels each).
+template <typename Level>
+struct RowsOfLevels {
   int width = 0;
   int height = 0;
-  std::vector<const unsigned char*> rows;
+  std::vector<const Level*> rows;
 };
+
+// The W x H grey levels, row y at rows[y] (W bytes each).
+struct LevelRows : RowsOfLevels<unsigned char> {};
 
 // The grey levels of `image` over width x height as GetPixel reads them (0 outside its pixels): its own rows when
 // they cover the extent, otherwise rows of a copy kept in `storage`.
@@ -32,6 +36,8 @@ LevelRows LevelRowsOf(GreyView image);
 std::vector<int> LabelInBands(const LevelRows& levels, int threads, int& regionCount);
 
 // The same labels written to labels[0 .. width * height - 1] (any content before); returns the number of regions.
-int LabelInBandsInto(const LevelRows& levels, int threads, int* labels);
+// Levels of 8, 16, 32 or 64 bits (uint8_t ... uint64_t): the regions are 8-connected pixels of one level.
+template <typename Level>
+int LabelInBandsInto(const RowsOfLevels<Level>& levels, int threads, int* labels);
 
 }  // namespace korvane

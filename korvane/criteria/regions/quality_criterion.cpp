@@ -90,13 +90,27 @@ korvane::RegionQualityReport korvane::EvaluateRegionQuality(const ImageGris& ori
   return QualityOfLabels(grey, labels.data(), range.largest + 1, threads);
 }
 
-korvane::RegionQualityReport korvane::QualityOfSegmentation(const LevelRows& grey, const LevelRows& segmentation,
-                                                            int threads) {
+template <typename Level>
+korvane::RegionQualityReport korvane::QualityOfSegmentation(const LevelRows& grey,
+                                                            const RowsOfLevels<Level>& segmentation, int threads) {
   // The map is working memory, not a result: it is left uninitialised and filled by the bands' threads.
   LargeBuffer<int> labels(static_cast<size_t>(segmentation.width) * static_cast<size_t>(segmentation.height));
   const int regions = LabelInBandsInto(segmentation, threads, labels.data());
   return QualityOfLabels(grey, labels.data(), regions, threads);
 }
+
+korvane::RegionQualityReport korvane::QualityOfSegmentation(const LevelRows& grey, const LevelRows& segmentation,
+                                                            int threads) {
+  return QualityOfSegmentation<unsigned char>(grey, segmentation, threads);
+}
+
+#define KORVANE_QUALITY_OF_SEGMENTATION_FOR(Level)                                              \
+  template korvane::RegionQualityReport korvane::QualityOfSegmentation<Level>(const LevelRows&, \
+                                                                              const RowsOfLevels<Level>&, int);
+KORVANE_QUALITY_OF_SEGMENTATION_FOR(uint16_t)
+KORVANE_QUALITY_OF_SEGMENTATION_FOR(uint32_t)
+KORVANE_QUALITY_OF_SEGMENTATION_FOR(uint64_t)
+#undef KORVANE_QUALITY_OF_SEGMENTATION_FOR
 
 korvane::RegionQualityReport korvane::EvaluateRegionQuality(const ImageGris& original, const ImageGris& segmentation) {
   RefuseEmpty(segmentation.GetLargeur(), segmentation.GetHauteur());

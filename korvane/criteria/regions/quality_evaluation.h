@@ -11,6 +11,8 @@ class ImageGris;
 namespace korvane {
 
 struct LevelRows;
+template <typename Level>
+struct RowsOfLevels;
 
 // The criterion of ImageGris::CritereQualiteRegions over the connected regions given by `labels` (row-major,
 // pixel (x, y) at y * width + x, labels 0..R-1 with every label present) and the original's grey levels (0
@@ -28,5 +30,10 @@ RegionQualityReport EvaluateRegionQuality(const ImageGris& original, const Image
 
 // The same over grey levels and a segmentation of one extent, the segmentation labelled on `threads` threads.
 RegionQualityReport QualityOfSegmentation(const LevelRows& grey, const LevelRows& segmentation, int threads);
+
+// The same over a segmentation of 16-, 32- or 64-bit levels (uint16_t, uint32_t, uint64_t): its regions are the
+// 8-connected pieces of one level, numbered in scan order as for 8-bit levels.
+template <typename Level>
+RegionQualityReport QualityOfSegmentation(const LevelRows& grey, const RowsOfLevels<Level>& segmentation, int threads);
 
 }  // namespace korvane

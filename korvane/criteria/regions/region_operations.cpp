@@ -71,6 +71,30 @@ RegionQualityReport RegionQuality(GreyView image, GreyView segmentation, int thr
   });
 }
 
+template <typename Label>
+RegionQualityReport RegionQuality(GreyView image, ImageView<Label> segmentation, int threads) {
+  if constexpr (sizeof(Label) == 1) {
+    const GreyView bytes{reinterpret_cast<const uint8_t*>(segmentation.data), segmentation.width, segmentation.height,
+                         segmentation.stride};
+    return RegionQuality(image, bytes, threads);
+  } else {
+    const CoreCall call("RegionQuality");
+    const ScopedThreadCount count(threads);
+    RefuseEmptySegmentation(segmentation.width, segmentation.height);
+    std::vector<unsigned char> storage;
+    const LevelRows grey = LevelRowsOf(image, segmentation.width, segmentation.height, storage);
+    // Pieces join pixels of equal labels: the labels are compared as the unsigned values of their bits.
+    using Level = std::make_unsigned_t<Label>;
+    RowsOfLevels<Level> levels;
+    levels.width = segmentation.width;
+    levels.height = segmentation.height;
+    levels.rows.reserve(static_cast<size_t>(segmentation.height));
+    for (int y = 0; y < segmentation.height; ++y)
+      levels.rows.push_back(reinterpret_cast<const Level*>(segmentation.Row(y)));
+    return QualityOfSegmentation<Level>(grey, levels, DefaultThreadCount());
+  }
+}
+
 double LabelOverlap(GreyView labels, GreyView other) {
   return RunCoreCall("LabelOverlap", [&] {
     RequireReadable("LabelOverlap", "labels", labels);
@@ -131,5 +155,17 @@ KORVANE_PAIRED_LABELS_FOR(uint32_t)
 KORVANE_PAIRED_LABELS_FOR(int64_t)
 KORVANE_PAIRED_LABELS_FOR(uint64_t)
 #undef KORVANE_PAIRED_LABELS_FOR
+
+#define KORVANE_REGION_QUALITY_FOR(Label) \
+  template RegionQualityReport RegionQuality<Label>(GreyView, ImageView<Label>, int);
+KORVANE_REGION_QUALITY_FOR(int8_t)
+KORVANE_REGION_QUALITY_FOR(uint8_t)
+KORVANE_REGION_QUALITY_FOR(int16_t)
+KORVANE_REGION_QUALITY_FOR(uint16_t)
+KORVANE_REGION_QUALITY_FOR(int32_t)
+KORVANE_REGION_QUALITY_FOR(uint32_t)
+KORVANE_REGION_QUALITY_FOR(int64_t)
+KORVANE_REGION_QUALITY_FOR(uint64_t)
+#undef KORVANE_REGION_QUALITY_FOR
 
 }  // namespace korvane

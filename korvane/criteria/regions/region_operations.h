@@ -18,6 +18,12 @@ std::vector<int32_t> ConnectedRegions(GreyView segmentation, int threads = 0);
 // library's default; every count gives the same bits.
 RegionQualityReport RegionQuality(GreyView image, GreyView segmentation, int threads = 0);
 
+// The same over a label map of any integer type (int8_t ... uint64_t): its regions are the connected pieces of the
+// map, 8-adjacent pixels of one label, numbered in scan order; on 8-bit labels the same bits as above. The areas
+// of the report are the pieces' pixel counts.
+template <typename Label>
+RegionQualityReport RegionQuality(GreyView image, ImageView<Label> segmentation, int threads = 0);
+
 // The label-overlap criterion 1 - (P - S) / P of the map `labels` against `other` (both renumbered by frequency
 // on copies; `other` reads 0 outside its size). An empty `labels` map is refused.
 double LabelOverlap(GreyView labels, GreyView other);

@@ -101,7 +101,18 @@ def run_parser() -> argparse.ArgumentParser:
     running.add_argument("--quiet", "-q", action="store_true", help="no progress bar and no summary line")
     running.add_argument("--colour-originals", choices=COLOUR_RULES, default="grey",
                          help="colour originals: convert to grey (ITU-R 601-2 luma, default) or refuse")
+    parser.usage = commands_usage()
     return parser
+
+
+def commands_usage() -> str:
+    """The usage of every command: run (the default, whose options the run's help lists), report and verify."""
+    from .verify import verify_parser
+
+    commands = [f"{PROG} [run] [options]   (evaluate a dataset: the options below)"]
+    for parser in (report_parser(), verify_parser()):
+        commands.append(" ".join(parser.format_usage().split()[1:]))
+    return "\n       ".join(commands)
 
 
 def _positive(text: str) -> int:
@@ -283,14 +294,18 @@ def _stop_on_terminate():
     return signal.signal(signal.SIGTERM, stop)
 
 
-def report_main(argv: Sequence[str]) -> int:
-    from .report import ReportError, write_report
-
+def report_parser() -> argparse.ArgumentParser:
     parser = argparse.ArgumentParser(prog=f"{PROG} report",
                                      description="Write the self-contained HTML report of a results CSV.")
     parser.add_argument("results", metavar="RESULTS.csv")
     parser.add_argument("-o", "--output", metavar="HTML", help="page to write (default: RESULTS.html)")
-    args = parser.parse_args(argv)
+    return parser
+
+
+def report_main(argv: Sequence[str]) -> int:
+    from .report import ReportError, write_report
+
+    args = report_parser().parse_args(argv)
     output = args.output or os.path.splitext(args.results)[0] + ".html"
     try:
         check_distinct([("-o", output)], [("the results file", args.results)])

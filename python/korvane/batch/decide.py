@@ -10,6 +10,8 @@ import base64
 import html
 import io
 import math
+import os
+import statistics
 from collections import defaultdict
 from typing import Dict, List, Optional, Sequence, Tuple
 
@@ -232,14 +234,40 @@ def _inline(figure, alt: str, element_id: str) -> str:
     return f'<img class="plot" id="{element_id}" alt="{html.escape(alt)}" src="data:image/png;base64,{data}">'
 
 
+# Up to this many images the paired plot names each line in a legend; beyond, names could not be told apart and
+# the lines are drawn in grey behind their median, which needs no names.
+NAMED_IMAGES = 20
+
+
 def paired_plot(body: List[Dict[str, str]], score: Score = CONTRAST) -> str:
-    """One panel per window: each image is a line joining a criterion's values of its algorithms."""
+    """The paired plot (paired_figure) as an inline image; "" when there is nothing to pair."""
+    drawn = paired_figure(body, score)
+    if drawn is None:
+        return ""
+    figure, title = drawn
+    return _inline(figure, title.lower(), "paired-plot" if score is CONTRAST else "paired-plot-global")
+
+
+def paired_figure(body: List[Dict[str, str]], score: Score = CONTRAST):
+    """One panel per window: each image is a line joining a criterion's values of its algorithms, named in a legend
+    (up to NAMED_IMAGES images; beyond, grey lines behind the median of each algorithm). Returns (figure, title),
+    or None with fewer than two algorithms."""
+    import matplotlib
+
     ranked = paired(body, score)
     windows = sorted({window for _, window in ranked})
     algorithms = sorted({name for order in ranked.values() for name, _ in order})
     if not windows or len(algorithms) < 2:
-        return ""
-    figure = _figure(min(16.0, 2.0 + 3.2 * len(windows)), 4.2)
+        return None
+    images = sorted({image for image, _ in ranked})
+    named = len(images) <= NAMED_IMAGES
+    # The file names name the images, unless two folders hold one name.
+    shown = {image: os.path.basename(image) or image for image in images}
+    if len(set(shown.values())) < len(images):
+        shown = {image: image for image in images}
+    colours = matplotlib.colormaps["tab10" if len(images) <= 10 else "tab20"]
+    style = {image: (colours(index % 20), "os^Dv<>p"[index // 10 % 8]) for index, image in enumerate(images)}
+    figure = _figure(min(16.0, 2.0 + 3.2 * len(windows) + (2.2 if named else 0.0)), 4.2)
     axes = figure.subplots(1, len(windows), sharey=True, squeeze=False)[0]
     position = {name: index for index, name in enumerate(algorithms)}
     for ax, window in zip(axes, windows):
@@ -247,17 +275,33 @@ def paired_plot(body: List[Dict[str, str]], score: Score = CONTRAST) -> str:
             if w != window:
                 continue
             points = sorted((position[name], value) for name, value in order)
-            ax.plot([p for p, _ in points], [v for _, v in points], marker="o", markersize=4, linewidth=1,
-                    alpha=0.6)
+            colour, marker = style[image] if named else ("0.6", "o")
+            ax.plot([p for p, _ in points], [v for _, v in points], marker=marker, markersize=4, linewidth=1,
+                    alpha=0.8 if named else 0.4, color=colour, label=shown[image])
+        if not named:
+            values = defaultdict(list)
+            for (_, w), order in ranked.items():
+                for name, value in order if w == window else ():
+                    values[name].append(value)
+            medians = sorted((position[name], statistics.median(v)) for name, v in values.items())
+            ax.plot([p for p, _ in medians], [v for _, v in medians], color="black", linewidth=2.5, marker="o",
+                    label="median")
         ax.set_xticks(range(len(algorithms)), algorithms, rotation=45 if len(algorithms) > 3 else 0,
                       ha="right" if len(algorithms) > 3 else "center", parse_math=False)
         ax.set_title(f"window {window}")
         ax.grid(axis="y", alpha=0.3)
     name = _criterion_name(score)
     axes[0].set_ylabel(name)
-    title = f"{name.capitalize()} value per algorithm, one line per image"
+    handles, labels = axes[-1].get_legend_handles_labels()
+    if named:
+        axes[-1].legend(handles, labels, title="image", loc="upper left", bbox_to_anchor=(1.02, 1.0), fontsize=8)
+        title = f"{name.capitalize()} value per algorithm, one line per image"
+    else:
+        axes[-1].legend(handles[-1:], labels[-1:], loc="best", fontsize=8)
+        title = (f"{name.capitalize()} value per algorithm, one grey line per image ({len(images)} images), "
+                 "black: the median")
     figure.suptitle(title, fontsize=12)
-    return _inline(figure, title.lower(), "paired-plot" if score is CONTRAST else "paired-plot-global")
+    return figure, title
 
 
 def _criterion_name(score: Score) -> str:

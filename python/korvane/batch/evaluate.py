@@ -10,8 +10,9 @@ case's status is "error" with the refusal in its message.
 import threading
 import time
 import traceback
+from contextlib import contextmanager
 from dataclasses import dataclass, field
-from typing import Callable, Dict, List, Optional, Tuple
+from typing import Callable, Dict, List, Optional, Sequence, Tuple
 
 from .cases import Case
 from .criteria import CONTRAST_MESSAGE, RunCriteria, global_columns, refusal_text
@@ -21,6 +22,10 @@ from .provenance import PROVENANCE_FIELDS, TRUTH_PROVENANCE_FIELDS, file_sha256,
 from .truth import region_overlaps, truth_scores
 
 REGION_FIELDS = ("label", "pixels", "boundary", "max_grey", "internal", "external", "score")
+# The processor time of each step of a case (user + system, every thread of the worker process), by results column:
+# reading the files (and their digests), the criterion, the warnings, the truth's scores, the maps. Timing, not
+# results: verify does not compare them.
+STEP_FIELDS = ("seconds_read", "seconds_criteria", "seconds_warnings", "seconds_truth", "seconds_maps")
 
 
 @dataclass(frozen=True)
@@ -48,7 +53,9 @@ class Outcome:
     status: str = "ok"
     message: str = ""
     value: Optional[float] = None
-    regions: List[Tuple] = field(default_factory=list)
+    # The region table: korvane.contrast_report's structured array (it crosses between processes as one block of
+    # memory), or a list of tuples; results.region_rows gives the tuples.
+    regions: Sequence = field(default_factory=list)
     width: Optional[int] = None
     height: Optional[int] = None
     label_width: Optional[int] = None
@@ -61,6 +68,8 @@ class Outcome:
     columns: Dict[str, object] = field(default_factory=dict)
     # Per region, in the order of `regions`: the truth label that covers most of it and the share it covers.
     region_truth: List[Tuple] = field(default_factory=list)
+    # Processor seconds by step (STEP_FIELDS); a step the case did not take is absent.
+    steps: Dict[str, float] = field(default_factory=dict)
     # The global criterion's class table (criteria.CLASS_FIELDS), by decreasing pixel count.
     classes: List[Tuple] = field(default_factory=list)
     # The number of regions when there are no rows of them (a case evaluated block by block).
@@ -97,17 +106,19 @@ def _run(case: Case, settings: Settings, outcome: Outcome) -> None:
         raise ValueError(f"window {case.window!r} is not an integer") from None
     outcome.columns["version"] = package_version()
     start = time.perf_counter()
-    outcome.columns["original_sha256"] = file_sha256(case.original_path) if case.original_path else ""
-    outcome.columns["segmentation_sha256"] = file_sha256(case.segmentation_path) if case.segmentation_path else ""
+    with _step(outcome, "seconds_read"):
+        outcome.columns["original_sha256"] = file_sha256(case.original_path) if case.original_path else ""
+        outcome.columns["segmentation_sha256"] = file_sha256(case.segmentation_path) if case.segmentation_path else ""
     if settings.tile:
-        _run_tiled(case, settings, outcome, window)
+        _run_tiled(case, settings, outcome, window, start)
         return
-    image = read_original(case.original_path, settings.colour)
-    labels = read_labels(case.segmentation_path)
-    truth = None
-    if case.truth_path:
-        outcome.columns["truth_sha256"] = file_sha256(case.truth_path)
-        truth = read_labels(case.truth_path)
+    with _step(outcome, "seconds_read"):
+        image = read_original(case.original_path, settings.colour)
+        labels = read_labels(case.segmentation_path)
+        truth = None
+        if case.truth_path:
+            outcome.columns["truth_sha256"] = file_sha256(case.truth_path)
+            truth = read_labels(case.truth_path)
     outcome.read_seconds = time.perf_counter() - start
     outcome.height, outcome.width = image.shape
     outcome.label_height, outcome.label_width = labels.shape
@@ -119,30 +130,46 @@ def _run(case: Case, settings: Settings, outcome: Outcome) -> None:
     if settings.criteria.contrast:
         start = time.perf_counter()
         try:
-            report = korvane.contrast_report(image, labels, window, maps=want_maps, label_map=want_maps,
-                                             threads=settings.threads)
+            with _step(outcome, "seconds_criteria"):
+                report = korvane.contrast_report(image, labels, window, maps=want_maps, label_map=want_maps,
+                                                 threads=settings.threads)
         except Exception as error:  # MemoryError included: the contrast refuses, the global criterion goes on
             outcome.columns[CONTRAST_MESSAGE] = refusal_text(error)
         else:
             outcome.value = float(report.value)
-            outcome.regions = [tuple(row.item()) for row in report.regions]
+            outcome.regions = report.regions
             outcome.columns[CONTRAST_MESSAGE] = ""
         outcome.seconds = time.perf_counter() - start
     if settings.criteria.global_:
         start = time.perf_counter()
-        columns, outcome.classes = global_columns(image, labels, window, settings.criteria, settings.threads)
+        with _step(outcome, "seconds_criteria"):
+            columns, outcome.classes = global_columns(image, labels, window, settings.criteria, settings.threads)
         outcome.columns.update(columns)
         outcome.global_seconds = time.perf_counter() - start
-    outcome.columns.update(warnings(image, labels, window, None if report is None else report.regions))
+    with _step(outcome, "seconds_warnings"):
+        outcome.columns.update(warnings(image, labels, window, None if report is None else report.regions,
+                                        settings.threads))
     if truth is not None:
-        outcome.columns.update(truth_scores(truth, labels))
-        if report is not None:
-            outcome.region_truth = region_overlaps(truth, labels, report.regions["label"])
+        with _step(outcome, "seconds_truth"):
+            outcome.columns.update(truth_scores(truth, labels))
+            if report is not None:
+                outcome.region_truth = region_overlaps(truth, labels, report.regions["label"])
     _settle_refusals(outcome)
     if want_maps and report is not None:
         from .maps import save_maps
 
-        outcome.maps = save_maps(case, report, window, settings.maps_dir, settings.results_dir)
+        with _step(outcome, "seconds_maps"):
+            outcome.maps = save_maps(case, report, window, settings.maps_dir, settings.results_dir)
+
+
+@contextmanager
+def _step(outcome: Outcome, name: str):
+    """Adds the processor time of the block (every thread of this process) to the step's count."""
+    start = time.process_time()
+    try:
+        yield
+    finally:
+        outcome.steps[name] = outcome.steps.get(name, 0.0) + time.process_time() - start
 
 
 def _settle_refusals(outcome: Outcome) -> None:
@@ -155,18 +182,22 @@ def _settle_refusals(outcome: Outcome) -> None:
         outcome.message = "; ".join(refusals)
 
 
-def _run_tiled(case: Case, settings: Settings, outcome: Outcome, window: int) -> None:
-    """The value and the region count, the images read block by block (no per-region rows, no maps)."""
+def _run_tiled(case: Case, settings: Settings, outcome: Outcome, window: int, start: float) -> None:
+    """The value and the region count, the images read block by block (no per-region rows, no maps); start: when
+    reading began."""
     from .._tiled import value_and_regions
 
-    start = time.perf_counter()
-    image = open_tiled(case.original_path, False, settings.colour)
-    labels = open_tiled(case.segmentation_path, True)
+    with _step(outcome, "seconds_read"):
+        image = open_tiled(case.original_path, False, settings.colour)
+        labels = open_tiled(case.segmentation_path, True)
     outcome.read_seconds = time.perf_counter() - start
     outcome.height, outcome.width = (int(n) for n in image.shape)
     outcome.label_height, outcome.label_width = (int(n) for n in labels.shape)
     start = time.perf_counter()
-    value, outcome.region_count = value_and_regions(image, labels, window, settings.tile, None, settings.threads)
+    # The blocks are read while the criterion runs: that reading counts with the criterion.
+    with _step(outcome, "seconds_criteria"):
+        value, outcome.region_count = value_and_regions(image, labels, window, settings.tile, None,
+                                                        settings.threads)
     outcome.value = float(value)
     outcome.seconds = time.perf_counter() - start
     outcome.columns.update(tiled_warnings(image.shape, labels.shape))

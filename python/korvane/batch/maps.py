@@ -48,13 +48,14 @@ def save_maps(case: Case, report, window: int, maps_dir: str, results_dir: str) 
     scores = np.ma.masked_invalid(score_image(labels, report.regions))
     figure = Figure(figsize=(15, 4.6), dpi=80)
     axes = figure.subplots(1, 3)
-    # Fixed margins: a layout engine would take longer than the drawing.
-    figure.subplots_adjust(left=0.01, right=0.97, bottom=0.03, top=0.88, wspace=0.12)
+    # Fixed margins (a layout engine would take longer than the drawing), the right one wide enough for the last
+    # colour bar's ticks and label.
+    figure.subplots_adjust(left=0.01, right=0.945, bottom=0.03, top=0.88, wspace=0.14)
     # One scale for every case of a run, so that maps side by side compare: grey-level differences 0..255, region
     # scores 0..1 (a score above 1, a dark region with strong edges, takes the top colour).
     panels = ((report.internal_map, "internal contrast", "magma", 255, "largest grey difference, own region"),
               (report.external_map, "external contrast", "magma", 255, "largest grey difference, other regions"),
-              (scores, "region score", "viridis", 1, "region score C_j"))
+              (scores, "region score", "viridis", 1, "region score $C_j$"))
     for ax, (data, title, colours, top, label) in zip(axes, panels):
         shown = ax.imshow(data, cmap=colours, interpolation="nearest", vmin=0, vmax=top)
         bar = figure.colorbar(shown, ax=ax, fraction=0.046, pad=0.03, extend="max" if top == 1 else "neither")

@@ -10,6 +10,11 @@ import html
 from typing import Dict, List, Sequence
 
 FILTER_COLUMNS = ("algorithm", "original", "window", "flags")
+# Columns that the table shows only on demand ("every column"), so that it fits a window: sizes, times, the parts
+# and refusals of each criterion (a refusal is in the case's message too), the options of the run, digests.
+DETAIL_COLUMNS = ("width", "height", "label_width", "label_height", "read_seconds", "seconds", "global_seconds",
+                  "contrast_message", "global_inter", "global_intra", "global_message", "criteria",
+                  "homogeneity_mode", "label_levels", "version")
 SHORT_DIGITS = 6
 # Digests are long: the page shows their start, the title the whole.
 DIGEST_SHOWN = 12
@@ -85,6 +90,8 @@ SCRIPT = r"""
     });
   });
   filters.forEach(function (f) { f.addEventListener("change", function () { apply(false); }); });
+  var every = document.getElementById("every-column");
+  if (every) every.addEventListener("change", function () { table.classList.toggle("every", every.checked); });
   var start = new URLSearchParams(location.hash.slice(1));
   if (start.get("sort")) { sortColumn = column(start.get("sort")); descending = start.get("order") === "desc"; }
   filters.forEach(function (f) {
@@ -108,6 +115,19 @@ def short_number(text: str) -> str:
     return format(value, f".{SHORT_DIGITS}g")
 
 
+def is_detail(name: str) -> bool:
+    return name in DETAIL_COLUMNS or name.startswith("seconds_") or name.endswith("_sha256")
+
+
+def detail_style(header: Sequence[str]) -> str:
+    """CSS that hides the detail columns of the case table until "every column" is ticked."""
+    hidden = [index + 1 for index, name in enumerate(header) if is_detail(name)]
+    if not hidden:
+        return ""
+    selectors = ", ".join(f"table.cases:not(.every) tr > :nth-child({n})" for n in hidden)
+    return f"<style>{selectors} {{ display: none; }}</style>"
+
+
 def filter_bar(header: Sequence[str], body: List[Dict[str, str]]) -> str:
     """Selects for the filter columns present in the results."""
     parts = ['<div class="filters">']
@@ -119,8 +139,12 @@ def filter_bar(header: Sequence[str], body: List[Dict[str, str]]) -> str:
         options = "".join(f'<option value="{html.escape(v)}">{html.escape(v)}</option>' for v in values)
         parts.append(f'<label>{html.escape(name)} <select data-column="{html.escape(name)}">'
                      f'<option value="">all</option>{options}</select></label>')
+    if any(is_detail(name) for name in header):
+        names = ", ".join(name for name in header if is_detail(name))
+        parts.append(f'<label title="{html.escape(names)}"><input type="checkbox" id="every-column"> every column '
+                     "(sizes, processor time by step, digests)</label>")
     parts.append('<span id="shown"></span></div>')
-    return "".join(parts)
+    return "".join(parts) + detail_style(header)
 
 
 def cell(name: str, text: str, numeric: bool) -> str:

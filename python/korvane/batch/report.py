@@ -16,6 +16,7 @@ from typing import Dict, List, Tuple
 from . import page_table
 from .criteria import GLOBAL_FIELDS
 from .decide import CRITERIA_SCORES, agreement_section, ranking_section
+from .evaluate import STEP_FIELDS
 from .results import read_rows
 from .safefiles import replace_file
 
@@ -160,8 +161,8 @@ def _plot(groups, criterion: str) -> str:
 
 def _case_table(header: List[str], body: List[Dict[str, str]], base: str, target: str) -> str:
     numeric = {"window", "value", "regions", "width", "height", "label_width", "label_height", "read_seconds",
-               "seconds", "small_share", "region_quality", "are", "are_precision", "are_recall", "vi_split",
-               "vi_merge", *GLOBAL_FIELDS[:-1], "global_seconds", "homogeneity_mode", "label_levels"}
+               "seconds", *STEP_FIELDS, "small_share", "region_quality", "are", "are_precision", "are_recall",
+               "vi_split", "vi_merge", *GLOBAL_FIELDS[:-1], "global_seconds", "homogeneity_mode", "label_levels"}
     number_class = ' class="num"'
     heads = "".join(f'<th data-name="{html.escape(name)}"{number_class if name in numeric else ""}>'
                     f"{html.escape(name)}</th>" for name in header)

@@ -25,7 +25,7 @@ import stat
 from typing import Dict, Iterable, List, Optional, Sequence, Set, Tuple
 
 from .criteria import CLASS_FIELDS, CONTRAST_MESSAGE, GLOBAL_FIELDS, RunCriteria, option_columns
-from .evaluate import REGION_FIELDS, Outcome
+from .evaluate import REGION_FIELDS, STEP_FIELDS, Outcome
 from .flags import WARNING_FIELDS
 from .provenance import PROVENANCE_FIELDS, TRUTH_PROVENANCE_FIELDS
 from .safefiles import WriteError, lock_for_run, replace_file, write_all
@@ -51,7 +51,7 @@ def result_columns(extra_names: Sequence[str], with_maps: bool, criteria: RunCri
     contrast = ["value", "regions", CONTRAST_MESSAGE] if criteria.contrast else []
     global_ = list(GLOBAL_FIELDS) if criteria.global_ else []
     times = ["read_seconds", *(["seconds"] if criteria.contrast else []),
-             *(["global_seconds"] if criteria.global_ else [])]
+             *(["global_seconds"] if criteria.global_ else []), *STEP_FIELDS]
     return (case_columns(extra_names) + contrast + global_ + list(WARNING_FIELDS)
             + list(TRUTH_FIELDS if truth else ()) + ["width", "height", "label_width", "label_height"] + times
             + ["status", "message"] + option_columns(criteria) + list(PROVENANCE_FIELDS)
@@ -376,10 +376,10 @@ class ResultsWriter:
         if key in self.done:
             return False
         columns = list(key)
-        if self._regions is not None and outcome.regions:
+        if self._regions is not None and len(outcome.regions):
             truth = outcome.region_truth if self.with_truth else [()] * len(outcome.regions)
             self._regions.write("".join(csv_line(columns + list(region) + list(extra))
-                                        for region, extra in zip(outcome.regions, truth)))
+                                        for region, extra in zip(region_rows(outcome), truth)))
         if self._classes is not None and outcome.classes:
             self._classes.write("".join(csv_line(columns + list(row)) for row in outcome.classes))
         if self._jsonl is not None:
@@ -401,6 +401,17 @@ class ResultsWriter:
         self.close()
 
 
+def region_rows(outcome: Outcome) -> List[Tuple]:
+    """The region table as tuples of Python numbers, whether the outcome holds the library's array or tuples."""
+    regions = outcome.regions
+    return regions.tolist() if hasattr(regions, "tolist") else [tuple(region) for region in regions]
+
+
+def step_cells(outcome: Outcome) -> Dict[str, str]:
+    """The processor time of each step by column name, empty for a step the case did not take."""
+    return {name: f"{outcome.steps[name]:.6f}" if name in outcome.steps else "" for name in STEP_FIELDS}
+
+
 def result_cells(outcome: Outcome, criteria: RunCriteria) -> Dict[str, object]:
     """The results of a case by column name, the options of its run included."""
     cells: Dict[str, object] = dict(outcome.columns)
@@ -408,7 +419,7 @@ def result_cells(outcome: Outcome, criteria: RunCriteria) -> Dict[str, object]:
                  width=outcome.width, height=outcome.height, label_width=outcome.label_width,
                  label_height=outcome.label_height, read_seconds=f"{outcome.read_seconds:.6f}",
                  seconds=f"{outcome.seconds:.6f}", global_seconds=f"{outcome.global_seconds:.6f}",
-                 status=outcome.status, message=outcome.message, maps=outcome.maps)
+                 **step_cells(outcome), status=outcome.status, message=outcome.message, maps=outcome.maps)
     cells.update(criteria.recorded())
     return cells
 
@@ -420,6 +431,7 @@ def outcome_record(outcome: Outcome, criteria: RunCriteria = RunCriteria()) -> d
     record.update(value=outcome.value, regions=outcome.regions_counted(),
                   width=outcome.width, height=outcome.height, label_width=outcome.label_width,
                   label_height=outcome.label_height, read_seconds=outcome.read_seconds, seconds=outcome.seconds,
+                  **{name: outcome.steps.get(name) for name in STEP_FIELDS},
                   status=outcome.status, message=outcome.message)
     if criteria.global_:
         record["global_seconds"] = outcome.global_seconds
@@ -430,7 +442,7 @@ def outcome_record(outcome: Outcome, criteria: RunCriteria = RunCriteria()) -> d
         record["maps"] = outcome.maps
     truth = outcome.region_truth or [()] * len(outcome.regions)
     record["region_table"] = [dict(zip(REGION_FIELDS + REGION_TRUTH_FIELDS, region + tuple(extra)))
-                              for region, extra in zip(outcome.regions, truth)]
+                              for region, extra in zip(region_rows(outcome), truth)]
     if criteria.global_:
         record["class_table"] = [dict(zip(CLASS_FIELDS, row)) for row in outcome.classes]
     return record

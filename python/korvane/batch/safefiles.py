@@ -103,13 +103,14 @@ def write_all(fd: int, data: bytes, path: str, undo_to: Optional[int] = None) ->
 def replace_file(path: str, text: str) -> None:
     """Replaces the whole content of path (the file a symbolic link points to, if it is one) by text: written to a
     new file in the same folder, then renamed over it, so that the old content stays whole until the new one is.
-    The file keeps its permission bits. Raises WriteError when writing fails (the old file is then untouched)."""
+    The file keeps its permission bits; a new file gets those of any new file (0666 less the umask), not the
+    private 0600 of the temporary file. Raises WriteError when writing fails (the old file is then untouched)."""
     target = os.path.realpath(path)
     folder = os.path.dirname(target) or "."
     try:
         mode = stat.S_IMODE(os.stat(target).st_mode)
     except OSError:
-        mode = None
+        mode = 0o666 & ~current_umask()
     try:
         fd, temporary = tempfile.mkstemp(prefix=".korvane-", suffix=".part", dir=folder)
     except OSError as error:
@@ -117,8 +118,7 @@ def replace_file(path: str, text: str) -> None:
     try:
         try:
             write_all(fd, text.encode("utf-8"), path)
-            if mode is not None:
-                os.fchmod(fd, mode)
+            os.fchmod(fd, mode)
         finally:
             os.close(fd)
         os.replace(temporary, target)
@@ -128,6 +128,20 @@ def replace_file(path: str, text: str) -> None:
     except OSError as error:
         _remove(temporary)
         raise WriteError(path, error) from None
+
+
+def current_umask() -> int:
+    """The process's umask, read without changing it where the system tells it (Linux's /proc)."""
+    try:
+        with open("/proc/self/status", encoding="ascii", errors="replace") as status:
+            for line in status:
+                if line.startswith("Umask:"):
+                    return int(line.split()[1], 8)
+    except (OSError, ValueError, IndexError):
+        pass
+    mask = os.umask(0o022)
+    os.umask(mask)
+    return mask
 
 
 def _remove(path: str) -> None:

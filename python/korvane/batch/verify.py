@@ -4,8 +4,11 @@ A value is compared as the exact double that its 20 significant digits write, so
 found. The inputs are read again and their SHA-256 digests compared with the recorded ones, so that a changed
 file is named as the cause rather than left to look like a fault of the computation.
 
+An input file that is not found (relative paths start from --base) is named once, with the --base that would find
+it when the results file's folder holds it, and its cases are counted apart: they are not differences.
+
 Exit status: 0 when every checked case gives the recorded values from unchanged inputs, 1 when any differs, 2 when
-the file cannot be checked (not a results file, bad arguments).
+the file cannot be checked (not a results file, bad arguments) or, nothing differing, an input file was not found.
 """
 
 import argparse
@@ -47,8 +50,8 @@ def verify_parser() -> argparse.ArgumentParser:
                         help="check N cases drawn at random instead of every evaluated case")
     parser.add_argument("--seed", type=int, default=None, help="seed of the draw (default: a new one, printed)")
     parser.add_argument("--base", metavar="DIR", default=".",
-                        help="folder that relative input paths start from: the folder the batch ran in, or the "
-                        "manifest's folder (default: the current folder)")
+                        help="folder that relative input paths start from (default: the current folder): the folder "
+                        "a folder run was started in; for a manifest run, the manifest's folder")
     return parser
 
 
@@ -71,17 +74,45 @@ def verify_main(argv: Sequence[str]) -> int:
         seed = args.seed if args.seed is not None else random.SystemRandom().randrange(1 << 31)
         seed_note = f" (sample of {len(chosen)}, --seed {seed})"
         chosen = sorted(random.Random(seed).sample(chosen, args.sample))
-    differing = 0
+    differing, missing, named = 0, 0, set()
     for number in chosen:
+        label = ", ".join(rows[number][name] for name in ("original", "segmentation", "window"))
+        absent = missing_inputs(case_of_row(header, rows[number], args.base))
+        if absent:
+            # Not a difference: the case cannot be evaluated here. Each missing file is named once.
+            missing += 1
+            for recorded, path in absent:
+                if path not in named:
+                    named.add(path)
+                    print(f"row {number + 2} ({label}): {missing_file_line(recorded, args.base, args.results)}")
+            continue
         problems = check_row(header, rows[number], args.base)
         if problems:
             differing += 1
-            label = ", ".join(rows[number][name] for name in ("original", "segmentation", "window"))
             for problem in problems:
                 print(f"row {number + 2} ({label}): {problem}")
     failing_note = f"; {failing} failing cases not checked" if failing else ""
-    print(f"{PROG}: {len(chosen)} cases checked{seed_note}, {differing} differing{failing_note}", file=sys.stderr)
-    return 1 if differing else 0
+    missing_note = f"; {missing} not checked, an input file not found (see --base)" if missing else ""
+    print(f"{PROG}: {len(chosen) - missing} cases checked{seed_note}, {differing} differing{missing_note}"
+          f"{failing_note}", file=sys.stderr)
+    return 1 if differing else 2 if missing else 0
+
+
+def missing_inputs(case: Case) -> List[Tuple[str, str]]:
+    """The input files of a case that do not exist: (the path as recorded, the path resolved from --base)."""
+    truth = dict(case.extra).get("truth", "")
+    files = ((case.original, case.original_path), (case.segmentation, case.segmentation_path),
+             (truth, case.truth_path))
+    return [(recorded, path) for recorded, path in files if path and not os.path.lexists(path)]
+
+
+def missing_file_line(recorded: str, base: str, results: str) -> str:
+    """Which file was not found, and the --base that would find it when one is known."""
+    line = f"input file not found: {recorded} (relative paths start from --base, now {os.path.abspath(base)})"
+    beside = os.path.dirname(os.path.abspath(results))
+    if not os.path.isabs(recorded) and os.path.exists(os.path.join(beside, recorded)):
+        return line + f"; it is in the results file's folder: give --base {beside}"
+    return line + "; give --base the folder the batch ran in (for a manifest run, the manifest's folder)"
 
 
 def _has_value(row: Dict[str, str]) -> bool:

@@ -24,6 +24,18 @@ def test_help_lists_the_options(run_batch):
         assert option in done.stdout
 
 
+def test_help_shows_every_command_in_its_usage(run_batch):
+    done = run_batch("--help")
+    usage = done.stdout.split("\n\n")[0].splitlines()
+    assert usage == ["usage: korvane-batch [run] [options]   (evaluate a dataset: the options below)",
+                     "       korvane-batch report [-h] [-o HTML] RESULTS.csv",
+                     "       korvane-batch verify [-h] [--sample N] [--seed SEED] [--base DIR] RESULTS.csv"]
+    # A usage error of the run shows the same.
+    done = run_batch("--jobs", "x")
+    assert done.returncode == 2 and done.stderr.startswith("usage: korvane-batch [run] [options]")
+    assert "korvane-batch verify [-h]" in done.stderr
+
+
 @pytest.mark.parametrize("args, message", [
     (["-w", "3", "--resume", "--overwrite"], "--resume and --overwrite exclude each other"),
     (["-w", "3", "--jobs", "0"], "argument --jobs/-j: give 1 or more"),

@@ -91,3 +91,93 @@ def test_report_renders_in_headless_chromium(evaluated, run_batch, tmp_path):
     assert pixels.shape[:2] == (1400, 1000)
     not_white = (pixels < 240).any(axis=2).mean()
     assert not_white > 0.02 and len(np.unique(pixels.reshape(-1, 3), axis=0)) > 50  # text, table and plot
+
+
+@pytest.mark.parametrize("umask, mode", [(0o022, 0o644), (0o027, 0o640), (0o077, 0o600)])
+def test_report_gets_the_mode_of_a_new_file(evaluated, tmp_path, umask, mode):
+    """The page is written to a temporary file and put in place: a new page gets what the umask gives any new file,
+    as the CSV files and maps do; a page written again keeps its mode."""
+    from korvane.batch.report import write_report
+
+    page = tmp_path / "report.html"
+    previous = os.umask(umask)
+    try:
+        write_report(str(evaluated / "out" / "results.csv"), str(page))
+        assert os.stat(page).st_mode & 0o777 == mode
+        os.chmod(page, 0o604)
+        write_report(str(evaluated / "out" / "results.csv"), str(page))
+        assert os.stat(page).st_mode & 0o777 == 0o604
+    finally:
+        os.umask(previous)
+
+
+def paired_rows(images, algorithms=("felzenszwalb", "slic100", "watershed")):
+    return [{"original": f"photos/{image}.png", "algorithm": algorithm, "window": "7", "status": "ok",
+             "value": str(0.1 + 0.01 * i + 0.1 * a)}
+            for i, image in enumerate(images) for a, algorithm in enumerate(algorithms)]
+
+
+def test_paired_plot_names_its_images_or_needs_no_names():
+    from korvane.batch.decide import NAMED_IMAGES, paired_figure
+
+    images = ["astronaut", "camera", "chelsea", "coffee", "coins", "moon", "mosaic", "rocket"]
+    figure, title = paired_figure(paired_rows(images))
+    legend = figure.axes[-1].get_legend()
+    assert [t.get_text() for t in legend.get_texts()] == [f"{image}.png" for image in images]
+    assert len({str(line.get_color()) for line in figure.axes[-1].get_lines()}) == len(images)
+    # Too many to tell apart by name: grey lines behind the median, which the legend names.
+    many = [f"picture{n:03d}" for n in range(NAMED_IMAGES + 1)]
+    figure, title = paired_figure(paired_rows(many))
+    assert [t.get_text() for t in figure.axes[-1].get_legend().get_texts()] == ["median"]
+    assert f"one grey line per image ({len(many)} images), black: the median" in title
+
+
+MEASURE = """<script>
+window.addEventListener("load", function () {
+  var wrap = document.querySelector(".table-wrap");
+  document.body.setAttribute("data-measured", [document.documentElement.scrollWidth, window.innerWidth,
+    wrap.scrollWidth, wrap.clientWidth].join(" "));
+});
+</script></body>"""
+
+
+@pytest.fixture(scope="module")
+def researcher_report(tmp_path_factory):
+    """A report as a researcher's run makes it: several photographs and algorithms, windows 3, 7 and 15, maps."""
+    folder = tmp_path_factory.mktemp("researcher")
+    write_dataset(folder / "photos", originals=4, algorithms=("felzenszwalb", "slic2000", "watershed", "multiotsu"))
+    done = subprocess.run(batch_command("--originals", "photos", "--segmentations", "photos", "-w", "3,7,15",
+                                        "--quiet", "--maps", "maps", "-o", "results.csv"),
+                          cwd=folder, env=subprocess_env(), capture_output=True, text=True, timeout=600)
+    assert done.returncode == 0, done.stderr
+    done = subprocess.run(batch_command("report", "results.csv"), cwd=folder, env=subprocess_env(),
+                          capture_output=True, text=True, timeout=300)
+    assert done.returncode == 0, done.stderr
+    return folder
+
+
+def chromium(*args, tmp_path):
+    # The browser is not an instrumented program: keep a sanitizer run's preloaded runtimes away from it.
+    env = {k: v for k, v in os.environ.items() if k not in ("LD_PRELOAD", "ASAN_OPTIONS", "UBSAN_OPTIONS")}
+    return subprocess.run([find_chromium(), *CHROMIUM_FLAGS, f"--user-data-dir={tmp_path / 'profile'}",
+                           "--virtual-time-budget=5000", *args], capture_output=True, text=True, timeout=180,
+                          check=True, env=env)
+
+
+@pytest.mark.skipif(find_chromium() is None, reason="chromium is not installed (scripts/deps.sh installs it)")
+@pytest.mark.parametrize("width", [1400, 1920])
+def test_report_fits_a_window_of_1400_and_1920_pixels(researcher_report, tmp_path, width):
+    """The page in a real browser at both widths: a screenshot that shows the page, and a case table that the
+    window holds without scrolling sideways (its detail columns wait behind "every column")."""
+    page = researcher_report / "results.html"
+    shot = tmp_path / f"report-{width}.png"
+    chromium(f"--window-size={width},1600", f"--screenshot={shot}", page.as_uri(), tmp_path=tmp_path)
+    pixels = np.asarray(Image.open(shot).convert("RGB")).astype(int)
+    assert pixels.shape[:2] == (1600, width)
+    assert (pixels < 240).any(axis=2).mean() > 0.02 and len(np.unique(pixels.reshape(-1, 3), axis=0)) > 50
+    measured = researcher_report / f"measured-{width}.html"
+    measured.write_text(page.read_text(encoding="utf-8").replace("</body>", MEASURE), encoding="utf-8")
+    dom = chromium(f"--window-size={width},1600", "--dump-dom", measured.as_uri(), tmp_path=tmp_path).stdout
+    page_width, window, table, wrap = map(int, re.search(r'data-measured="([\d ]+)"', dom).group(1).split())
+    assert page_width <= window == width
+    assert table <= wrap, f"the case table is {table} pixels wide in a frame of {wrap}"

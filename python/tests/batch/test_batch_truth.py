@@ -8,7 +8,8 @@ import pytest
 from PIL import Image
 
 from batch_support import make_image, make_labels, read_csv, run_batch, write_dataset  # noqa: F401
-from korvane.batch.flags import connected_pieces, region_marks, warnings
+from flags_reference import connected_pieces, region_marks
+from korvane.batch.flags import warnings
 from korvane.batch.truth import region_overlaps, truth_scores
 
 skimage_metrics = pytest.importorskip("skimage.metrics")
@@ -136,7 +137,8 @@ def test_a_truth_folder_adds_the_truth_scores_flags_version_and_digests(truth_ru
         "original", "segmentation", "algorithm", "truth", "window", "value", "regions", "contrast_message",
         "global_value", "global_inter", "global_intra", "global_classes", "global_textured", "global_message",
         "small_share", "region_quality", "flags", "are", "are_precision", "are_recall", "vi_split", "vi_merge",
-        "width", "height", "label_width", "label_height", "read_seconds", "seconds", "global_seconds", "status",
+        "width", "height", "label_width", "label_height", "read_seconds", "seconds", "global_seconds",
+        "seconds_read", "seconds_criteria", "seconds_warnings", "seconds_truth", "seconds_maps", "status",
         "message", "criteria", "homogeneity_mode", "label_levels", "version", "original_sha256",
         "segmentation_sha256", "truth_sha256"]
     assert len(rows) == 8
@@ -249,3 +251,30 @@ def test_verify_refuses_files_it_cannot_check(tmp_path, run_batch):
                           ("missing.csv", "is not a results file")):
         done = run_batch("verify", name)
         assert done.returncode == 2 and message in done.stderr
+
+
+def test_verify_names_each_missing_input_once_with_the_base_that_finds_it(tmp_path, run_batch):
+    """A manifest run checked from another folder: its relative paths start from the manifest's folder, not from
+    where verify runs. Each missing file is one line that names it and the --base that finds it; no case counts as
+    differing."""
+    names = write_dataset(tmp_path / "set", originals=2)
+    lines = ["original,segmentation,window"] + [f"./{name}.png,./{name}_{algorithm}.png,{window}"
+                                                for name in names for algorithm in ("otsu2", "otsu3")
+                                                for window in (3, 7)]
+    (tmp_path / "set" / "manifest.csv").write_text("\n".join(lines) + "\n")
+    assert run_batch("--manifest", "manifest.csv", "-o", "results.csv", "--quiet",
+                     cwd=tmp_path / "set").returncode == 0
+    done = run_batch("verify", "set/results.csv", cwd=tmp_path)
+    assert done.returncode == 2, done.stdout + done.stderr
+    printed = done.stdout.splitlines()
+    assert len(printed) == 6  # two originals and four segmentations, each named once
+    found = os.path.join(str(tmp_path), "set")
+    for line in printed:
+        assert "input file not found: ./img" in line
+        assert line.endswith(f"(relative paths start from --base, now {tmp_path}); it is in the results file's "
+                             f"folder: give --base {found}")
+    assert done.stderr == ("korvane-batch verify: 0 cases checked, 0 differing; 8 not checked, an input file not "
+                           "found (see --base)\n")
+    done = run_batch("verify", "set/results.csv", "--base", "set", cwd=tmp_path)
+    assert (done.returncode, done.stdout) == (0, "")
+    assert done.stderr == "korvane-batch verify: 8 cases checked, 0 differing\n"

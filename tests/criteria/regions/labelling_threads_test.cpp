@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <random>
@@ -15,10 +16,12 @@
 #include "support/reference_labels.h"
 #include "support/test_support.h"
 #include "support/thread_scope.h"
+#include <korvane/base/failure.h>
 #include <korvane/base/thread_count.h>
 #include <korvane/criteria/regions/labelling.h>
 #include <korvane/criteria/regions/quality_evaluation.h>
 #include <korvane/criteria/regions/region_labels.h>
+#include <korvane/criteria/regions/region_operations.h>
 #include <korvane/criteria/regions/region_quality.h>
 #include <korvane/image/image_gris.h>
 
@@ -188,6 +191,58 @@ TEST(RegionQualityThreads, LabelsInAnyOrderGiveTheSameFigures) {
       ASSERT_EQ(Bits(report.terms[j]), Bits(expected.terms[i])) << "region " << i;
     }
   }
+}
+
+// Labels of every integer type, wide enough that labels differ only in their high bits, split into the same pieces
+// as their 8-bit levels: the same regions in the same order, and the same bits, on every thread count.
+template <typename Label>
+void ExpectWideLabelsGiveTheByteBits(const Scene& scene, const std::vector<uint8_t>& grey,
+                                     const std::vector<uint8_t>& levels, Label (*wide)(uint8_t)) {
+  std::vector<Label> labels(levels.size());
+  std::transform(levels.begin(), levels.end(), labels.begin(), wide);
+  const korvane::GreyView image{grey.data(), scene.width, scene.height, scene.width};
+  const korvane::GreyView bytes{levels.data(), scene.width, scene.height, scene.width};
+  const korvane::ImageView<Label> view{labels.data(), scene.width, scene.height, scene.width};
+  const korvane::RegionQualityReport expected = korvane::RegionQuality(image, bytes, 1);
+  for (int threads : korvane_test::kCheckedThreadCounts) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    const korvane::RegionQualityReport report = korvane::RegionQuality(image, view, threads);
+    ASSERT_EQ(report.regions, expected.regions);
+    EXPECT_EQ(report.areas, expected.areas);
+    EXPECT_EQ(Bits(report.value), Bits(expected.value));
+    for (size_t i = 0; i < report.terms.size(); ++i) ASSERT_EQ(Bits(report.terms[i]), Bits(expected.terms[i]));
+  }
+}
+
+TEST(RegionQualityThreads, LabelsOfEveryIntegerTypeGiveTheBitsOfTheirLevels) {
+  std::mt19937 rng(17);
+  std::uniform_int_distribution<int> grey(0, 255);
+  for (const Scene& scene : Scenes()) {
+    SCOPED_TRACE(scene.name);
+    std::vector<uint8_t> levels, original;
+    for (int y = 0; y < scene.height; ++y) {
+      for (int x = 0; x < scene.width; ++x) {
+        levels.push_back(static_cast<uint8_t>(scene.level(x, y)));
+        original.push_back(static_cast<uint8_t>(grey(rng)));
+      }
+    }
+    ExpectWideLabelsGiveTheByteBits<int8_t>(scene, original, levels,
+                                            [](uint8_t v) { return static_cast<int8_t>(v ^ 0x80); });
+    ExpectWideLabelsGiveTheByteBits<uint16_t>(scene, original, levels,
+                                              [](uint8_t v) { return static_cast<uint16_t>(v << 8); });
+    ExpectWideLabelsGiveTheByteBits<int32_t>(
+        scene, original, levels, [](uint8_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) << 24); });
+    ExpectWideLabelsGiveTheByteBits<uint64_t>(scene, original, levels, [](uint8_t v) {
+      return static_cast<uint64_t>((static_cast<uint64_t>(v) << 56) | 0x123456789U);
+    });
+  }
+}
+
+TEST(RegionQualityOfLabels, AnEmptyMapIsRefused) {
+  const std::vector<uint8_t> grey(4, 0);
+  const std::vector<int64_t> none;
+  const korvane::GreyView image{grey.data(), 2, 2, 2};
+  EXPECT_THROW(korvane::RegionQuality(image, korvane::ImageView<int64_t>{none.data(), 0, 3, 0}), korvane::Failure);
 }
 
 }  // namespace
