@@ -7,6 +7,7 @@
 
 #include <korvane/base/failure.h>
 #include <korvane/criteria/global/pooled_cooccurrence.h>
+#include <korvane/criteria/shared/class_grid.h>
 #include <korvane/criteria/shared/cooccurrence_sparse.h>
 
 namespace {

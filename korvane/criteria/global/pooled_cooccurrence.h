@@ -14,7 +14,6 @@
 #include <memory>
 #include <vector>
 
-#include <korvane/criteria/shared/class_grid.h>
 #include <korvane/image/image_gris.h>
 
 // Diagonal sum of the pooled matrix of the whole image.
@@ -32,6 +31,8 @@ double Attribut_Cooc_Image(const ImageGris& image, int number);
 double Test_Uniformite_Classe(const ImageGris& image, const ImageGris& classImage, int c);
 
 namespace korvane {
+
+struct ClassGrid;  // criteria/shared/class_grid.h, a building block of the library
 
 // Test_Uniformite_Classe of class c of a class grid of the image's size, whose pixels are pixels[0..count-1]
 // (y * width + x, any order, at least one): true for a uniform class.
